@@ -1,0 +1,54 @@
+// The local clock, the time zone and the right to set the clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/date_time.h"
+
+namespace horalink::platform {
+
+// Time-zone states as GetTimeZoneInformation returns them.
+constexpr uint32_t kTimeZoneIdUnknown = 0;   // the zone has no daylight saving
+constexpr uint32_t kTimeZoneIdStandard = 1;
+constexpr uint32_t kTimeZoneIdDaylight = 2;
+constexpr uint32_t kTimeZoneIdInvalid = 0xFFFFFFFF;
+
+// One reading of the time-zone information; biases in minutes, UTC = local + bias.
+struct TTimeZoneReading {
+  uint32_t State = kTimeZoneIdUnknown;
+  int32_t Bias = 0;
+  int32_t StandardBias = 0;
+  int32_t DaylightBias = 0;
+  uint32_t LastError = 0;  // the cause when State is none of the three
+};
+
+// The operating system's clock services. The privilege operations mirror
+// the Windows access-token sequence; a platform without tokens reports
+// IsNtFamily() false and they are never called.
+class ISystemClock {
+ public:
+  virtual ~ISystemClock() = default;
+
+  // The local time, millisecond resolution.
+  virtual TLocalDateTime ReadLocalTime() = 0;
+  virtual TTimeZoneReading ReadTimeZone() = 0;
+  // The system's text for an error code, trailing blanks and full stops removed.
+  virtual std::string SystemErrorText(uint32_t code) = 0;
+
+  virtual bool IsNtFamily() = 0;
+  // Opens the process token for adjusting and querying privileges.
+  virtual bool OpenProcessToken() = 0;
+  // Looks up the system-time privilege; the outcome is not reported.
+  virtual void LookupSystemTimePrivilege() = 0;
+  // Enables the privilege, saving the previous state; false when the call failed.
+  virtual bool EnableSystemTimePrivilege() = 0;
+  // Restores the saved privilege state; the outcome is ignored.
+  virtual void RestorePrivileges() = 0;
+  virtual void CloseToken() = 0;
+
+  // Sets the local clock from calendar fields; true on success.
+  virtual bool SetLocalTime(const TSystemTime& fields) = 0;
+};
+
+}  // namespace horalink::platform

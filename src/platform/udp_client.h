@@ -1,0 +1,42 @@
+// TIdUDPClient: a UDP client talking to one server (host and port).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/network.h"
+
+namespace horalink::platform {
+
+class TIdUDPClient {
+ public:
+  explicit TIdUDPClient(INetwork& network);
+  virtual ~TIdUDPClient();
+  TIdUDPClient(const TIdUDPClient&) = delete;
+  TIdUDPClient& operator=(const TIdUDPClient&) = delete;
+
+  std::string Host;         // host name or dotted IPv4 address
+  int Port = 0;             // 1..65535
+  int ReceiveTimeout = -1;  // milliseconds
+  int BufferSize = 8192;    // largest datagram accepted
+
+  // Resolves Host and sends one datagram to Host:Port, opening the socket
+  // on first use. A port outside 1..65535 raises EIdException.
+  void Send(const std::string& payload);
+
+  // The first datagram from the server's address and port within timeout_ms,
+  // at most BufferSize bytes; empty when none came. Datagrams from any other
+  // sender are dropped. A timeout of 0 or less returns at once.
+  std::string ReceiveString(int timeout_ms);
+
+ protected:
+  INetwork& network_;
+
+ private:
+  std::unique_ptr<IUdpSocket> socket_;
+  uint32_t peer_address_ = 0;
+  uint16_t peer_port_ = 0;
+};
+
+}  // namespace horalink::platform

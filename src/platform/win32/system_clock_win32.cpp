@@ -1,0 +1,116 @@
+// The clock services on Windows: GetLocalTime, GetTimeZoneInformation, the
+// process token's system-time privilege and SetLocalTime.
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/system_services.h"
+#include "platform/win32/text_win32.h"
+
+namespace horalink::platform {
+namespace {
+
+class Win32SystemClock final : public ISystemClock {
+ public:
+  Win32SystemClock() {
+    // GetVersionExA is deprecated but still tells the platform family,
+    // which is all that is asked of it.
+    OSVERSIONINFOA info {};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    nt_family_ = GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+#pragma GCC diagnostic pop
+  }
+
+  ~Win32SystemClock() override { CloseToken(); }
+
+  TLocalDateTime ReadLocalTime() override {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return EncodeDateTime(FromSystemTime(st));
+  }
+
+  TTimeZoneReading ReadTimeZone() override {
+    TIME_ZONE_INFORMATION tz {};
+    TTimeZoneReading r;
+    r.State = GetTimeZoneInformation(&tz);
+    r.LastError = GetLastError();
+    r.Bias = tz.Bias;
+    r.StandardBias = tz.StandardBias;
+    r.DaylightBias = tz.DaylightBias;
+    return r;
+  }
+
+  std::string SystemErrorText(uint32_t code) override { return win32::Win32ErrorText(code); }
+
+  bool IsNtFamily() override { return nt_family_; }
+
+  bool OpenProcessToken() override {
+    CloseToken();
+    return ::OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_) != 0;
+  }
+
+  void LookupSystemTimePrivilege() override {
+    // When the look-up fails the identifier stays zero, and enabling it fails.
+    luid_ = LUID {};
+    LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &luid_);
+  }
+
+  bool EnableSystemTimePrivilege() override {
+    TOKEN_PRIVILEGES wanted {};
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Luid = luid_;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD returned = 0;
+    previous_ = TOKEN_PRIVILEGES {};
+    return AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof previous_, &previous_, &returned) != 0;
+  }
+
+  void RestorePrivileges() override {
+    AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
+  }
+
+  void CloseToken() override {
+    if (token_ != nullptr) CloseHandle(token_);
+    token_ = nullptr;
+  }
+
+  bool SetLocalTime(const TSystemTime& f) override {
+    SYSTEMTIME st {};
+    st.wYear = f.Year;
+    st.wMonth = f.Month;
+    st.wDayOfWeek = f.DayOfWeek;
+    st.wDay = f.Day;
+    st.wHour = f.Hour;
+    st.wMinute = f.Minute;
+    st.wSecond = f.Second;
+    st.wMilliseconds = f.Milliseconds;
+    return ::SetLocalTime(&st) != 0;
+  }
+
+ private:
+  static TSystemTime FromSystemTime(const SYSTEMTIME& st) {
+    TSystemTime f;
+    f.Year = st.wYear;
+    f.Month = st.wMonth;
+    f.DayOfWeek = st.wDayOfWeek;
+    f.Day = st.wDay;
+    f.Hour = st.wHour;
+    f.Minute = st.wMinute;
+    f.Second = st.wSecond;
+    f.Milliseconds = st.wMilliseconds;
+    return f;
+  }
+
+  bool nt_family_ = false;
+  HANDLE token_ = nullptr;
+  LUID luid_ {};
+  TOKEN_PRIVILEGES previous_ {};
+};
+
+}  // namespace
+
+std::unique_ptr<ISystemClock> CreateSystemClock() { return std::make_unique<Win32SystemClock>(); }
+
+}  // namespace horalink::platform

@@ -1,0 +1,28 @@
+// horalink-sync: query a time server from the command line, and optionally set the clock.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/network.h"
+#include "platform/system_clock.h"
+
+namespace horalink::sync_tool {
+
+// Where to ask when the command line does not say.
+struct TServerDefaults {
+  std::string Server = "127.0.0.1";
+  int Port = 123;
+  int TimeoutMs = 1000;
+};
+
+constexpr int kExitUsable = 0;      // a usable reply (and, with --set, the clock was set)
+constexpr int kExitNoUsable = 1;    // no usable reply, or the clock could not be set
+constexpr int kExitBadUsage = 2;    // bad arguments or a transport error
+
+// Runs the tool on the arguments after the program name; returns the exit code.
+int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
+                platform::ISystemClock& clock, std::ostream& out, std::ostream& err);
+
+}  // namespace horalink::sync_tool

@@ -1,0 +1,333 @@
+// One SNTP exchange against a scripted server on loopback, with a fake clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "platform/byte_order.h"
+#include "platform/exception.h"
+#include "platform/system_services.h"
+#include "sntp/ntp_timestamp.h"
+#include "sntp/sntp_client.h"
+#include "support/fake_system_clock.h"
+#include "support/scripted_sntp_server.h"
+
+namespace horalink {
+namespace {
+
+using platform::NetworkToHost32;
+using testing::FakeSystemClock;
+using testing::ScriptedSntpServer;
+using testing::TScriptedReply;
+using testing::TScriptedTimestamp;
+
+constexpr double kDay = 86400.0;
+// 2026-06-15 12:00:00.000 local; with offset 0 its NTP seconds are whole.
+constexpr TLocalDateTime kNoon = 46188.5;
+
+// NTP seconds since 1900 of a day count, with offset 0.
+uint32_t NtpSecondsOf(TLocalDateTime value) { return static_cast<uint32_t>(std::llround((value - 2.0) * kDay)); }
+// The first fraction word that reads as this many milliseconds.
+uint32_t FractionForMs(int ms) { return static_cast<uint32_t>(std::ceil(ms * 4294967297.0 / 1000.0)); }
+
+class SntpClientTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::INetwork> network_ = platform::CreateNetwork();
+  ScriptedSntpServer server_ {*network_};
+  FakeSystemClock clock_;
+
+  std::unique_ptr<TIdSNTP> NewClient(int timeout_ms = 2000) {
+    auto client = std::make_unique<TIdSNTP>(*network_, clock_);
+    client->Host = "127.0.0.1";
+    client->Port = server_.Port();
+    client->ReceiveTimeout = timeout_ms;
+    return client;
+  }
+
+  // A good reply stamped at fixed times: received 10.050 s and sent 10.060 s
+  // after kNoon, server time.
+  static TScriptedReply FixedReply() {
+    TScriptedReply r;
+    r.Receive = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(50)};
+    r.Transmit = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(60)};
+    return r;
+  }
+};
+
+TEST_F(SntpClientTest, WorkedExampleOffsetDelayAndNewClock) {
+  server_.SetReply(FixedReply());
+  clock_.Readings = {kNoon, kNoon + 0.100 / kDay};
+  auto client = NewClient();
+
+  ASSERT_TRUE(client->SyncClock());
+  EXPECT_NEAR(client->RoundTripDelay * kDay, 0.090, 1e-6);
+  EXPECT_NEAR(client->ClockOffset * kDay, 10.005, 1e-6);
+  EXPECT_NEAR((client->TransmitTimestamp - kNoon) * kDay, 10.060, 1e-6);
+  EXPECT_NEAR((client->OriginateTimestamp - kNoon) * kDay, 0.0, 1e-6);
+  ASSERT_EQ(clock_.TimesSet.size(), 2u);  // set twice, for the daylight-saving state
+  EXPECT_EQ(clock_.TimesSet[0], clock_.TimesSet[1]);
+  const TSystemTime set = clock_.TimesSet[0];
+  EXPECT_EQ((TSystemTime {2026, 6, 1, 15, 12, 0, 10, 95}), set);
+}
+
+TEST_F(SntpClientTest, QueryTimeReturnsTheServersTransmitTime) {
+  server_.SetReply(FixedReply());
+  clock_.Readings = {kNoon, kNoon + 0.100 / kDay};
+  auto client = NewClient();
+  EXPECT_NEAR((client->QueryTime() - kNoon) * kDay, 10.060, 1e-6);
+  EXPECT_TRUE(clock_.TimesSet.empty());
+}
+
+TEST_F(SntpClientTest, ZeroHoldSetsDestinationPlusOffset) {
+  TScriptedReply r = FixedReply();
+  r.Transmit = r.Receive;
+  server_.SetReply(r);
+  clock_.Readings = {kNoon, kNoon + 0.100 / kDay};
+  auto client = NewClient();
+  ASSERT_TRUE(client->SyncClock());
+  const TLocalDateTime expected = client->DestinationTimestamp + client->ClockOffset;
+  EXPECT_NEAR(EncodeDateTime(clock_.TimesSet.at(0)), expected, 0.5 / 86400000.0);
+}
+
+TEST_F(SntpClientTest, RequestIsClientModeWithOurTransmitTime) {
+  clock_.Now = kNoon + 0.123 / kDay;
+  auto client = NewClient();
+  client->QueryTime();
+  client->QueryTime();
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const std::string& request : requests) {
+    ASSERT_EQ(request.size(), 48u);
+    EXPECT_EQ(request.substr(0, 40), "\x1B" + std::string(39, '\0'));
+    TNTPGram gram;
+    ReadGram(gram, request);
+    EXPECT_EQ(NetworkToHost32(gram.TransmitSeconds), NtpSecondsOf(kNoon));
+    // The bits below the millisecond are random; the millisecond stays.
+    const double ms = std::trunc(NetworkToHost32(gram.TransmitFraction) / 4294967297.0 * 1000.0);
+    EXPECT_EQ(ms, 123.0);
+  }
+  EXPECT_NE(requests[0], requests[1]);
+}
+
+TEST(RandomizeBelowMillisecond, StaysInsideTheMillisecondForEveryValue) {
+  const auto read_ms = [](uint32_t f) { return std::trunc(f / 4294967297.0 * 1000.0); };
+  for (int ms = 0; ms < 1000; ++ms) {
+    const uint32_t base = FractionForMs(ms);
+    for (uint32_t random : {0u, 1u, 4294966u, 4294967u, 0xFFFFFFFFu, 0x12345678u}) {
+      const uint32_t f = RandomizeBelowMillisecond(base, random);
+      ASSERT_EQ(read_ms(f), ms) << "ms " << ms << " random " << random;
+    }
+    // The whole span is reachable: its first and last words.
+    EXPECT_EQ(RandomizeBelowMillisecond(base, 0), base);
+    if (ms < 999) {
+      EXPECT_EQ(read_ms(RandomizeBelowMillisecond(base, FractionForMs(ms + 1) - base - 1)), ms);
+    }
+  }
+}
+
+// Replies that are judged, with the verdict each gets.
+TEST_F(SntpClientTest, RepliesAreJudgedInOrder) {
+  struct Case {
+    const char* name;
+    void (*script)(TScriptedReply&);
+    TReplyVerdict verdict;
+  };
+  const Case cases[] = {
+      {"good reply, version 4", [](TScriptedReply&) {}, TReplyVerdict::Usable},
+      {"version 3 server", [](TScriptedReply& r) { r.LiVnMode = 0x1C; }, TReplyVerdict::Usable},
+      {"broadcast mode", [](TScriptedReply& r) { r.LiVnMode = 0x25; }, TReplyVerdict::Usable},
+      {"68 bytes", [](TScriptedReply& r) { r.Length = 68; }, TReplyVerdict::Usable},
+      {"leap alarm", [](TScriptedReply& r) { r.LiVnMode = 0xE4; }, TReplyVerdict::LeapAlarm},
+      {"leap alarm beats bad stratum",
+       [](TScriptedReply& r) {
+         r.LiVnMode = 0xC4;
+         r.Stratum = 0;
+       },
+       TReplyVerdict::LeapAlarm},
+      {"stratum 0", [](TScriptedReply& r) { r.Stratum = 0; }, TReplyVerdict::BadStratum},
+      {"stratum 16", [](TScriptedReply& r) { r.Stratum = 16; }, TReplyVerdict::BadStratum},
+      {"stratum 1", [](TScriptedReply& r) { r.Stratum = 1; }, TReplyVerdict::Usable},
+      {"stratum 15", [](TScriptedReply& r) { r.Stratum = 15; }, TReplyVerdict::Usable},
+      {"zero transmit", [](TScriptedReply& r) { r.Transmit = TScriptedTimestamp {0, 0}; },
+       TReplyVerdict::ZeroTransmit},
+      {"transmit seconds zero, fraction not", [](TScriptedReply& r) { r.Transmit = TScriptedTimestamp {0, 5}; },
+       TReplyVerdict::Usable},
+      {"client mode echoed", [](TScriptedReply& r) { r.LiVnMode = 0x1B; }, TReplyVerdict::WrongMode},
+      {"symmetric active mode", [](TScriptedReply& r) { r.LiVnMode = 0x21; }, TReplyVerdict::WrongMode},
+      {"originate not ours", [](TScriptedReply& r) { r.Originate = TScriptedTimestamp {1, 2}; },
+       TReplyVerdict::OriginMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedReply reply;
+    c.script(reply);
+    server_.SetReply(reply);
+    auto client = NewClient();
+    const TLocalDateTime result = client->QueryTime();
+    EXPECT_EQ(client->LastVerdict(), c.verdict);
+    EXPECT_EQ(result != 0, c.verdict == TReplyVerdict::Usable);
+    // The values are filled from any reply of 48 bytes or more.
+    EXPECT_NE(client->DestinationTimestamp, 0);
+    EXPECT_NE(client->ReceiveTimestamp, 0);
+  }
+}
+
+TEST_F(SntpClientTest, StratumIsNotJudgedWhenValidationIsOff) {
+  for (uint8_t stratum : {0, 16, 255}) {
+    TScriptedReply reply;
+    reply.Stratum = stratum;
+    server_.SetReply(reply);
+    auto client = NewClient();
+    client->ValidateStratum = false;
+    EXPECT_NE(client->QueryTime(), 0) << int(stratum);
+  }
+}
+
+TEST_F(SntpClientTest, UnusableReplyLeavesTheClockAlone) {
+  TScriptedReply reply;
+  reply.LiVnMode = 0xE4;
+  server_.SetReply(reply);
+  auto client = NewClient();
+  EXPECT_FALSE(client->SyncClock());
+  EXPECT_TRUE(clock_.Calls.empty());
+}
+
+// Replies that never reach the checks: the values keep what they held.
+TEST_F(SntpClientTest, NoReplyOrShortReplyReturnsZeroAndKeepsTheValues) {
+  struct Case {
+    const char* name;
+    void (*script)(TScriptedReply&);
+    TQueryOutcome outcome;
+  };
+  const Case cases[] = {
+      {"silent", [](TScriptedReply& r) { r.Answer = false; }, TQueryOutcome::NoReply},
+      {"too late", [](TScriptedReply& r) { r.DelayMs = 600; }, TQueryOutcome::NoReply},
+      {"from another port", [](TScriptedReply& r) { r.FromOtherPort = true; }, TQueryOutcome::NoReply},
+      {"47 bytes", [](TScriptedReply& r) { r.Length = 47; }, TQueryOutcome::ShortReply},
+      {"1 byte", [](TScriptedReply& r) { r.Length = 1; }, TQueryOutcome::ShortReply},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedReply reply;
+    c.script(reply);
+    server_.SetReply(reply);
+    auto client = NewClient(300);
+    EXPECT_EQ(client->QueryTime(), 0);
+    EXPECT_EQ(client->LastOutcome(), c.outcome);
+    EXPECT_EQ(client->DestinationTimestamp, 0);
+    EXPECT_EQ(client->ClockOffset, 0);
+    EXPECT_EQ(client->TransmitTimestamp, 0);
+    EXPECT_FALSE(client->SyncClock());
+    EXPECT_TRUE(clock_.Calls.empty());
+  }
+}
+
+TEST_F(SntpClientTest, ShortReplyAfterAGoodOneKeepsTheEarlierValues) {
+  auto client = NewClient();
+  ASSERT_NE(client->QueryTime(), 0);
+  const double offset = client->ClockOffset;
+  const TLocalDateTime destination = client->DestinationTimestamp;
+  TScriptedReply reply;
+  reply.Length = 47;
+  server_.SetReply(reply);
+  clock_.Now += 1.0;
+  EXPECT_EQ(client->QueryTime(), 0);
+  EXPECT_EQ(client->ClockOffset, offset);
+  EXPECT_EQ(client->DestinationTimestamp, destination);
+}
+
+TEST_F(SntpClientTest, TimeoutOfZeroOrLessWaitsOneSecond) {
+  TScriptedReply reply;
+  reply.Answer = false;
+  server_.SetReply(reply);
+  for (int timeout : {0, -1}) {
+    auto client = NewClient(timeout);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->QueryTime(), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(950)) << timeout;
+    EXPECT_LT(waited, std::chrono::milliseconds(3000)) << timeout;
+  }
+}
+
+TEST_F(SntpClientTest, PortOutsideTheRangeIsATransportError) {
+  for (int port : {0, -1, 65536, 123 + 65536}) {
+    auto client = NewClient();
+    client->Port = port;
+    try {
+      client->QueryTime();
+      ADD_FAILURE() << "no exception for port " << port;
+    } catch (const EIdException& e) {
+      EXPECT_NE(e.Message().find(std::to_string(port)), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(SntpClientTest, TimeZoneFailurePassesOutBeforeAnythingIsSent) {
+  clock_.TimeZone.State = platform::kTimeZoneIdInvalid;
+  clock_.TimeZone.LastError = 5;
+  auto client = NewClient();
+  EXPECT_THROW(client->SyncClock(), EIdException);
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_TRUE(clock_.Calls.empty());
+}
+
+// After 2036-02-07 the server's seconds wrap; the exchange still works.
+TEST_F(SntpClientTest, WorksAcrossTheNtpEraWrap) {
+  const TLocalDateTime after_wrap = 2.0 + (4294967296.0 + 86400.0) / kDay;  // 2036-02-08 06:28:16 UTC
+  clock_.Readings = {after_wrap, after_wrap + 0.020 / kDay};
+  TScriptedReply reply;
+  reply.Receive = TScriptedTimestamp {86400 + 5, 0};
+  reply.Transmit = TScriptedTimestamp {86400 + 5, FractionForMs(10)};
+  server_.SetReply(reply);
+  auto client = NewClient();
+  ASSERT_TRUE(client->SyncClock());
+  EXPECT_NEAR(client->ClockOffset * kDay, 4.995, 1e-3);
+  EXPECT_NEAR(client->RoundTripDelay * kDay, 0.010, 1e-3);
+  const TSystemTime set = clock_.TimesSet.at(0);
+  EXPECT_EQ(set.Year, 2036);
+  EXPECT_EQ(set.Month, 2);
+  EXPECT_EQ(set.Day, 8);
+  EXPECT_EQ(set.Second, 21);
+}
+
+// The clock is changed with the privilege enabled around it.
+TEST(SetLocalClock, PrivilegeSequence) {
+  struct Case {
+    const char* name;
+    bool nt, opens, enables, sets;
+    bool result;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"NT, all well", true, true, true, true, true, {"Open", "Lookup", "Enable", "Set", "Set", "Restore", "Close"}},
+      {"NT, token refused", true, false, true, true, false, {"Open"}},
+      {"NT, privilege refused", true, true, false, true, false, {"Open", "Lookup", "Enable", "Close"}},
+      {"NT, SetLocalTime fails", true, true, true, false, false, {"Open", "Lookup", "Enable", "Set", "Restore", "Close"}},
+      {"consumer family", false, false, false, true, true, {"Set", "Set"}},
+      {"consumer family, SetLocalTime fails", false, false, false, false, false, {"Set"}},
+  };
+  for (const Case& c : cases) {
+    FakeSystemClock clock;
+    clock.NtFamily = c.nt;
+    clock.TokenOpens = c.opens;
+    clock.PrivilegeEnables = c.enables;
+    clock.SetSucceeds = c.sets;
+    EXPECT_EQ(SetLocalClock(46188.5, clock), c.result) << c.name;
+    EXPECT_EQ(clock.Calls, c.calls) << c.name;
+  }
+}
+
+TEST(SetLocalClock, RoundsToTheNearestMillisecond) {
+  FakeSystemClock clock;
+  // 23:59:59.9996 rounds up into the next day.
+  ASSERT_TRUE(SetLocalClock(46188.0 + (86400000.0 - 0.4) / 86400000.0, clock));
+  EXPECT_EQ(clock.TimesSet.at(0), (TSystemTime {2026, 6, 2, 16, 0, 0, 0, 0}));
+  ASSERT_TRUE(SetLocalClock(46188.5 + 1.4 / 86400000.0, clock));
+  EXPECT_EQ(clock.TimesSet.at(2).Milliseconds, 1);
+}
+
+}  // namespace
+}  // namespace horalink

@@ -1,0 +1,41 @@
+// A scripted stand-in for the system clock: readings, time zone and the
+// privilege sequence are set by the test, and every call is recorded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/system_clock.h"
+
+namespace horalink::testing {
+
+class FakeSystemClock final : public platform::ISystemClock {
+ public:
+  // Readings handed out in order; when none are left, Now.
+  std::deque<TLocalDateTime> Readings;
+  TLocalDateTime Now = 46000.5;  // 2025-12-09 12:00
+  platform::TTimeZoneReading TimeZone;
+
+  bool NtFamily = true;
+  bool TokenOpens = true;
+  bool PrivilegeEnables = true;
+  bool SetSucceeds = true;
+
+  // Names of the privilege and setting calls, in order.
+  std::vector<std::string> Calls;
+  std::vector<TSystemTime> TimesSet;
+
+  TLocalDateTime ReadLocalTime() override;
+  platform::TTimeZoneReading ReadTimeZone() override { return TimeZone; }
+  std::string SystemErrorText(uint32_t code) override { return "System error text " + std::to_string(code); }
+  bool IsNtFamily() override { return NtFamily; }
+  bool OpenProcessToken() override;
+  void LookupSystemTimePrivilege() override { Calls.push_back("Lookup"); }
+  bool EnableSystemTimePrivilege() override;
+  void RestorePrivileges() override { Calls.push_back("Restore"); }
+  void CloseToken() override { Calls.push_back("Close"); }
+  bool SetLocalTime(const TSystemTime& fields) override;
+};
+
+}  // namespace horalink::testing

@@ -1,0 +1,111 @@
+// horalink-sync against a scripted server: what it prints and how it exits.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/system_services.h"
+#include "support/fake_system_clock.h"
+#include "support/scripted_sntp_server.h"
+#include "sync_tool/sync_tool.h"
+
+namespace horalink::sync_tool {
+namespace {
+
+using testing::FakeSystemClock;
+using testing::ScriptedSntpServer;
+using testing::TScriptedReply;
+
+class SyncToolTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::INetwork> network_ = platform::CreateNetwork();
+  ScriptedSntpServer server_ {*network_};
+  FakeSystemClock clock_;
+  std::ostringstream out_, err_;
+
+  int Run(std::vector<std::string> args) {
+    out_.str("");
+    err_.str("");
+    TServerDefaults defaults;
+    defaults.Port = server_.Port();  // the defaults point at the scripted server
+    defaults.TimeoutMs = 300;
+    return RunSyncTool(args, defaults, *network_, clock_, out_, err_);
+  }
+};
+
+TEST_F(SyncToolTest, QueryPrintsTimeOffsetAndDelayWithoutSettingTheClock) {
+  TScriptedReply reply;
+  reply.ClockOffsetSeconds = 0;
+  server_.SetReply(reply);
+  EXPECT_EQ(Run({}), kExitUsable) << err_.str();
+  EXPECT_NE(out_.str().find("Server:      127.0.0.1:" + std::to_string(server_.Port())), std::string::npos);
+  EXPECT_NE(out_.str().find("Server time: 20"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("Offset:      "), std::string::npos);
+  EXPECT_NE(out_.str().find("Round trip:  "), std::string::npos);
+  EXPECT_TRUE(clock_.Calls.empty());
+}
+
+TEST_F(SyncToolTest, OptionsOverrideTheDefaults) {
+  ScriptedSntpServer other(*network_);
+  EXPECT_EQ(Run({"--server", "127.0.0.1", "--port", std::to_string(other.Port()), "--timeout", "500"}), kExitUsable);
+  EXPECT_EQ(other.Requests().size(), 1u);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(SyncToolTest, EachUnusableReplyIsNamed) {
+  struct Case {
+    void (*script)(TScriptedReply&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[](TScriptedReply& r) { r.Answer = false; }, "no reply within the timeout (300 ms)"},
+      {[](TScriptedReply& r) { r.Length = 20; }, "short reply"},
+      {[](TScriptedReply& r) { r.LiVnMode = 0xE4; }, "leap alarm"},
+      {[](TScriptedReply& r) { r.Stratum = 0; }, "stratum"},
+      {[](TScriptedReply& r) { r.Transmit = testing::TScriptedTimestamp {0, 0}; }, "zero transmit time"},
+      {[](TScriptedReply& r) { r.LiVnMode = 0x1B; }, "wrong mode"},
+      {[](TScriptedReply& r) { r.Originate = testing::TScriptedTimestamp {7, 7}; }, "origin mismatch"},
+  };
+  for (const Case& c : cases) {
+    TScriptedReply reply;
+    c.script(reply);
+    server_.SetReply(reply);
+    EXPECT_EQ(Run({"--set"}), kExitNoUsable) << c.reason;
+    EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
+    EXPECT_TRUE(clock_.Calls.empty()) << c.reason;
+  }
+}
+
+TEST_F(SyncToolTest, SetReportsWhetherTheClockWasSet) {
+  EXPECT_EQ(Run({"--set"}), kExitUsable) << err_.str();
+  EXPECT_NE(out_.str().find("Clock set."), std::string::npos);
+  EXPECT_EQ(clock_.TimesSet.size(), 2u);
+
+  clock_.TokenOpens = false;
+  EXPECT_EQ(Run({"--set"}), kExitNoUsable);
+  EXPECT_NE(err_.str().find("the clock was not set"), std::string::npos);
+}
+
+TEST_F(SyncToolTest, BadArgumentsGiveUsageAndExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--port"}, {"--port", "12x"}, {"--timeout", ""}, {"--timeout", "1.5"}, {"--server"}, {"--server", ""},
+      {"--bogus"}, {"extra"}, {"--port", "99999999999"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(args), kExitBadUsage) << args[0];
+    EXPECT_NE(err_.str().find("Usage: horalink-sync"), std::string::npos) << args[0];
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(SyncToolTest, TransportErrorExitsTwoWithItsMessage) {
+  EXPECT_EQ(Run({"--port", "70000"}), kExitBadUsage);
+  EXPECT_NE(err_.str().find("70000"), std::string::npos) << err_.str();
+}
+
+TEST_F(SyncToolTest, HelpPrintsUsage) {
+  EXPECT_EQ(Run({"--help"}), kExitUsable);
+  EXPECT_NE(out_.str().find("--timeout MS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace horalink::sync_tool
