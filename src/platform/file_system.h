@@ -1,0 +1,59 @@
+// Whole-file reads and writes of the operating system's files, and their errors.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/exception.h"
+
+namespace horalink::platform {
+
+// A file could not be created or written: "Cannot create file "<full path>". <cause>".
+class EFCreateError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file could not be opened or read: "Cannot open file "<full path>". <cause>".
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The message of EFCreateError for a full path and the system's description of the cause.
+std::string CannotCreateFileMessage(std::string_view full_path, std::string_view cause);
+// The message of EFOpenError for a full path and the system's description of the cause.
+std::string CannotOpenFileMessage(std::string_view full_path, std::string_view cause);
+
+// The file services of the operating system. Paths are UTF-8; content is bytes.
+class IFileSystem {
+ public:
+  virtual ~IFileSystem() = default;
+
+  // Whether a file (not a directory) exists at path.
+  virtual bool FileExists(const std::string& path) = 0;
+
+  // The full path of path, relative ones taken from the working directory.
+  virtual std::string FullPath(const std::string& path) = 0;
+
+  // Every byte of the file. The file is opened with sharing that lets others
+  // read, write, and replace or delete it meanwhile. Raises EFOpenError.
+  virtual std::string ReadFileBytes(const std::string& path) = 0;
+
+  // Creates the file, or empties the one that exists, and writes bytes to it.
+  // Raises EFCreateError, also when the writing itself fails.
+  virtual void WriteFileBytes(const std::string& path, std::string_view bytes) = 0;
+
+  // Replaces the file's content in one step, creating the file when there is
+  // none: a reader sees either the old or the new content, never a part, and a
+  // write cut off half-way leaves the old file. Returns false when it cannot be
+  // done (read-only file or directory, no room, file held by another program);
+  // the file then keeps its old content and no temporary file is left.
+  virtual bool ReplaceFileContent(const std::string& path, std::string_view bytes) = 0;
+};
+
+// The real file services of this system.
+std::unique_ptr<IFileSystem> CreateFileSystem();
+
+}  // namespace horalink::platform

@@ -1,0 +1,26 @@
+// Text files as lists of lines: ANSI code page bytes on disk, UTF-8 lines inside.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace horalink::platform {
+
+// Splits text into lines at CR LF, a lone CR and a lone LF; a NUL ends the
+// text. A line end at the very end of the text does not start another line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// The lines of a whole text file, converted from the ANSI code page. Raises EFOpenError.
+std::vector<std::string> LoadTextLines(IFileSystem& files, const std::string& path);
+
+// Writes lines as the whole file, each followed by CR LF, in the ANSI code
+// page. Raises EFCreateError.
+void SaveTextLines(IFileSystem& files, const std::string& path, const std::vector<std::string>& lines);
+
+// Creates an empty file, or empties the one that exists. Raises EFCreateError.
+void CreateEmptyFile(IFileSystem& files, const std::string& path);
+
+}  // namespace horalink::platform

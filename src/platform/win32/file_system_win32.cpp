@@ -1,0 +1,146 @@
+// The file services on Windows: CreateFileW with generous sharing, and a
+// temporary file plus MoveFileExW for a replace in one step.
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "platform/win32/text_win32.h"
+
+namespace horalink::platform {
+namespace {
+
+// How long a replace waits for another program to let go of the file.
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplaceRetryDelayMs = 50;
+
+// An open file handle, closed when it goes out of scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  // Closes the handle; false when closing failed.
+  bool Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes every byte to the file; false on a failure, with the last error set.
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Whether a replace that failed with this error may succeed a moment later.
+bool IsTransientSharingError(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+}
+
+class Win32FileSystem final : public IFileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesW(win32::Utf8ToWide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  std::string FullPath(const std::string& path) override {
+    const std::wstring wide = win32::Utf8ToWide(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return win32::WideToUtf8(full);
+  }
+
+  std::string ReadFileBytes(const std::string& path) override {
+    FileHandle file(CreateFileW(win32::Utf8ToWide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) RaiseOpenError(path, GetLastError());
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      DWORD read = 0;
+      if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) RaiseOpenError(path, GetLastError());
+      if (read == 0) break;
+      bytes.append(buffer, read);
+    }
+    return bytes;
+  }
+
+  void WriteFileBytes(const std::string& path, std::string_view bytes) override {
+    FileHandle file(CreateFileW(win32::Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) RaiseCreateError(path, GetLastError());
+    if (!WriteAll(file.Get(), bytes)) RaiseCreateError(path, GetLastError());
+    if (!file.Close()) RaiseCreateError(path, GetLastError());
+  }
+
+  bool ReplaceFileContent(const std::string& path, std::string_view bytes) override {
+    const std::wstring target = win32::Utf8ToWide(FullPath(path));
+    // MoveFileExW refuses a read-only target; say so at once rather than retry.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+      return false;
+    }
+    const size_t separator = target.find_last_of(L"\\/");
+    const std::wstring directory = separator == std::wstring::npos ? L"." : target.substr(0, separator + 1);
+    wchar_t temporary[MAX_PATH + 32];
+    // Creates a new empty file of a unique name in the target's directory.
+    if (GetTempFileNameW(directory.c_str(), L"hlk", 0, temporary) == 0) return false;
+
+    if (!WriteTemporary(temporary, bytes) || !MoveOver(temporary, target)) {
+      DeleteFileW(temporary);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  [[noreturn]] void RaiseOpenError(const std::string& path, DWORD code) {
+    throw EFOpenError(CannotOpenFileMessage(FullPath(path), win32::Win32ErrorText(code)));
+  }
+
+  [[noreturn]] void RaiseCreateError(const std::string& path, DWORD code) {
+    throw EFCreateError(CannotCreateFileMessage(FullPath(path), win32::Win32ErrorText(code)));
+  }
+
+  // Writes the new content to the temporary file and makes sure it is on disk.
+  static bool WriteTemporary(const wchar_t* temporary, std::string_view bytes) {
+    FileHandle file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return false;
+    const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+    return file.Close() && written;
+  }
+
+  // Moves the temporary file over the target, waiting a little while another
+  // program holds the target without letting it be replaced.
+  static bool MoveOver(const wchar_t* temporary, const std::wstring& target) {
+    for (int attempt = 1;; ++attempt) {
+      if (MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+      if (attempt == kReplaceAttempts || !IsTransientSharingError(GetLastError())) return false;
+      Sleep(kReplaceRetryDelayMs);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IFileSystem> CreateFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+}  // namespace horalink::platform

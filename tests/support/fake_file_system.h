@@ -1,0 +1,40 @@
+// An in-memory file system for tests: files are a map of full paths to bytes,
+// and failures of reading, writing and replacing can be injected per path.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace horalink::testing {
+
+class FakeFileSystem final : public platform::IFileSystem {
+ public:
+  // The files, by full path.
+  std::map<std::string, std::string> Files;
+  // What a relative path is taken from.
+  std::string WorkingDirectory = "C:\\Work\\";
+
+  // Paths that cannot be opened for reading (the file's content stays).
+  std::set<std::string> Unreadable;
+  // Paths whose file cannot be written or replaced, as a read-only file.
+  std::set<std::string> ReadOnly;
+  // When not negative: this many more replaces succeed, then every one fails.
+  int ReplacesBeforeFailure = -1;
+  // The cause the injected failures give.
+  std::string FailureCause = "Access is denied.";
+
+  // The operations in order: "read <path>", "write <path>", "replace <path>".
+  std::vector<std::string> Calls;
+
+  bool FileExists(const std::string& path) override;
+  std::string FullPath(const std::string& path) override;
+  std::string ReadFileBytes(const std::string& path) override;
+  void WriteFileBytes(const std::string& path, std::string_view bytes) override;
+  bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
+};
+
+}  // namespace horalink::testing
