@@ -7,14 +7,15 @@
 // A backend gives each model object a peer that mirrors that state to a real
 // window, or to nothing. The two directions:
 //
-// Down, model to peer. The model calls the peer's setters whenever a value
-// changes, and only with values it already holds. Properties of style
-// (font, alignment, word wrap, auto size, border, title-bar boxes, scroll
-// bars, read-only, picture, cursor, tooltip, default and cancel buttons,
-// MaxLength) are read from the model object when the peer is created; when
-// one of them changes afterwards the model calls StyleChanged() and the peer
-// reads them again. A peer keeps a reference to its model object and may read
-// any of its properties at any time.
+// Down, model to peer. A new peer reads its model object's whole state
+// (text, bounds, visible, enabled, checked, MaxLength, a form's caption,
+// client size, position and appended system-menu items, and the style). Then
+// the model calls the peer's setters whenever a value changes. Properties of
+// style (font, alignment, word wrap, auto size, border, title-bar boxes,
+// scroll bars, read-only, picture, cursor, tooltip, default and cancel
+// buttons) have no setter: when one changes the model calls StyleChanged()
+// and the peer reads them again. A peer keeps a reference to its model
+// object and may read any of its properties at any time.
 //
 // Up, backend to model. What the user does, and what the system tells, is
 // reported by calling the model's "User..." methods (list at the end of this
@@ -72,7 +73,7 @@ class IWindowPeer {
   virtual void SetVisible(bool visible) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   // Caption or text in UTF-8, "&" access-key marks as the model holds them.
-  // A memo's text is its lines joined by CR LF; a status bar's is its SimpleText.
+  // A memo's text is its lines, each followed by CR LF; a status bar's is its SimpleText.
   virtual void SetText(const std::string& text) = 0;
   // Moves the keyboard focus to this window.
   virtual void SetFocus() = 0;
@@ -211,7 +212,7 @@ class IBackend {
 //   TForm::UserEnter()                          Enter (dialog key, not a character)
 //   TForm::UserEscape()                         Esc (dialog key)
 //   TForm::UserAccessKey(ch)                    Alt with a letter
-//   TWinControl::UserFocused()                  the control received the keyboard focus
+//   TControl::UserFocused()                     the control received the keyboard focus
 //   TButton / TCheckBox / TRadioButton / TImage::UserClick()
 //   TEdit::UserKeyPress(ch) -> ch               a typed character (WM_CHAR), before the
 //                                               native control sees it; 0: discard it

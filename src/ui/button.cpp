@@ -1,0 +1,40 @@
+// TButton: presses and the default and cancel roles.
+#include "ui/button.h"
+
+#include "ui/application.h"
+#include "ui/text.h"
+
+namespace horalink::ui {
+
+TButton::TButton(TContainer& parent, std::string name) : TControl(parent, std::move(name)) {
+  SetTabStop(true);
+  AttachToExistingWindow();
+}
+
+void TButton::SetDefault(bool is_default) {
+  if (is_default != default_) {
+    default_ = is_default;
+    StyleChanged();
+  }
+}
+
+void TButton::SetCancel(bool is_cancel) {
+  if (is_cancel != cancel_) {
+    cancel_ = is_cancel;
+    StyleChanged();
+  }
+}
+
+void TButton::Click() {
+  if (OnClick) {
+    OnClick(*this);
+  }
+}
+
+void TButton::UserClick() {
+  Application().RunEvent([&] { Click(); });
+}
+
+char32_t TButton::AccessKey() const { return AccessKeyOf(Caption()); }
+
+}  // namespace horalink::ui

@@ -1,0 +1,191 @@
+// The offscreen backend: peers, loops, boxes, menus and virtual time.
+#include "ui/offscreen/offscreen_backend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/button.h"
+#include "ui/check_box.h"
+#include "ui/edit.h"
+#include "ui/form.h"
+#include "ui/group_box.h"
+#include "ui/image.h"
+#include "ui/label.h"
+#include "ui/memo.h"
+#include "ui/menu_item.h"
+#include "ui/popup_menu.h"
+#include "ui/radio_button.h"
+#include "ui/static_text.h"
+#include "ui/status_bar.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+namespace horalink::ui::offscreen {
+
+std::unique_ptr<IFormPeer> TOffscreenBackend::CreateFormPeer(TForm& form) {
+  next_handle_ += 4;
+  return std::make_unique<TOffscreenFormPeer>(form, next_handle_);
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateLabelPeer(TLabel& label) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(label);
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateStaticTextPeer(TStaticText& text) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(text);
+}
+
+std::unique_ptr<IEditPeer> TOffscreenBackend::CreateEditPeer(TEdit& edit) {
+  return std::make_unique<TOffscreenEditPeer>(edit, edit.MaxLength());
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(memo);
+}
+
+std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateCheckBoxPeer(TCheckBox& box) {
+  return std::make_unique<TOffscreenCheckablePeer>(box, box.Checked());
+}
+
+std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateRadioButtonPeer(TRadioButton& button) {
+  return std::make_unique<TOffscreenCheckablePeer>(button, button.Checked());
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateButtonPeer(TButton& button) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(button);
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateGroupBoxPeer(TGroupBox& box) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(box);
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateStatusBarPeer(TStatusBar& bar) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(bar);
+}
+
+std::unique_ptr<IControlPeer> TOffscreenBackend::CreateImagePeer(TImage& image) {
+  return std::make_unique<TMirroringPeer<IControlPeer>>(image);
+}
+
+std::unique_ptr<ITimerPeer> TOffscreenBackend::CreateTimerPeer(TTimer& timer) {
+  return std::make_unique<TOffscreenTimerPeer>(*this, timer);
+}
+
+std::unique_ptr<ITrayIconPeer> TOffscreenBackend::CreateTrayIconPeer(TTrayIcon& icon) {
+  return std::make_unique<TOffscreenTrayIconPeer>(*this, icon);
+}
+
+void TOffscreenBackend::RunNextStep() {
+  std::function<void()> step = std::move(steps_.front());
+  steps_.pop_front();
+  const bool was_busy = busy_;
+  busy_ = false;  // the program waits in a loop while the user acts
+  step();
+  busy_ = was_busy;
+}
+
+void TOffscreenBackend::RunLoop(const std::function<bool()>& keep_running) {
+  while (keep_running() && !steps_.empty()) {
+    RunNextStep();
+  }
+}
+
+int TOffscreenBackend::MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
+                                  uint32_t flags) {
+  message_boxes_.push_back(TMessageBoxRecord{owner, text, caption, flags, 0, now_});
+  const size_t record = message_boxes_.size() - 1;
+  open_boxes_.push_back(record);
+  while (message_boxes_[record].Answer == 0 && !steps_.empty()) {
+    RunNextStep();
+  }
+  open_boxes_.pop_back();
+  if (message_boxes_[record].Answer == 0) {
+    // Nobody answered: the first button, as Enter would.
+    message_boxes_[record].Answer = (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+  }
+  return message_boxes_[record].Answer;
+}
+
+TMenuItem* TOffscreenBackend::TrackPopupMenu(TPopupMenu& menu, const TPoint& at) {
+  popups_.push_back(TPopupRecord{menu.Name(), at, "", now_});
+  open_menus_.push_back(TOpenMenu{&menu, popups_.size() - 1});
+  while (!open_menus_.back().Closed && !steps_.empty()) {
+    RunNextStep();
+  }
+  TMenuItem* chosen = open_menus_.back().Chosen;
+  open_menus_.pop_back();
+  return chosen;
+}
+
+void TOffscreenBackend::Dispatch(const std::function<void()>& action) {
+  const bool was_busy = busy_;
+  busy_ = true;
+  action();
+  busy_ = was_busy;
+  if (!busy_) {
+    FireDueTimers(now_);
+  }
+}
+
+TOffscreenTimerPeer* TOffscreenBackend::NextDueTimer(uint64_t until) const {
+  TOffscreenTimerPeer* next = nullptr;
+  for (TOffscreenTimerPeer* timer : timers_) {
+    if (!timer->Running() || timer->Due() > until) {
+      continue;
+    }
+    if (next == nullptr || timer->Due() < next->Due() ||
+        (timer->Due() == next->Due() && timer->StartOrder() < next->StartOrder())) {
+      next = timer;
+    }
+  }
+  return next;
+}
+
+void TOffscreenBackend::FireDueTimers(uint64_t until) {
+  while (TOffscreenTimerPeer* timer = NextDueTimer(until)) {
+    if (timer->Due() > now_) {
+      now_ = timer->Due();
+    }
+    timer->Ticked(now_);
+    TTimer& model = timer->Timer();
+    Dispatch([&] { model.UserTimerDue(); });
+    // A handler that kept the program busy moved the clock on.
+    until = std::max(until, now_);
+  }
+}
+
+void TOffscreenBackend::AdvanceTime(uint64_t ms) {
+  const uint64_t target = now_ + ms;
+  if (busy_) {
+    now_ = target;
+    return;
+  }
+  FireDueTimers(target);
+  now_ = std::max(now_, target);
+}
+
+TControlMirror& TOffscreenBackend::MirrorOf(const TControl& control) const {
+  auto* mirror = dynamic_cast<IControlMirror*>(control.Peer());
+  if (mirror == nullptr) {
+    throw std::logic_error("control " + control.Name() + " has no offscreen peer (its form has no window yet)");
+  }
+  return mirror->Mirror();
+}
+
+TFormMirror& TOffscreenBackend::MirrorOf(const TForm& form) const {
+  auto* peer = dynamic_cast<TOffscreenFormPeer*>(form.Peer());
+  if (peer == nullptr) {
+    throw std::logic_error("form " + form.Name() + " has no offscreen window");
+  }
+  return peer->Mirror();
+}
+
+TTrayMirror& TOffscreenBackend::MirrorOf(const TTrayIcon& icon) const {
+  auto* peer = dynamic_cast<TOffscreenTrayIconPeer*>(icon.Peer());
+  if (peer == nullptr) {
+    throw std::logic_error("tray icon " + icon.Name() + " has no offscreen peer");
+  }
+  return peer->Mirror();
+}
+
+}  // namespace horalink::ui::offscreen

@@ -1,0 +1,96 @@
+// Peers of the offscreen backend.
+#include "ui/offscreen/offscreen_peers.h"
+
+#include <algorithm>
+
+#include "ui/control.h"
+#include "ui/offscreen/offscreen_backend.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+namespace horalink::ui::offscreen {
+
+template <class Interface>
+TMirroringPeer<Interface>::TMirroringPeer(const TControl& control) {
+  mirror_.Text = control.WindowText();
+  mirror_.Bounds = control.BoundsRect();
+  mirror_.Visible = control.Visible();
+  mirror_.Enabled = control.Enabled();
+}
+
+template class TMirroringPeer<IControlPeer>;
+template class TMirroringPeer<IEditPeer>;
+template class TMirroringPeer<ICheckablePeer>;
+
+TOffscreenEditPeer::TOffscreenEditPeer(const TControl& control, int max_length) : TMirroringPeer(control) {
+  mirror_.MaxLength = max_length;
+}
+
+TOffscreenCheckablePeer::TOffscreenCheckablePeer(const TControl& control, bool checked) : TMirroringPeer(control) {
+  mirror_.Checked = checked;
+}
+
+TOffscreenFormPeer::TOffscreenFormPeer(TForm& form, TNativeHandle handle) : form_(form) {
+  mirror_.Handle = handle;
+  mirror_.Caption = form.Caption();
+  mirror_.Position = TPoint{form.Left(), form.Top()};
+  mirror_.ClientSize = TSize{form.ClientWidth(), form.ClientHeight()};
+  mirror_.Visible = form.Visible();
+  mirror_.Enabled = form.Enabled();
+  mirror_.SystemMenu = form.SystemMenuItems();
+}
+
+void TOffscreenFormPeer::AppendSystemMenuItem(TSystemMenuItemKind kind, uint32_t id, const std::string& text) {
+  mirror_.SystemMenu.push_back(TSystemMenuItem{kind, id, text});
+}
+
+void TOffscreenFormPeer::DefaultSysCommand(uint32_t command) {
+  mirror_.DefaultSysCommands.push_back(command);
+  switch (command) {
+    case kScClose:
+      form_.UserClose();
+      break;
+    case kScMinimize:
+      mirror_.Minimized = true;
+      break;
+    case kScRestore:
+      mirror_.Minimized = false;
+      break;
+    default:
+      break;
+  }
+}
+
+TOffscreenTimerPeer::TOffscreenTimerPeer(TOffscreenBackend& backend, TTimer& timer)
+    : backend_(backend), timer_(timer) {
+  backend_.timers_.push_back(this);
+}
+
+TOffscreenTimerPeer::~TOffscreenTimerPeer() { std::erase(backend_.timers_, this); }
+
+void TOffscreenTimerPeer::Start(uint32_t interval_ms) {
+  running_ = true;
+  interval_ = interval_ms;
+  due_ = backend_.Now() + interval_ms;
+  start_order_ = ++backend_.start_counter_;
+}
+
+void TOffscreenTimerPeer::Ticked(uint64_t now) {
+  const uint64_t missed = (now - due_) / interval_;
+  due_ += (missed + 1) * interval_;
+}
+
+TOffscreenTrayIconPeer::TOffscreenTrayIconPeer(TOffscreenBackend& backend, TTrayIcon& icon)
+    : backend_(backend), icon_(icon) {}
+
+void TOffscreenTrayIconPeer::SetIcon(const TIcon& icon) {
+  mirror_.Icon = icon;
+  backend_.tray_icon_changes_.push_back(TTrayIconChange{icon_.Name(), icon, backend_.Now()});
+}
+
+void TOffscreenTrayIconPeer::ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
+                                         uint32_t timeout_ms) {
+  backend_.balloons_.push_back(TBalloonRecord{icon_.Name(), title, text, flags, timeout_ms, backend_.Now()});
+}
+
+}  // namespace horalink::ui::offscreen

@@ -1,0 +1,168 @@
+// Peers of the offscreen backend: no windows, only a mirror of what the
+// model last told each peer, for tests to read as "what the screen shows".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/form.h"
+
+namespace horalink::ui {
+class TControl;
+class TTimer;
+class TTrayIcon;
+}  // namespace horalink::ui
+
+namespace horalink::ui::offscreen {
+
+class TOffscreenBackend;
+
+// What a control's window would show.
+struct TControlMirror {
+  std::string Text;
+  TRect Bounds;
+  bool Visible = true;
+  bool Enabled = true;
+  bool Checked = false;
+  int MaxLength = 0;
+  int StyleChanges = 0;  // how often the model asked it to read its style again
+};
+
+// What a form's window would show.
+struct TFormMirror {
+  TNativeHandle Handle = 0;
+  std::string Caption;
+  TPoint Position;
+  TSize ClientSize;
+  bool Visible = false;
+  bool Enabled = true;
+  bool Minimized = false;
+  int StyleChanges = 0;
+  std::vector<TSystemMenuItem> SystemMenu;  // the appended items, in order
+  std::vector<uint32_t> DefaultSysCommands;  // commands given to the default handling
+};
+
+// What the notification area would show.
+struct TTrayMirror {
+  bool Visible = false;
+  TIcon Icon;
+  std::string Tip;
+};
+
+// The mirror of any control peer.
+class IControlMirror {
+ public:
+  virtual ~IControlMirror() = default;
+  virtual TControlMirror& Mirror() = 0;
+};
+
+// A control peer for every kind: it copies what it is told.
+template <class Interface>
+class TMirroringPeer : public Interface, public IControlMirror {
+ public:
+  explicit TMirroringPeer(const TControl& control);
+
+  TControlMirror& Mirror() override { return mirror_; }
+
+  void SetVisible(bool visible) override { mirror_.Visible = visible; }
+  void SetEnabled(bool enabled) override { mirror_.Enabled = enabled; }
+  void SetText(const std::string& text) override { mirror_.Text = text; }
+  void SetFocus() override {}
+  void StyleChanged() override { ++mirror_.StyleChanges; }
+  void SetBounds(const TRect& bounds) override { mirror_.Bounds = bounds; }
+  void PlaceAfter(IControlPeer*) override {}
+
+ protected:
+  TControlMirror mirror_;
+};
+
+class TOffscreenEditPeer : public TMirroringPeer<IEditPeer> {
+ public:
+  TOffscreenEditPeer(const TControl& control, int max_length);
+  void SetMaxLength(int max_length) override { mirror_.MaxLength = max_length; }
+};
+
+class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {
+ public:
+  TOffscreenCheckablePeer(const TControl& control, bool checked);
+  void SetChecked(bool checked) override { mirror_.Checked = checked; }
+};
+
+class TOffscreenFormPeer : public IFormPeer {
+ public:
+  TOffscreenFormPeer(TForm& form, TNativeHandle handle);
+
+  TFormMirror& Mirror() { return mirror_; }
+
+  void SetVisible(bool visible) override { mirror_.Visible = visible; }
+  void SetEnabled(bool enabled) override { mirror_.Enabled = enabled; }
+  void SetText(const std::string& text) override { mirror_.Caption = text; }
+  void SetFocus() override {}
+  void StyleChanged() override { ++mirror_.StyleChanges; }
+  TNativeHandle NativeHandle() override { return mirror_.Handle; }
+  void SetPosition(const TPoint& position) override { mirror_.Position = position; }
+  void SetClientSize(const TSize& size) override { mirror_.ClientSize = size; }
+  // Offscreen windows have no frame: the outer size is the client size.
+  TSize OuterSize() override { return mirror_.ClientSize; }
+  void AppendSystemMenuItem(TSystemMenuItemKind kind, uint32_t id, const std::string& text) override;
+  // Close closes the form (as a real window's WM_CLOSE); minimise and
+  // restore change Minimized; the rest only move or size a real window.
+  void DefaultSysCommand(uint32_t command) override;
+  void BringToFront() override {}
+
+ private:
+  TForm& form_;
+  TFormMirror mirror_;
+};
+
+// A timer counting virtual time; the backend fires it.
+class TOffscreenTimerPeer : public ITimerPeer {
+ public:
+  TOffscreenTimerPeer(TOffscreenBackend& backend, TTimer& timer);
+  ~TOffscreenTimerPeer() override;
+
+  void Start(uint32_t interval_ms) override;
+  void Stop() override { running_ = false; }
+
+  TTimer& Timer() const { return timer_; }
+  bool Running() const { return running_; }
+  uint32_t Interval() const { return interval_; }
+  // The virtual time of the next tick.
+  uint64_t Due() const { return due_; }
+  // The order of starts, which breaks ties between timers due together.
+  uint64_t StartOrder() const { return start_order_; }
+  // After a tick delivered at now: the next due time on the timer's own
+  // period, later than now (ticks missed while the program was busy merge
+  // into the one delivered, as WM_TIMER does).
+  void Ticked(uint64_t now);
+
+ private:
+  TOffscreenBackend& backend_;
+  TTimer& timer_;
+  bool running_ = false;
+  uint32_t interval_ = 0;
+  uint64_t due_ = 0;
+  uint64_t start_order_ = 0;
+};
+
+class TOffscreenTrayIconPeer : public ITrayIconPeer {
+ public:
+  TOffscreenTrayIconPeer(TOffscreenBackend& backend, TTrayIcon& icon);
+
+  TTrayMirror& Mirror() { return mirror_; }
+
+  void SetVisible(bool visible) override { mirror_.Visible = visible; }
+  void SetIcon(const TIcon& icon) override;
+  void SetTip(const std::string& tip) override { mirror_.Tip = tip; }
+  void ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
+                   uint32_t timeout_ms) override;
+
+ private:
+  TOffscreenBackend& backend_;
+  TTrayIcon& icon_;
+  TTrayMirror mirror_;
+};
+
+}  // namespace horalink::ui::offscreen

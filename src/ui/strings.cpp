@@ -1,0 +1,82 @@
+// TStrings: lines, their text form and the index check.
+#include "ui/strings.h"
+
+namespace horalink::ui {
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open_line = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open_line = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+    } else {
+      line.push_back(c);
+      open_line = true;
+    }
+  }
+  if (open_line) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+const std::string& TStrings::Strings(int index) const {
+  CheckIndex(index);
+  return lines_[static_cast<size_t>(index)];
+}
+
+void TStrings::Add(std::string line) {
+  lines_.push_back(std::move(line));
+  Changed();
+}
+
+void TStrings::Delete(int index) {
+  CheckIndex(index);
+  lines_.erase(lines_.begin() + index);
+  Changed();
+}
+
+void TStrings::Clear() {
+  if (lines_.empty()) {
+    return;
+  }
+  lines_.clear();
+  Changed();
+}
+
+void TStrings::Assign(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
+  Changed();
+}
+
+std::string TStrings::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TStrings::SetText(std::string_view text) { Assign(SplitLines(text)); }
+
+void TStrings::CheckIndex(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  }
+}
+
+void TStrings::Changed() {
+  if (changed_) {
+    changed_();
+  }
+}
+
+}  // namespace horalink::ui

@@ -1,0 +1,56 @@
+// TStrings: a list of text lines, as a memo's Lines.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/exception.h"
+
+namespace horalink::ui {
+
+// A list index outside the list: "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Splits text into lines at CR LF, a lone CR and a lone LF; a line end at
+// the very end of the text does not start another line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+class TStrings {
+ public:
+  // changed runs after every change of the list (the memo mirrors it).
+  explicit TStrings(std::function<void()> changed = {}) : changed_(std::move(changed)) {}
+
+  int Count() const { return static_cast<int>(lines_.size()); }
+  // The line at index; raises EListError outside the list.
+  const std::string& Strings(int index) const;
+  const std::string& operator[](int index) const { return Strings(index); }
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+  void Add(std::string line);
+  // Removes the line at index; raises EListError outside the list.
+  void Delete(int index);
+  void Clear();
+  void Assign(std::vector<std::string> lines);
+
+  // Every line followed by CR LF.
+  std::string Text() const;
+  // Replaces the lines by those of the text (see SplitLines).
+  void SetText(std::string_view text);
+
+  // Takes lines the user already changed in the native control, without running changed.
+  void TakeUserText(std::string_view text) { lines_ = SplitLines(text); }
+
+ private:
+  void CheckIndex(int index) const;
+  void Changed();
+
+  std::vector<std::string> lines_;
+  std::function<void()> changed_;
+};
+
+}  // namespace horalink::ui
