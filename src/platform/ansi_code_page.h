@@ -7,8 +7,8 @@
 namespace horalink::platform {
 
 // UTF-8 text as ANSI code page bytes. A character the code page cannot hold
-// becomes one "?" (no look-alike substitutes), and so does each malformed
-// UTF-8 sequence. NUL characters pass through.
+// becomes "?" (no look-alike substitutes; "??" beyond U+FFFF, one for each
+// UTF-16 unit as on Windows), and so does malformed UTF-8. NUL passes through.
 std::string Utf8ToAnsi(std::string_view utf8);
 
 // ANSI code page bytes as UTF-8 text; every byte maps to one character.

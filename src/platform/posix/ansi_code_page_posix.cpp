@@ -96,7 +96,12 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   std::string ansi;
   ansi.reserve(utf8.size());
   size_t pos = 0;
-  while (pos < utf8.size()) ansi += AnsiByteFor(DecodeUtf8(utf8, pos));
+  while (pos < utf8.size()) {
+    const uint32_t code_point = DecodeUtf8(utf8, pos);
+    // Windows counts in UTF-16 units: a character beyond U+FFFF is two of them.
+    if (code_point > 0xFFFF) ansi += '?';
+    ansi += AnsiByteFor(code_point);
+  }
   return ansi;
 }
 
