@@ -1,0 +1,74 @@
+// Text files as lines: splitting at every kind of line end, ANSI bytes on disk,
+// CR LF after each written line, and the errors that name the file.
+#include <gtest/gtest.h>
+
+#include "platform/text_file.h"
+#include "support/fake_file_system.h"
+
+namespace horalink::platform {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(SplitTextLinesTest, SplitsAtEveryLineEndAndStopsAtNul) {
+  struct Case {
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\r\n", {""}},
+      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+      {std::string("\0a", 2), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << "text: " << c.text;
+}
+
+TEST(TextFileTest, LinesAreStoredAsAnsiBytesWithCrLfAfterEach) {
+  testing::FakeFileSystem files;
+  SaveTextLines(files, "C:\\Agent\\Log.txt", {"Синхронизация выполнена", "", "ok"});
+  EXPECT_EQ(files.Files["C:\\Agent\\Log.txt"],
+            "\xD1\xE8\xED\xF5\xF0\xEE\xED\xE8\xE7\xE0\xF6\xE8\xFF \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE0\r\n\r\nok\r\n");
+  EXPECT_EQ(LoadTextLines(files, "C:\\Agent\\Log.txt"), (Lines {"Синхронизация выполнена", "", "ok"}));
+
+  SaveTextLines(files, "C:\\Agent\\Log.txt", {});
+  EXPECT_EQ(files.Files["C:\\Agent\\Log.txt"], "");
+}
+
+TEST(TextFileTest, CreateEmptyFileEmptiesAnExistingFile) {
+  testing::FakeFileSystem files;
+  files.Files["C:\\Work\\Log.txt"] = "old\r\n";
+  CreateEmptyFile(files, "Log.txt");
+  EXPECT_EQ(files.Files["C:\\Work\\Log.txt"], "");
+}
+
+TEST(TextFileTest, FailuresNameTheFullPathAndTheCause) {
+  testing::FakeFileSystem files;
+  files.Files["C:\\Work\\Log.txt"] = "old\r\n";
+  files.ReadOnly.insert("C:\\Work\\Log.txt");
+  files.FailureCause = "Access is denied.  ";
+  try {
+    SaveTextLines(files, "Log.txt", {"new"});
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"C:\\Work\\Log.txt\". Access is denied");
+  }
+  EXPECT_EQ(files.Files["C:\\Work\\Log.txt"], "old\r\n");
+
+  try {
+    LoadTextLines(files, "Missing.txt");
+    ADD_FAILURE() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"C:\\Work\\Missing.txt\". The system cannot find the file specified");
+  }
+}
+
+}  // namespace
+}  // namespace horalink::platform
