@@ -1,0 +1,67 @@
+// An in-memory registry for tests.
+#include "support/fake_registry.h"
+
+namespace horalink::testing {
+namespace {
+
+std::string RootName(platform::TRegistryRoot root) {
+  return root == platform::TRegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+// One access: an open key of the shared registry, or none.
+class FakeRegistryAccess final : public platform::IRegistry {
+ public:
+  explicit FakeRegistryAccess(FakeRegistry& registry) : registry_(registry) {}
+
+  bool OpenKey(platform::TRegistryRoot root, const std::string& path) override {
+    registry_.Calls.push_back("OpenKey " + RootName(root) + "\\" + path);
+    open_key_.reset();
+    const bool refuses = root == platform::TRegistryRoot::LocalMachine ? registry_.LocalMachineRefuses
+                                                                        : registry_.CurrentUserRefuses;
+    if (refuses) return false;
+    open_key_ = FakeRegistry::TKeyName {root, path};
+    registry_.Keys[*open_key_];  // created when missing
+    return true;
+  }
+
+  void DeleteValue(const std::string& name) override {
+    registry_.Calls.push_back("DeleteValue " + name);
+    if (open_key_) registry_.Keys[*open_key_].erase(name);
+  }
+
+  void WriteString(const std::string& name, const std::string& data) override {
+    registry_.Calls.push_back("WriteString " + name + "=" + data);
+    if (!open_key_ || registry_.WritesFail) throw platform::ERegistryException::FailedToSetData(name);
+    registry_.Keys[*open_key_][name] = data;
+  }
+
+  void CloseKey() override {
+    registry_.Calls.push_back("CloseKey");
+    open_key_.reset();
+  }
+
+ private:
+  FakeRegistry& registry_;
+  std::optional<FakeRegistry::TKeyName> open_key_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::IRegistry> FakeRegistry::CreateRegistry() {
+  return std::make_unique<FakeRegistryAccess>(*this);
+}
+
+bool FakeRegistry::KeyExists(platform::TRegistryRoot root, const std::string& path) const {
+  return Keys.contains(TKeyName {root, path});
+}
+
+std::optional<std::string> FakeRegistry::Value(platform::TRegistryRoot root, const std::string& path,
+                                               const std::string& name) const {
+  const auto key = Keys.find(TKeyName {root, path});
+  if (key == Keys.end()) return std::nullopt;
+  const auto value = key->second.find(name);
+  if (value == key->second.end()) return std::nullopt;
+  return value->second;
+}
+
+}  // namespace horalink::testing
