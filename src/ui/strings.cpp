@@ -1,6 +1,8 @@
 // TStrings: lines, their text form and the index check.
 #include "ui/strings.h"
 
+#include "platform/text_file.h"
+
 namespace horalink::ui {
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -66,6 +68,14 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) { Assign(SplitLines(text)); }
+
+void TStrings::LoadFromFile(platform::IFileSystem& files, const std::string& path) {
+  Assign(platform::LoadTextLines(files, path));
+}
+
+void TStrings::SaveToFile(platform::IFileSystem& files, const std::string& path) const {
+  platform::SaveTextLines(files, path, lines_);
+}
 
 void TStrings::CheckIndex(int index) const {
   if (index < 0 || index >= Count()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/file_system.h"
 
 namespace horalink::ui {
 
@@ -41,6 +42,13 @@ class TStrings {
   std::string Text() const;
   // Replaces the lines by those of the text (see SplitLines).
   void SetText(std::string_view text);
+
+  // Replaces the lines by those of a text file in the ANSI code page, split
+  // at CR LF, CR and LF. Raises EFOpenError ("Cannot open file ...").
+  void LoadFromFile(platform::IFileSystem& files, const std::string& path);
+  // Writes the lines as the whole file, each followed by CR LF, in the ANSI
+  // code page; no lines make an empty file. Raises EFCreateError ("Cannot create file ...").
+  void SaveToFile(platform::IFileSystem& files, const std::string& path) const;
 
   // Takes lines the user already changed in the native control, without running changed.
   void TakeUserText(std::string_view text) { lines_ = SplitLines(text); }

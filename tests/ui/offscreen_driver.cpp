@@ -1,0 +1,18 @@
+// The behaviour tests' driver over the offscreen backend.
+#include "offscreen_driver.h"
+
+namespace horalink::testing {
+
+std::vector<TShownMessageBox> TOffscreenDriver::MessageBoxes() {
+  std::vector<TShownMessageBox> shown;
+  for (const auto& box : backend_.MessageBoxes()) {
+    shown.push_back(TShownMessageBox{box.Owner, box.Text, box.Caption, box.Flags});
+  }
+  return shown;
+}
+
+TUiDriverFactory OffscreenDriverFactory() {
+  return TUiDriverFactory{"Offscreen", [] { return std::make_unique<TOffscreenDriver>(); }};
+}
+
+}  // namespace horalink::testing
