@@ -18,7 +18,9 @@ constexpr const char* kUsage =
     "  --port N       UDP port of the server\n"
     "  --timeout MS   how long to wait for the reply, in milliseconds\n"
     "  --set          set this computer's clock from the reply\n"
-    "  --help         show this text\n";
+    "  --help         show this text\n"
+    "Server, port and timeout not given here come from Settings.ini beside\n"
+    "this program, as the Agent reads them.\n";
 
 struct TOptions {
   std::string Server;
@@ -87,6 +89,14 @@ std::string DescribeFailure(const TIdSNTP& client, int timeout_ms) {
 }
 
 }  // namespace
+
+TServerDefaults ReadServerDefaults(const settings::TIniFile& ini) {
+  TServerDefaults defaults;
+  defaults.Server = settings::Read(ini, settings::agent::LastServer);
+  defaults.Port = settings::Read(ini, settings::agent::LastPort);
+  defaults.TimeoutMs = settings::Read(ini, settings::agent::LastTimeOut);
+  return defaults;
+}
 
 int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
                 platform::ISystemClock& clock, std::ostream& out, std::ostream& err) {

@@ -7,15 +7,20 @@
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
+#include "settings/ini_file.h"
+#include "settings/settings_keys.h"
 
 namespace horalink::sync_tool {
 
 // Where to ask when the command line does not say.
 struct TServerDefaults {
-  std::string Server = "127.0.0.1";
-  int Port = 123;
-  int TimeoutMs = 1000;
+  std::string Server = std::string(settings::agent::LastServer.Default);
+  int Port = settings::agent::LastPort.Default;
+  int TimeoutMs = settings::agent::LastTimeOut.Default;
 };
+
+// The server, port and timeout of a settings file, read as the Agent reads them.
+TServerDefaults ReadServerDefaults(const settings::TIniFile& ini);
 
 constexpr int kExitUsable = 0;      // a usable reply (and, with --set, the clock was set)
 constexpr int kExitNoUsable = 1;    // no usable reply, or the clock could not be set
