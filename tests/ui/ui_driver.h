@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,5 +83,8 @@ struct TUiDriverFactory {
   std::string Name;
   std::function<std::unique_ptr<TUiDriver>()> Make;
 };
+
+// Test names and messages show a factory by its name.
+inline void PrintTo(const TUiDriverFactory& factory, std::ostream* out) { *out << factory.Name; }
 
 }  // namespace horalink::testing
