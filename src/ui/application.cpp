@@ -5,6 +5,7 @@
 
 #include "platform/exception.h"
 #include "ui/form.h"
+#include "ui/tray_icon.h"
 
 namespace horalink::ui {
 
@@ -23,6 +24,13 @@ TApplication::~TApplication() { DestroyAllForms(); }
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   backend_.SetApplicationTitle(title_);
+  for (const auto& form : forms_) {
+    for (TComponent* component : form->Components()) {
+      if (auto* icon = dynamic_cast<TTrayIcon*>(component)) {
+        icon->TitleChanged();
+      }
+    }
+  }
 }
 
 std::vector<TForm*> TApplication::Forms() const {

@@ -40,6 +40,12 @@ void TTrayIcon::SetHint(std::string hint) {
   peer_->SetTip(ShownHint());
 }
 
+void TTrayIcon::TitleChanged() {
+  if (hint_.empty()) {
+    peer_->SetTip(ShownHint());
+  }
+}
+
 std::string TTrayIcon::ShownHint() const { return hint_.empty() ? Application().Title() : hint_; }
 
 void TTrayIcon::SetIcons(TImageList* icons) {

@@ -31,6 +31,8 @@ class TTrayIcon : public TComponent {
   void SetHint(std::string hint);
   // The tooltip as shown.
   std::string ShownHint() const;
+  // The application title changed: an icon without a hint of its own shows it.
+  void TitleChanged();
 
   // The pictures, and the index of the one shown.
   TImageList* Icons() const { return icons_; }

@@ -178,7 +178,11 @@ TEST_F(OffscreenBackendTest, TrayIconTooltipIsTheTitleUnlessItHasAHint) {
   auto& tray = app.CreateForm<TFlashingTray>();
   EXPECT_TRUE(backend.MirrorOf(tray.TrayIcon).Visible);
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Horalink Agent v1.0");
+  app.SetTitle("Horalink Agent v1.1");
+  EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Horalink Agent v1.1") << "the tooltip follows the title";
   tray.TrayIcon.SetHint("Своя подсказка");
+  EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Своя подсказка");
+  app.SetTitle("Horalink Agent v1.2");
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Своя подсказка");
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Icon.ResourceName, "TRAY_NORMAL");
 }
