@@ -14,7 +14,7 @@ packages=(
 if [ "$purpose" = test ]; then
   packages+=(
     wine wine64 clang libclang-rt-14-dev
-    xvfb xauth imagemagick x11-utils procps
+    xvfb xauth imagemagick x11-utils procps fonts-wine
   )
 fi
 

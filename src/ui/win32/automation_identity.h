@@ -2,7 +2,7 @@
 // automation_name.h) and takes it off again.
 #pragma once
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // parent's notifications to the control's peer.
 #pragma once
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include <string>
 
@@ -58,8 +58,12 @@ class TControlWindow {
   virtual bool OnMessage(UINT /*message*/, WPARAM /*w_param*/, LPARAM /*l_param*/, LRESULT& /*result*/) {
     return false;
   }
-  // The bounds in real pixels from the model's (an auto-sized label measures its text here).
+  // The bounds in real pixels from the model's (an auto-sized label uses its measured size).
   virtual RECT PixelBounds() const;
+  // After the window's text or font changed (an auto-sized label measures it again).
+  virtual void TextOrFontApplied() {}
+  // Moves and sizes the window to PixelBounds().
+  void ApplyPixelBounds();
 
   // Makes the window and reads the model's whole state; the last step of
   // every peer's constructor.
@@ -71,6 +75,8 @@ class TControlWindow {
   unsigned Dpi() const;
   HWND ParentHandle() const;
   HFONT Font() const;
+  // The text the native window holds now, UTF-8.
+  std::string CurrentText() const;
   // Whether the peer itself is changing the window's text, whose change
   // notification must then not go back to the model as the user's.
   bool SettingText() const { return setting_text_ > 0; }

@@ -2,7 +2,7 @@
 // Conversions between the two, and the DPI of a window.
 #pragma once
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include "ui/types.h"
 

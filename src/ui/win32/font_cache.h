@@ -2,7 +2,7 @@
 // deleted with the backend.
 #pragma once
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include <vector>
 

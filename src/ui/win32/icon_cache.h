@@ -2,7 +2,7 @@
 // resource and pixel size and destroyed with the backend.
 #pragma once
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,81 @@
+// The Win32 backend of the component layer: real windows, common controls
+// version 6, the notification area, popup menus, message boxes and timers.
+// Texts are UTF-8 inside and UTF-16 at the API; layout is scaled from 96 DPI
+// to each window's DPI.
+#pragma once
+
+#include "ui/win32/windows_api.h"
+
+#include <map>
+#include <memory>
+
+#include "ui/backend.h"
+#include "ui/win32/font_cache.h"
+#include "ui/win32/icon_cache.h"
+#include "ui/win32/popup_menu_tracker.h"
+
+namespace horalink::ui::win32 {
+
+class TTimerPeer;
+
+class TWin32Backend : public IBackend {
+ public:
+  // Window class of the forms.
+  static constexpr wchar_t kFormClass[] = L"HoralinkForm";
+
+  // Registers the window classes and makes the hidden application window.
+  TWin32Backend();
+  ~TWin32Backend() override;
+  TWin32Backend(const TWin32Backend&) = delete;
+  TWin32Backend& operator=(const TWin32Backend&) = delete;
+
+  // IBackend.
+  std::unique_ptr<IFormPeer> CreateFormPeer(TForm& form) override;
+  std::unique_ptr<IControlPeer> CreateLabelPeer(TLabel& label) override;
+  std::unique_ptr<IControlPeer> CreateStaticTextPeer(TStaticText& text) override;
+  std::unique_ptr<IEditPeer> CreateEditPeer(TEdit& edit) override;
+  std::unique_ptr<IControlPeer> CreateMemoPeer(TMemo& memo) override;
+  std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) override;
+  std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) override;
+  std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) override;
+  std::unique_ptr<IControlPeer> CreateGroupBoxPeer(TGroupBox& box) override;
+  std::unique_ptr<IControlPeer> CreateStatusBarPeer(TStatusBar& bar) override;
+  std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) override;
+  std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override;
+  std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override;
+  TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) override;
+  int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
+                 uint32_t flags) override;
+  void RunLoop(const std::function<bool()>& keep_running) override;
+  TNativeHandle ApplicationHandle() override { return reinterpret_cast<TNativeHandle>(application_window_); }
+  void SetApplicationTitle(const std::string& title) override;
+  void BringApplicationToForeground() override;
+  TRect WorkArea() override;
+
+  HINSTANCE Instance() const { return instance_; }
+  HWND ApplicationWindow() const { return application_window_; }
+  TFontCache& Fonts() { return fonts_; }
+  TIconCache& Icons() { return icons_; }
+
+  // Timers run on the application window, each with its own id.
+  UINT_PTR AddTimer(TTimerPeer& timer);
+  void RemoveTimer(UINT_PTR id);
+
+ private:
+  static LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept;
+  LRESULT HandleApplicationMessage(UINT message, WPARAM w_param, LPARAM l_param);
+  // The application whose forms this backend shows (for the end of the session).
+  void Remember(TApplication& application) { application_ = &application; }
+
+  HINSTANCE instance_;
+  HWND application_window_ = nullptr;
+  TApplication* application_ = nullptr;
+  TFontCache fonts_;
+  TIconCache icons_;
+  TPopupMenuTracker popup_menus_;
+  std::map<UINT_PTR, TTimerPeer*> timers_;
+  UINT_PTR next_timer_id_ = 1;
+  int loop_depth_ = 0;
+};
+
+}  // namespace horalink::ui::win32
