@@ -225,6 +225,23 @@ TEST_F(GalleryTest, BalloonAndTheTwoPictureAnimation) {
   EXPECT_EQ(ScreenFingerprint(picture), stopped);
 }
 
+TEST_F(GalleryTest, IconStaysUsableAfterTaskbarCreated) {
+  const RECT area = TTrayIcon::NotificationArea();
+  const int icon_size = GetSystemMetrics(SM_CXSMICON) + 4;
+  const RECT picture{area.right - icon_size, area.top, area.right, area.bottom};
+  const uint64_t before = ScreenFingerprint(picture);
+  // What Explorer broadcasts when it starts again.
+  TTrayIcon icon = TTrayIcon::Find("TrayIcon1", Process());
+  PostMessageW(icon.CallbackWindow(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  SyncWith(icon.CallbackWindow());
+  Sleep(300);
+  EXPECT_EQ(ScreenFingerprint(picture), before) << "the icon is still shown, once";
+  ASSERT_TRUE(Control("Button5").Click());
+  TTrayIcon::WaitForBalloon(15000);
+  icon.DoubleClick();
+  EXPECT_EQ(Status(), "Двойной щелчок по значку");
+}
+
 TEST_F(GalleryTest, TrayMenuExitEndsTheProgram) {
   TTrayIcon::Find("TrayIcon1", Process()).RightClick().Choose(2);
   ASSERT_TRUE(program_->WaitForExit());

@@ -67,7 +67,9 @@ void TTrayIconPeer::Add() {
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = picture_;
   CopyText(data.szTip, tip_);
-  added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  // After a TaskbarCreated that did not empty the notification area, the
+  // icon is still there: it is then updated instead.
+  added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 void TTrayIconPeer::Remove() {

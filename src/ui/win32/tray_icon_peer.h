@@ -28,6 +28,9 @@ class TTrayIconPeer : public ITrayIconPeer {
   void ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
                    uint32_t timeout_ms) override;
 
+  // The hidden window that receives the icon's mouse messages.
+  HWND Window() const { return window_; }
+
   // The window procedure of the tray window class.
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept;
 
