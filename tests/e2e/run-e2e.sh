@@ -14,6 +14,7 @@
 # tree's prefix, used as it is; TZ). The program sees:
 #
 #   HORALINK_E2E_SHOTS        Windows path of the folder where it asks for screenshots
+#   HORALINK_E2E_ARTIFACTS    Windows path of the folder where they are saved
 #   HORALINK_E2E_EXIT_FILE    Windows path of the file where it writes its exit code
 #   HORALINK_E2E_SNTP_PORT    port of the local chronyd (with --chronyd)
 #
@@ -113,6 +114,8 @@ fi
 
 export HORALINK_E2E_SHOTS
 HORALINK_E2E_SHOTS=$(windows_path "$shots")
+export HORALINK_E2E_ARTIFACTS
+HORALINK_E2E_ARTIFACTS=$(windows_path "$artifacts")
 export HORALINK_E2E_EXIT_FILE
 HORALINK_E2E_EXIT_FILE=$(windows_path "$work/exit-code")
 
