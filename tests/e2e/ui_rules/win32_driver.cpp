@@ -60,23 +60,24 @@ bool TakesClicks(const ui::TControl& control) {
   return TakesFocus(control) || dynamic_cast<const ui::TImage*>(&control) != nullptr;
 }
 
+struct TThreadWindowSearch {
+  const wchar_t* ClassName;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<TThreadWindowSearch*>(context);
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (!IsWindowVisible(window) || lstrcmpW(name, search.ClassName) != 0) return TRUE;
+  search.Found = window;
+  return FALSE;
+}
+
 // A window of this thread of that class, shown; the topmost one.
 HWND ThreadWindow(const wchar_t* class_name) {
-  struct TSearch {
-    const wchar_t* ClassName;
-    HWND Found = nullptr;
-  } search{class_name, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM context) -> BOOL {
-        auto& s = *reinterpret_cast<TSearch*>(context);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (!IsWindowVisible(window) || lstrcmpW(name, s.ClassName) != 0) return TRUE;
-        s.Found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TThreadWindowSearch search{class_name, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
