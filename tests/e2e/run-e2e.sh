@@ -61,6 +61,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
+rm -f "$artifacts"/*.png  # the pictures of an earlier run
 work=$(mktemp -d)
 shots=$work/shots
 mkdir -p "$shots"
