@@ -49,7 +49,7 @@ TEST(AnsiCodePageTest, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
       {"caf\xC3\xA9", "caf?"},              // é has no place in 1251, and no look-alike is used
       {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},   // two CJK characters
       {"x\xE2\x82\xACy", "x\x88y"},         // the euro sign has one
-      {"\xF0\x9F\x98\x80!", "??!"},           // beyond U+FFFF: one for each UTF-16 unit
+      {"\xF0\x9F\x98\x80!", "?" "?!"},           // beyond U+FFFF: one for each UTF-16 unit
       {"a\xFF" "b", "a?b"},                 // a byte that cannot start UTF-8
       {"a\xD0", "a?"},                      // a sequence cut off at the end
   };

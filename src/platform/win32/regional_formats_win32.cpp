@@ -5,30 +5,18 @@
 #include <memory>
 
 #include "platform/regional_formats.h"
+#include "platform/win32/system_time_win32.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::platform {
 namespace {
-
-SYSTEMTIME ToSystemTime(const TSystemTime& f) {
-  SYSTEMTIME st {};
-  st.wYear = f.Year;
-  st.wMonth = f.Month;
-  st.wDayOfWeek = f.DayOfWeek;
-  st.wDay = f.Day;
-  st.wHour = f.Hour;
-  st.wMinute = f.Minute;
-  st.wSecond = f.Second;
-  st.wMilliseconds = f.Milliseconds;
-  return st;
-}
 
 // Both API calls first report the length they need, the terminating NUL
 // included, then fill the buffer; 0 means failure, which gives empty text.
 class Win32RegionalFormats final : public IRegionalFormats {
  public:
   std::string FormatShortDate(const TSystemTime& fields) override {
-    const SYSTEMTIME st = ToSystemTime(fields);
+    const SYSTEMTIME st = win32::ToSystemTime(fields);
     const int length = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, nullptr, 0);
     if (length <= 0) return {};
     std::wstring text(static_cast<size_t>(length), L'\0');
@@ -39,7 +27,7 @@ class Win32RegionalFormats final : public IRegionalFormats {
   }
 
   std::string FormatLongTime(const TSystemTime& fields) override {
-    const SYSTEMTIME st = ToSystemTime(fields);
+    const SYSTEMTIME st = win32::ToSystemTime(fields);
     const int length = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, nullptr, 0);
     if (length <= 0) return {};
     std::wstring text(static_cast<size_t>(length), L'\0');

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/system_services.h"
+#include "platform/win32/system_time_win32.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::platform {
@@ -28,7 +29,7 @@ class Win32SystemClock final : public ISystemClock {
   TLocalDateTime ReadLocalTime() override {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    return EncodeDateTime(FromSystemTime(st));
+    return EncodeDateTime(win32::FromSystemTime(st));
   }
 
   TTimeZoneReading ReadTimeZone() override {
@@ -76,33 +77,12 @@ class Win32SystemClock final : public ISystemClock {
     token_ = nullptr;
   }
 
-  bool SetLocalTime(const TSystemTime& f) override {
-    SYSTEMTIME st {};
-    st.wYear = f.Year;
-    st.wMonth = f.Month;
-    st.wDayOfWeek = f.DayOfWeek;
-    st.wDay = f.Day;
-    st.wHour = f.Hour;
-    st.wMinute = f.Minute;
-    st.wSecond = f.Second;
-    st.wMilliseconds = f.Milliseconds;
+  bool SetLocalTime(const TSystemTime& fields) override {
+    const SYSTEMTIME st = win32::ToSystemTime(fields);
     return ::SetLocalTime(&st) != 0;
   }
 
  private:
-  static TSystemTime FromSystemTime(const SYSTEMTIME& st) {
-    TSystemTime f;
-    f.Year = st.wYear;
-    f.Month = st.wMonth;
-    f.DayOfWeek = st.wDayOfWeek;
-    f.Day = st.wDay;
-    f.Hour = st.wHour;
-    f.Minute = st.wMinute;
-    f.Second = st.wSecond;
-    f.Milliseconds = st.wMilliseconds;
-    return f;
-  }
-
   bool nt_family_ = false;
   HANDLE token_ = nullptr;
   LUID luid_ {};
