@@ -4,23 +4,15 @@
 #include "platform/win32/text_win32.h"
 #include "ui/win32/dpi.h"
 
+#include "ui/win32/static_style.h"
+
 namespace horalink::ui::win32 {
 
 TLabelPeer::TLabelPeer(TWin32Backend& backend, TLabel& label) : TControlPeer(backend, label), label_(label) {
   Create();
 }
 
-DWORD TLabelPeer::Style() const {
-  switch (label_.Alignment()) {
-    case TAlignment::Center:
-      return SS_CENTER;
-    case TAlignment::RightJustify:
-      return SS_RIGHT;
-    case TAlignment::LeftJustify:
-      break;
-  }
-  return label_.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP;
-}
+DWORD TLabelPeer::Style() const { return StaticAlignmentStyle(label_.Alignment(), label_.WordWrap()); }
 
 RECT TLabelPeer::PixelBounds() const {
   RECT bounds = TControlWindow::PixelBounds();
