@@ -7,7 +7,7 @@ set -euo pipefail
 purpose=${1:-test}
 
 packages=(
-  cmake ninja-build g++ googletest libgtest-dev
+  cmake ninja-build g++ googletest libgtest-dev python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   chrony locales
 )
