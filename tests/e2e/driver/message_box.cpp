@@ -6,35 +6,18 @@
 #include <vector>
 
 #include "driver/text.h"
+#include "driver/window_search.h"
 #include "ui/win32/automation_name.h"
 
 namespace horalink::e2e {
 namespace {
 
 // A message box is a dialog (class #32770) with the flags property.
-struct BoxSearch {
-  std::string caption;
-  DWORD process_id = 0;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchBox(HWND window, LPARAM context) {
-  auto& search = *reinterpret_cast<BoxSearch*>(context);
-  if (!IsWindowVisible(window) || ClassName(window) != "#32770") return TRUE;
-  if (search.process_id != 0) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.process_id) return TRUE;
-  }
-  if (WindowText(window) != search.caption) return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
 HWND FindBox(const std::string& caption, DWORD process_id) {
-  BoxSearch search{caption, process_id, nullptr};
-  EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindTopLevelWindow([&](HWND window) {
+    return IsWindowVisible(window) && ClassName(window) == "#32770" && OwnedBy(window, process_id) &&
+           WindowText(window) == caption;
+  });
 }
 
 struct Children {

@@ -4,32 +4,16 @@
 #include <stdexcept>
 
 #include "driver/text.h"
+#include "driver/window_search.h"
 
 namespace horalink::e2e {
 namespace {
 
 // Menus are drawn in top-level windows of the system class #32768.
-struct MenuSearch {
-  DWORD process_id = 0;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchMenu(HWND window, LPARAM context) {
-  auto& search = *reinterpret_cast<MenuSearch*>(context);
-  if (!IsWindowVisible(window) || ClassName(window) != "#32768") return TRUE;
-  if (search.process_id != 0) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.process_id) return TRUE;
-  }
-  search.found = window;
-  return FALSE;
-}
-
 HWND FindMenu(DWORD process_id) {
-  MenuSearch search{process_id, nullptr};
-  EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindTopLevelWindow([&](HWND window) {
+    return IsWindowVisible(window) && ClassName(window) == "#32768" && OwnedBy(window, process_id);
+  });
 }
 
 void PostKey(HWND window, WPARAM key) {

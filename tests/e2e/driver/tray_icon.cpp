@@ -4,40 +4,17 @@
 #include <stdexcept>
 
 #include "driver/text.h"
+#include "driver/window_search.h"
 #include "ui/win32/automation_name.h"
 
 namespace horalink::e2e {
 namespace {
 
-struct TraySearch {
-  std::string name;
-  DWORD process_id = 0;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchTray(HWND window, LPARAM context) {
-  auto& search = *reinterpret_cast<TraySearch*>(context);
-  if (Wide(ClassName(window)) != ui::win32::kTrayWindowClass) return TRUE;
-  if (search.process_id != 0) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.process_id) return TRUE;
-  }
-  if (AutomationName(window) != search.name) return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
-struct BalloonSearch {
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchBalloon(HWND window, LPARAM context) {
+// The balloon is a visible tooltip window with the balloon style.
+bool IsBalloon(HWND window) {
   constexpr LONG kBalloonStyle = 0x40;  // TTS_BALLOON
-  if (!IsWindowVisible(window) || ClassName(window) != "tooltips_class32") return TRUE;
-  if ((GetWindowLongW(window, GWL_STYLE) & kBalloonStyle) == 0) return TRUE;
-  reinterpret_cast<BalloonSearch*>(context)->found = window;
-  return FALSE;
+  return IsWindowVisible(window) && ClassName(window) == "tooltips_class32" &&
+         (GetWindowLongW(window, GWL_STYLE) & kBalloonStyle) != 0;
 }
 
 }  // namespace
@@ -50,25 +27,25 @@ RECT TTrayIcon::NotificationArea() {
 }
 
 RECT TTrayIcon::WaitForBalloon(int timeout_ms) {
-  BalloonSearch search;
-  WaitUntil([&] {
-    EnumWindows(MatchBalloon, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
-  }, timeout_ms);
-  if (search.found == nullptr) throw std::runtime_error("no balloon showed");
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindTopLevelWindow(IsBalloon)) != nullptr; }, timeout_ms);
+  if (found == nullptr) throw std::runtime_error("no balloon showed");
   RECT rect{};
-  GetWindowRect(search.found, &rect);
+  GetWindowRect(found, &rect);
   return rect;
 }
 
 TTrayIcon TTrayIcon::Find(const std::string& name, DWORD process_id, int timeout_ms) {
-  TraySearch search{name, process_id, nullptr};
+  HWND found = nullptr;
   WaitUntil([&] {
-    EnumWindows(MatchTray, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
+    found = FindTopLevelWindow([&](HWND window) {
+      return Wide(ClassName(window)) == ui::win32::kTrayWindowClass && OwnedBy(window, process_id) &&
+             AutomationName(window) == name;
+    });
+    return found != nullptr;
   }, timeout_ms);
-  if (search.found == nullptr) throw std::runtime_error("no tray icon named " + name);
-  return TTrayIcon(search.found);
+  if (found == nullptr) throw std::runtime_error("no tray icon named " + name);
+  return TTrayIcon(found);
 }
 
 void TTrayIcon::Post(UINT mouse_message) const {

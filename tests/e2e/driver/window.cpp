@@ -5,29 +5,11 @@
 #include <vector>
 
 #include "driver/text.h"
+#include "driver/window_search.h"
 #include "ui/win32/automation_name.h"
 
 namespace horalink::e2e {
 namespace {
-
-struct TopLevelSearch {
-  std::wstring caption;
-  DWORD process_id = 0;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND window, LPARAM context) {
-  auto& search = *reinterpret_cast<TopLevelSearch*>(context);
-  if (!IsWindowVisible(window)) return TRUE;
-  if (search.process_id != 0) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search.process_id) return TRUE;
-  }
-  if (Wide(WindowText(window)) != search.caption) return TRUE;
-  search.found = window;
-  return FALSE;
-}
 
 struct ChildSearch {
   std::string name;
@@ -61,13 +43,16 @@ bool Reachable(HWND window) {
 }  // namespace
 
 TWindow TWindow::FindTopLevel(const std::string& caption, DWORD process_id, int timeout_ms) {
-  TopLevelSearch search{Wide(caption), process_id, nullptr};
+  const std::wstring wanted = Wide(caption);
+  HWND found = nullptr;
   WaitUntil([&] {
-    EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
+    found = FindTopLevelWindow([&](HWND window) {
+      return IsWindowVisible(window) && OwnedBy(window, process_id) && Wide(WindowText(window)) == wanted;
+    });
+    return found != nullptr;
   }, timeout_ms);
-  if (search.found == nullptr) throw std::runtime_error("no window with the caption \"" + caption + "\"");
-  return TWindow(search.found);
+  if (found == nullptr) throw std::runtime_error("no window with the caption \"" + caption + "\"");
+  return TWindow(found);
 }
 
 DWORD TWindow::ProcessId() const {
