@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "support/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,12 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8(const fs::path& path) { return testing::PathToUtf8(path); }
+fs::path PathOf(const std::string& utf8) { return testing::Utf8ToPath(utf8); }
 
 class FileSystemTest : public ::testing::Test {
  protected:

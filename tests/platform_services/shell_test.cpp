@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/shell.h"
+#include "support/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,10 +41,7 @@ class ShellFolder {
     }
   }
   const fs::path& Path() const { return path_; }
-  std::string Utf8() const {
-    const std::u8string text = path_.u8string();
-    return std::string(text.begin(), text.end());
-  }
+  std::string Utf8() const { return testing::PathToUtf8(path_); }
 
  private:
   fs::path path_;

@@ -10,6 +10,7 @@
 #include "platform/ansi_code_page.h"
 #include "settings/ini_file.h"
 #include "settings/settings_keys.h"
+#include "support/utf8_path.h"
 #include "tricky_ini_files.h"
 
 #ifdef _WIN32
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+std::string Utf8(const fs::path& path) { return horalink::testing::PathToUtf8(path); }
 
 class IniFileSystemTest : public ::testing::Test {
  protected:
