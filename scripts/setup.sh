@@ -9,7 +9,7 @@ purpose=${1:-test}
 packages=(
   cmake ninja-build g++ googletest libgtest-dev python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  chrony locales
+  chrony locales librsvg2-bin icoutils
 )
 if [ "$purpose" = test ]; then
   packages+=(

@@ -1,0 +1,20 @@
+// The real services bundle: each service from its own factory, in one call.
+#include "platform/services.h"
+
+#include "platform/system_services.h"
+
+namespace horalink::platform {
+
+TSystemServices::TSystemServices()
+    : clock_(CreateSystemClock()),
+      network_(CreateNetwork()),
+      files_(CreateFileSystem()),
+      process_(CreateProcessService()),
+      shell_(CreateShell()),
+      formats_(CreateRegionalFormats()) {}
+
+TServices TSystemServices::Bundle() {
+  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_};
+}
+
+}  // namespace horalink::platform

@@ -1,0 +1,51 @@
+// One bundle of the operating-system services a program's forms reach the
+// system through. A program's entry point creates the real ones with
+// CreateServices and hands the bundle to its forms; tests hand fakes
+// (tests/support/fake_services.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/network.h"
+#include "platform/process.h"
+#include "platform/regional_formats.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/system_clock.h"
+
+namespace horalink::platform {
+
+// The services, borrowed: whoever made the bundle keeps them alive while it is used.
+struct TServices {
+  ISystemClock& Clock;
+  INetwork& Network;
+  IFileSystem& Files;
+  IProcessService& Process;
+  // A new registry access, one per operation, each with its own open key.
+  std::function<std::unique_ptr<IRegistry>()> NewRegistry;
+  IShell& Shell;
+  IRegionalFormats& Formats;
+};
+
+// The real services of the system this program is built for, owned together.
+class TSystemServices {
+ public:
+  TSystemServices();
+  TSystemServices(const TSystemServices&) = delete;
+  TSystemServices& operator=(const TSystemServices&) = delete;
+
+  // The bundle over these services; valid while this object lives.
+  TServices Bundle();
+
+ private:
+  std::unique_ptr<ISystemClock> clock_;
+  std::unique_ptr<INetwork> network_;
+  std::unique_ptr<IFileSystem> files_;
+  std::unique_ptr<IProcessService> process_;
+  std::unique_ptr<IShell> shell_;
+  std::unique_ptr<IRegionalFormats> formats_;
+};
+
+}  // namespace horalink::platform

@@ -1,0 +1,15 @@
+// The fake services bundle.
+#include "support/fake_services.h"
+
+#include "platform/system_services.h"
+
+namespace horalink::testing {
+
+FakeServices::FakeServices() : Network(platform::CreateNetwork()) {}
+
+platform::TServices FakeServices::Bundle() {
+  return platform::TServices{Clock,   *Network, Files, Process, [this] { return Registry.CreateRegistry(); },
+                             Shell,   Formats};
+}
+
+}  // namespace horalink::testing
