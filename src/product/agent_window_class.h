@@ -1,5 +1,6 @@
-// The window class of the Agent's hidden tray window. The Configurator finds
-// the Agents running in this session by it, to unload them.
+// How the Configurator finds and unloads the Agents running in this session:
+// the Agent's hidden tray window has this window class, and a WM_CLOSE posted
+// to it ends that Agent exactly as its tray menu's exit command does.
 #pragma once
 
 namespace horalink::product {
