@@ -256,7 +256,10 @@ void TForm1::ApplySyncMethod() {
     registry->OpenKey(TRegistryRoot::CurrentUser, kRunKey);
     registry->DeleteValue(kAutostartValueName);
     registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
-    std::string command_line = "\"" + services_.Process.ExecutableDirectory() + kAgentFileName + "\"";
+    std::string command_line = "\"";
+    command_line += services_.Process.ExecutableDirectory();
+    command_line += kAgentFileName;
+    command_line += "\"";
     if (mode.AtLogon) command_line += " /onstart";
     registry->WriteString(kAutostartValueName, command_line);
     StatusBar1.SetSimpleText(mode.Status);
