@@ -28,7 +28,9 @@ TForm2::TForm2(ui::TApplication& application, const platform::TServices& service
   Label1.SetCaption("Horalink 1.0");
 
   Label2.SetAutoSize(false);
-  Label2.SetBounds(160, 40, 193, 41);
+  // The text takes four lines: at 41 pixels high its last word was cut off.
+  // 56 holds them at 144 DPI too, and ends where StaticText1 begins.
+  Label2.SetBounds(160, 40, 193, 56);
   Label2.SetAlignment(ui::TAlignment::Center);
   Label2.SetWordWrap(true);
   Label2.SetCaption("Программа для синхронизации времени на локальной машине с источником точного времени в сети.");

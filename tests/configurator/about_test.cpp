@@ -129,7 +129,7 @@ TEST_F(ConfiguratorTest, AboutWindowIsLaidOutAsDesigned) {
   EXPECT_EQ(a.Label1.Alignment(), ui::TAlignment::Center);
   EXPECT_EQ(a.Label1.Font(), (ui::TFont{"Tahoma", 16, true}));
 
-  EXPECT_EQ(a.Label2.BoundsRect(), (ui::TRect{160, 40, 193, 41}));
+  EXPECT_EQ(a.Label2.BoundsRect(), (ui::TRect{160, 40, 193, 56}));
   EXPECT_FALSE(a.Label2.AutoSize());
   EXPECT_TRUE(a.Label2.WordWrap());
   EXPECT_EQ(a.Label2.Alignment(), ui::TAlignment::Center);

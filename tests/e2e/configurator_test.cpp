@@ -23,6 +23,7 @@
 #include "driver/wait.h"
 #include "driver/window.h"
 #include "driver/window_search.h"
+#include "platform/window_closer.h"
 #include "product/agent_window_class.h"
 #include "product/product_info.h"
 
@@ -175,6 +176,11 @@ class ConfiguratorE2e : public ::testing::Test {
   std::string SettingsPath() const { return Utf8Path(folder_ / L"Settings.ini"); }
   // The screen's DPI as a name suffix: "96dpi".
   std::string DpiName() { return std::to_string(Form().Dpi()) + "dpi"; }
+  // Underlines the access keys, as holding Alt does, for the pictures.
+  static void ShowAccessKeys(const TWindow& window) {
+    SendMessageW(window.Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+    window.Sync();
+  }
 
   fs::path folder_;
   std::unique_ptr<TProgram> program_;
@@ -308,20 +314,8 @@ TEST_F(ConfiguratorE2e, AnEmptyPortFieldGivesTheConversionMessageWithAFullStop) 
 
 TEST_F(ConfiguratorE2e, AboutOpensFromTheSystemMenuAndClosesEachWay) {
   StartConfigurator();
-  // The system menu ends with a separator and the About command.
-  HMENU menu = GetSystemMenu(Form().Handle(), FALSE);
-  const int count = GetMenuItemCount(menu);
-  ASSERT_GE(count, 2);
-  EXPECT_EQ(GetMenuItemID(menu, count - 1), kAboutCommand);
-  wchar_t text[64] = {};
-  GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
-  EXPECT_EQ(Utf8(text), "О программе...");
-  MENUITEMINFOW separator{};
-  separator.cbSize = sizeof(separator);
-  separator.fMask = MIIM_FTYPE;
-  GetMenuItemInfoW(menu, count - 2, TRUE, &separator);
-  EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
-
+  // (What the system menu holds is read in the native tests: Wine gives no
+  // other process a window's system menu.)
   struct TWay {
     const char* Name;
     void (*Close)(TWindow& about);
@@ -454,6 +448,52 @@ TEST_F(ConfiguratorE2e, ExecutableIsAGuiProgramWithTheManifestVersionAndIcons) {
   EXPECT_EQ(text(L"OriginalFilename"), "");
 }
 
+// The closing service that "Выгрузить" uses, on windows of this test program:
+// hidden top-level and message-only windows of the class get WM_CLOSE, posted;
+// others do not.
+int g_close_messages = 0;
+
+LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
+  if (message == WM_CLOSE) {
+    ++g_close_messages;
+    return 0;  // kept: the test destroys it
+  }
+  return DefWindowProcW(window, message, w_param, l_param);
+}
+
+TEST(WindowCloser, PostsCloseToHiddenAndMessageOnlyWindowsOfTheClassOnly) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (const wchar_t* name : {L"HoralinkCloserTarget", L"HoralinkCloserOther"}) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = CountingWindowProc;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = name;
+    ASSERT_NE(RegisterClassExW(&window_class), 0);
+  }
+  HWND hidden = CreateWindowExW(0, L"HoralinkCloserTarget", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                instance, nullptr);
+  HWND message_only =
+      CreateWindowExW(0, L"HoralinkCloserTarget", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  HWND other = CreateWindowExW(0, L"HoralinkCloserOther", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               instance, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_NE(message_only, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  std::unique_ptr<platform::IWindowCloser> closer = platform::CreateWindowCloser();
+  EXPECT_EQ(closer->CloseWindowsOfClass("HoralinkCloserTarget"), 2);
+  EXPECT_EQ(g_close_messages, 0);  // posted, not sent
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(g_close_messages, 2);
+
+  DestroyWindow(hidden);
+  DestroyWindow(message_only);
+  DestroyWindow(other);
+  EXPECT_EQ(closer->CloseWindowsOfClass("HoralinkCloserTarget"), 0);
+}
+
 // Run at 96 and at 144 DPI: the windows as laid out, scaled, and their pictures.
 TEST_F(ConfiguratorE2e, ScreenshotsOfTheWindowsAtTheScreenDpi) {
   StartConfigurator();
@@ -472,6 +512,7 @@ TEST_F(ConfiguratorE2e, ScreenshotsOfTheWindowsAtTheScreenDpi) {
   const RECT edit = Control("Edit7").BoundsInParent();
   EXPECT_EQ(edit.left, scaled(387));
   EXPECT_EQ(edit.top, scaled(92));
+  ShowAccessKeys(Form());
   TakeScreenshot("configurator-main-" + DpiName(), Form().ScreenRect());
 
   Form().ChooseSystemCommand(kAboutCommand);
@@ -482,6 +523,21 @@ TEST_F(ConfiguratorE2e, ScreenshotsOfTheWindowsAtTheScreenDpi) {
   EXPECT_EQ(client.bottom, scaled(200));
   const RECT image = about.Control("Image1").BoundsInParent();
   EXPECT_EQ(image.right - image.left, scaled(128));
+  // The description's last word fits in its label.
+  const RECT text = about.Control("Label2").BoundsInParent();
+  HDC screen = GetDC(nullptr);
+  // Tahoma, 11 pixels high at 96 DPI, made here: a font handle is no use in another process.
+  HFONT font = CreateFontW(-scaled(11), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  HGDIOBJ old_font = SelectObject(screen, font);
+  const std::wstring description = Wide(about.Control("Label2").Text());
+  RECT needed{0, 0, text.right - text.left, 0};
+  DrawTextW(screen, description.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+  SelectObject(screen, old_font);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  EXPECT_LE(needed.bottom, text.bottom - text.top);
+  ShowAccessKeys(about);
   TakeScreenshot("configurator-about-" + DpiName(), Grown(about.ScreenRect(), 2));
   about.PressEscape();
   ASSERT_TRUE(WaitUntil([&] { return !about.Visible(); }, 5000));
