@@ -51,6 +51,15 @@ void Place(TCaptioned& control, int left, int top, int width, int height, const 
   control.SetCaption(caption);
 }
 
+// Deletes the autostart value under the local machine's Run key, then under
+// the current user's, as far as the rights allow.
+void DeleteAutostartValues(platform::IRegistry& registry) {
+  registry.OpenKey(platform::TRegistryRoot::LocalMachine, kRunKey);
+  registry.DeleteValue(kAutostartValueName);
+  registry.OpenKey(platform::TRegistryRoot::CurrentUser, kRunKey);
+  registry.DeleteValue(kAutostartValueName);
+}
+
 }  // namespace
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
@@ -228,10 +237,7 @@ void TForm1::ApplySyncMethod() {
   // The manual mode stores its digit after removing the autostart value; the
   // others store it first, so a refused registry write still leaves the mode.
   if (RadioButton6.Checked()) {
-    registry->OpenKey(TRegistryRoot::LocalMachine, kRunKey);
-    registry->DeleteValue(kAutostartValueName);
-    registry->OpenKey(TRegistryRoot::CurrentUser, kRunKey);
-    registry->DeleteValue(kAutostartValueName);
+    DeleteAutostartValues(*registry);
     ini.WriteString(settings::kSection, settings::keys::SyncMethod, "0");
     StatusBar1.SetSimpleText("Включен режим синхронизации \"Вручную из конфигуратора\"");
   }
@@ -251,10 +257,7 @@ void TForm1::ApplySyncMethod() {
   for (const TAutomaticMode& mode : automatic_modes) {
     if (!mode.Button.Checked()) continue;
     ini.WriteString(settings::kSection, settings::keys::SyncMethod, mode.Digit);
-    registry->OpenKey(TRegistryRoot::LocalMachine, kRunKey);
-    registry->DeleteValue(kAutostartValueName);
-    registry->OpenKey(TRegistryRoot::CurrentUser, kRunKey);
-    registry->DeleteValue(kAutostartValueName);
+    DeleteAutostartValues(*registry);
     registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
     std::string command_line = "\"";
     command_line += services_.Process.ExecutableDirectory();
