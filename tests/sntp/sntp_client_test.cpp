@@ -1,10 +1,10 @@
 // TIdSNTP end to end: against a scripted server on loopback, and over a replaying network for its waits.
 #include <gtest/gtest.h>
 
-#include <utility>
-#include <vector>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/exception.h"
