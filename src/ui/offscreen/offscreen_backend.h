@@ -161,7 +161,7 @@ class TOffscreenBackend : public IBackend {
   // Runs a user action or a timer tick: the program is busy while it runs;
   // afterwards the timers that came due meanwhile fire.
   void Dispatch(const std::function<void()>& action);
-  // The user puts the focus on a control (a click or the Tab key of the window itself).
+  // The user puts the focus on a control (clicks it or into it).
   void TakeFocus(TControl& control);
   // Runs one queued step as the user, with the program waiting in a loop.
   void RunNextStep();
