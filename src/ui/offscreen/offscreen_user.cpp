@@ -1,6 +1,7 @@
 // The offscreen backend's user: the actions a test performs on the program.
 #include <algorithm>
 
+#include "platform/utf8.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -91,7 +92,7 @@ bool TOffscreenBackend::TypeChar(TEdit& edit, char32_t key) {
     } else if (edit.MaxLength() > 0 && CharacterCount(text) >= static_cast<size_t>(edit.MaxLength())) {
       return;  // the limit: the control refuses the character
     } else {
-      AppendUtf8(text, key);
+      platform::AppendUtf8(text, key);
     }
     if (text != edit.Text()) {
       MirrorOf(edit).Text = text;
