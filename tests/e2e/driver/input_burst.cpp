@@ -9,9 +9,19 @@ namespace {
 // Holds a thread of another program for as long as it lives.
 class TThreadHold {
  public:
-  explicit TThreadHold(DWORD thread_id) : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id)) {
+  explicit TThreadHold(DWORD thread_id)
+      : thread_(OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, thread_id)) {
     if (thread_ == nullptr) throw std::runtime_error("cannot open the program's thread");
     if (SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+      CloseHandle(thread_);
+      throw std::runtime_error("cannot hold the program's thread");
+    }
+    // SuspendThread only asks; reading the registers waits until the
+    // thread has really stopped.
+    alignas(16) CONTEXT registers{};
+    registers.ContextFlags = CONTEXT_CONTROL;
+    if (!GetThreadContext(thread_, &registers)) {
+      ResumeThread(thread_);
       CloseHandle(thread_);
       throw std::runtime_error("cannot hold the program's thread");
     }
