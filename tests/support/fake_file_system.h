@@ -1,5 +1,6 @@
 // An in-memory file system for tests: files are a map of full paths to bytes,
-// and failures of reading, writing and replacing can be injected per path.
+// every directory exists but those named missing, and failures of reading,
+// writing and replacing can be injected per path.
 #pragma once
 
 #include <map>
@@ -18,6 +19,9 @@ class FakeFileSystem final : public platform::IFileSystem {
   // What a relative path is taken from.
   std::string WorkingDirectory = "C:\\Work\\";
 
+  // Directories that do not exist (full paths, no trailing separator): no
+  // file in or below one can be created, written or replaced.
+  std::set<std::string> MissingDirectories;
   // Paths that cannot be opened for reading (the file's content stays).
   std::set<std::string> Unreadable;
   // Paths whose file cannot be written or replaced, as a read-only file.
@@ -35,6 +39,10 @@ class FakeFileSystem final : public platform::IFileSystem {
   std::string ReadFileBytes(const std::string& path) override;
   void WriteFileBytes(const std::string& path, std::string_view bytes) override;
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
+
+ private:
+  // Whether a full path lies in or below one of MissingDirectories.
+  bool InMissingDirectory(const std::string& full_path) const;
 };
 
 }  // namespace horalink::testing
