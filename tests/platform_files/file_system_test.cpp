@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "support/utf8_path.h"
@@ -138,6 +139,66 @@ TEST_F(FileSystemTest, ReplaceInAMissingDirectoryFailsAndCreatesNothing) {
   EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(FileSystemTest, AnExclusiveFileReadsAndReplacesAndLeavesNoLockBehind) {
+  const std::string path = PathIn("Log.txt");
+  {
+    auto held = files_->OpenExclusive(path);
+    EXPECT_EQ(held->ReadAll(), "");  // no file yet
+    held->Replace("one\r\n");
+    EXPECT_EQ(held->ReadAll(), "one\r\n");
+    held->Replace("one\r\ntwo\r\n");
+  }
+  EXPECT_EQ(Content(path), "one\r\ntwo\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string> {"Log.txt"});
+}
+
+TEST_F(FileSystemTest, ASecondHolderWaitsForTheFirstToLetGo) {
+  const std::string path = PathIn("Log.txt");
+  auto first = files_->OpenExclusive(path);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.reset();
+  });
+  auto second = files_->OpenExclusive(path);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(150));
+}
+
+TEST_F(FileSystemTest, AHolderThatKeepsTheFileMakesTheWaitRunOutWithAnErrorNamingIt) {
+  const std::string path = PathIn("Log.txt");
+  auto first = files_->OpenExclusive(path);
+  try {
+    files_->OpenExclusive(path);
+    FAIL() << "the file was taken twice";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message().rfind("Cannot create file \"" + path + "\". ", 0), 0u) << error.Message();
+  }
+}
+
+TEST_F(FileSystemTest, AppendsUnderExclusiveUseFromSeveralThreadsLoseNoLine) {
+  const std::string path = PathIn("Log.txt");
+  constexpr int kThreads = 4;
+  constexpr int kAppends = 20;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      auto files = CreateFileSystem();
+      for (int i = 0; i < kAppends; ++i) {
+        auto held = files->OpenExclusive(path);
+        held->Replace(held->ReadAll() + std::to_string(t) + "-" + std::to_string(i) + "\r\n");
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  const std::string content = Content(path);
+  size_t lines = 0;
+  for (size_t at = content.find("\r\n"); at != std::string::npos; at = content.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kAppends));
+  EXPECT_EQ(Names(), std::vector<std::string> {"Log.txt"});
+}
+
 #ifdef _WIN32
 
 TEST_F(FileSystemTest, AReadOnlyFileIsNotReplaced) {
@@ -147,6 +208,15 @@ TEST_F(FileSystemTest, AReadOnlyFileIsNotReplaced) {
   EXPECT_FALSE(files_->ReplaceFileContent(path, "new\r\n"));
   EXPECT_EQ(Content(path), "old\r\n");
   EXPECT_EQ(Names(), std::vector<std::string> {"Settings.ini"});
+}
+
+TEST_F(FileSystemTest, AnExclusiveReplaceOfAReadOnlyFileRaisesAndKeepsTheLines) {
+  const std::string path = PathIn("Log.txt");
+  files_->WriteFileBytes(path, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesW(PathOf(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  auto held = files_->OpenExclusive(path);
+  EXPECT_THROW(held->Replace("new\r\n"), EFCreateError);
+  EXPECT_EQ(Content(path), "old\r\n");
 }
 
 // Opens the file as another program would, and closes it after hold_ms.
