@@ -25,8 +25,9 @@ void CollectControls(const TContainer& container, std::vector<TControl*>& out) {
 
 TFormPeer::TFormPeer(TWin32Backend& backend, TForm& form) : backend_(backend), form_(form) {
   // WM_NCCREATE stores this peer on the window and sets handle_.
-  CreateWindowExW(ExStyle(), TWin32Backend::kFormClass, platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(),
-                  0, 0, 0, 0, backend_.ApplicationWindow(), nullptr, backend_.Instance(), this);
+  CreateWindowExW(ExStyle(), backend_.FormWindowClass(form_).c_str(),
+                  platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(), 0, 0, 0, 0,
+                  backend_.ApplicationWindow(), nullptr, backend_.Instance(), this);
   if (handle_ == nullptr) return;
   SetAutomationName(handle_, form_.Name());
   if (!form_.Enabled()) EnableWindow(handle_, FALSE);
@@ -46,9 +47,8 @@ TFormPeer::~TFormPeer() {
 
 TFormPeer* TFormPeer::FromHandle(HWND window) {
   if (window == nullptr) return nullptr;
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpiW(name, TWin32Backend::kFormClass) != 0) return nullptr;
+  // A form's window, whatever its class name, runs this window procedure.
+  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TFormPeer::WindowProc)) return nullptr;
   return reinterpret_cast<TFormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
