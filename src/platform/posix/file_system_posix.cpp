@@ -58,6 +58,9 @@ class PosixFileSystem final : public IFileSystem {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(CannotOpenFileMessage(FullPath(path), ErrnoText(errno)));
     std::string bytes;
+    // Room for the whole file at once: a log of the largest cap is megabytes.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -74,6 +74,9 @@ class Win32FileSystem final : public IFileSystem {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) RaiseOpenError(path, GetLastError());
     std::string bytes;
+    // Room for the whole file at once: a log of the largest cap is megabytes.
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
       DWORD read = 0;
