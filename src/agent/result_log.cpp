@@ -79,9 +79,14 @@ void AppendResultLogLine(platform::IFileSystem& files, const std::string& path, 
 }
 
 std::vector<std::string> LoadResultLog(platform::IFileSystem& files, const std::string& path) {
-  const auto log = files.OpenExclusive(path);
-  if (!files.FileExists(path)) log->Replace({});
-  std::vector<std::string> lines = platform::SplitTextLines(log->ReadAll());
+  // A log that exists is read as it stands (every change replaces it whole),
+  // so a log in a folder the user cannot write to can still be viewed; only
+  // the creation of a missing one holds the file, lest it empty another's.
+  if (!files.FileExists(path)) {
+    const auto log = files.OpenExclusive(path);
+    if (!files.FileExists(path)) log->Replace({});
+  }
+  std::vector<std::string> lines = platform::SplitTextLines(files.ReadFileBytes(path));
   for (std::string& line : lines) line = platform::AnsiToUtf8(line);
   return lines;
 }

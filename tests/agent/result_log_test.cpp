@@ -73,7 +73,10 @@ TEST(ResultLog, ALoadCreatesAMissingLogAndAClearLeavesZeroBytes) {
   EXPECT_TRUE(LoadResultLog(files, path).empty());
   EXPECT_EQ(files.Files.at(path), "");
   files.Files[path] = "\xC2\xF0\xE5\xEC\xFF\r\nb";
+  // A log that exists is read even where it could not be held or written.
+  files.Held.insert(path);
   EXPECT_EQ(LoadResultLog(files, path), (std::vector<std::string> {"Время", "b"}));
+  files.Held.clear();
   ClearResultLog(files, path);
   EXPECT_EQ(files.Files.at(path), "");
   EXPECT_TRUE(files.Held.empty());
