@@ -225,9 +225,12 @@ TEST_F(AgentE2e, AWmCloseToTheTrayWindowEndsTheAgentWithItsWindows) {
   });
   ASSERT_NE(tray_window, nullptr);
   EXPECT_FALSE(IsWindowVisible(tray_window));
+  const uint64_t with_icon = ScreenFingerprint(TrayPicture());
   PostMessageW(tray_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(agent_->WaitForExit());
   EXPECT_EQ(agent_->ExitCode(), 0u);
+  // The icon left the notification area with it.
+  EXPECT_TRUE(WaitUntil([&] { return ScreenFingerprint(TrayPicture()) != with_icon; }, 3000));
 }
 
 // The screenshots to look at, at this prefix's DPI.
