@@ -12,7 +12,7 @@
 
 #include "agent/result_log.h"
 #include "platform/ansi_code_page.h"
-#include "platform/text_file.h"
+#include "platform/text_lines.h"
 #include "support/fake_file_system.h"
 
 namespace {
@@ -24,6 +24,11 @@ const std::string kNewLine = "09.12.2025  12:00:00  Время не синхро
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// The lines of the log's bytes as a reader sees them: a NUL ends the text.
+std::vector<std::string> LogLines(const std::string& bytes) {
+  return platform::SplitLines(std::string_view(bytes).substr(0, bytes.find('\0')));
 }
 
 }  // namespace
@@ -39,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   agent::AppendResultLogLine(files, kPath, kNewLine, cap);
   const std::string& written = files.Files[kPath];
 
-  const std::vector<std::string> before = platform::SplitTextLines(old_bytes);
-  const std::vector<std::string> after = platform::SplitTextLines(written);
+  const std::vector<std::string> before = LogLines(old_bytes);
+  const std::vector<std::string> after = LogLines(written);
   const bool dropped = !before.empty() && static_cast<int64_t>(before.size()) >= cap;
   Check(after.size() == before.size() + (dropped ? 0 : 1));
   Check(std::equal(before.begin() + (dropped ? 1 : 0), before.end(), after.begin()));

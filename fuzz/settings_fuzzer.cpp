@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_lines.h"
 #include "settings/ini_file.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
@@ -32,23 +33,6 @@ constexpr std::array<std::string_view, 14> kKeys = {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-// The lines of bytes, split at CR LF, CR and LF, without their line ends.
-std::vector<std::string_view> Lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
 }
 
 // Whether after is before with text inserted at one place, and maybe a CR LF
@@ -105,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           IsBeforeWithInsertion(file, after, "[" + std::string(section) + "]\r\n" + key_line));
   } else {
     // Replaced: one line differs, and it is the key's.
-    const std::vector<std::string_view> old_lines = Lines(file);
-    const std::vector<std::string_view> new_lines = Lines(after);
+    const std::vector<std::string> old_lines = platform::SplitLines(file);
+    const std::vector<std::string> new_lines = platform::SplitLines(after);
     Check(old_lines.size() == new_lines.size());
     size_t changed = 0;
     for (size_t i = 0; i < old_lines.size(); ++i) {

@@ -1,54 +1,21 @@
 // Fuzzes one SNTP exchange: any reply, any clock reading and time zone.
-// No input may crash, hang, or set the clock from an unusable reply.
+// No input may crash, hang, set the clock from an unusable reply, or get a
+// verdict from the client other than the pure judge's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "platform/exception.h"
-#include "platform/network.h"
 #include "sntp/ntp_timestamp.h"
 #include "sntp/sntp_client.h"
+#include "sntp/sntp_exchange.h"
 #include "support/fake_system_clock.h"
+#include "support/replay_network.h"
 
 namespace {
 
 using namespace horalink;
-
-// A network whose one server answers with the fuzzer's bytes; the reply can
-// be made to echo the request's Transmit words, so the later checks are reached.
-class ReplayNetwork final : public platform::INetwork {
- public:
-  std::string Reply;
-  bool EchoOrigin = false;
-  uint16_t ReplyPort = 123;
-
-  uint32_t ResolveIPv4(const std::string&) override { return platform::kLoopbackAddress; }
-  std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override { return std::make_unique<Socket>(*this); }
-  uint64_t MonotonicMilliseconds() override { return 0; }
-
- private:
-  class Socket final : public platform::IUdpSocket {
-   public:
-    explicit Socket(ReplayNetwork& net) : net_(net) {}
-    void Bind(uint32_t, uint16_t) override {}
-    uint16_t LocalPort() override { return 50000; }
-    void SendTo(uint32_t, uint16_t, const std::string& payload) override { request_ = payload; }
-    std::optional<platform::TDatagram> ReceiveFrom(int, size_t max_bytes) override {
-      if (answered_ || net_.Reply.empty()) return std::nullopt;
-      answered_ = true;
-      std::string reply = net_.Reply.substr(0, max_bytes);
-      if (net_.EchoOrigin && reply.size() >= 32 && request_.size() >= 48) reply.replace(24, 8, request_, 40, 8);
-      return platform::TDatagram {platform::kLoopbackAddress, net_.ReplyPort, reply};
-    }
-
-   private:
-    ReplayNetwork& net_;
-    std::string request_;
-    bool answered_ = false;
-  };
-};
 
 template <typename T>
 T Take(const uint8_t*& data, size_t& size) {
@@ -83,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NearestEra(now, later);
   RandomizeBelowMillisecond(ts.Fraction, static_cast<uint32_t>(size));
 
-  ReplayNetwork network;
+  testing::ReplayNetwork network;
   network.Reply.assign(reinterpret_cast<const char*>(data), size);
   network.EchoOrigin = flags & 1;
   network.ReplyPort = (flags & 2) ? 124 : 123;  // a stranger's port must be ignored
@@ -95,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set = client.SyncClock();
   } catch (const Exception&) {
     return 0;
+  }
+  // The client's verdict is the pure judge's on the reply it got and the request it sent.
+  if (client.LastOutcome() == TQueryOutcome::Usable || client.LastOutcome() == TQueryOutcome::Unusable) {
+    if (network.Requests.size() != 1 || network.Delivered.size() != 1) std::abort();
+    TNTPGram request, reply;
+    ReadGram(request, network.Requests[0]);
+    ReadGram(reply, network.Delivered[0]);
+    if (JudgeReply(reply, request, client.ValidateStratum) != client.LastVerdict()) std::abort();
   }
   // The clock changes only after a usable reply of a full header from the server.
   if (set || !clock.TimesSet.empty()) {

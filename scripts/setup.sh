@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build, the programs and the tests need on Debian 12.
-# As root it installs the missing packages; otherwise it prints the exact
-# apt-get line and stops. Usage: scripts/setup.sh [run|test]
+# Installs what a README command needs on Debian 12: "run" for the run
+# command (build horalink-sync natively, ask a local chronyd), "test" for
+# the test command (adds the cross compilers, GoogleTest, Wine, Xvfb, clang
+# and the Russian locale). As root it installs the missing packages;
+# otherwise it prints the exact apt-get line and stops.
+# Usage: scripts/setup.sh [run|test]
 set -euo pipefail
 
 purpose=${1:-test}
+case "$purpose" in
+  run|test) ;;
+  *) echo "Usage: scripts/setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
-packages=(
-  cmake ninja-build g++ googletest libgtest-dev python3
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  chrony locales librsvg2-bin icoutils
-)
+# The icons are rendered at build time (rsvg-convert, icotool).
+packages=(cmake ninja-build g++ chrony librsvg2-bin icoutils)
 if [ "$purpose" = test ]; then
   packages+=(
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    googletest libgtest-dev python3 locales
     wine wine64 clang libclang-rt-14-dev
     xvfb xauth imagemagick x11-utils procps fonts-wine
   )
@@ -32,25 +38,35 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   # Installing chrony must never start its service: a running chronyd would
-  # steer this machine's clock. policy-rc.d with exit 101 forbids starting
-  # any service during the install.
+  # steer this machine's clock. A policy-rc.d that exits 101 forbids starting
+  # any service during the install. One already in place is set aside for the
+  # install, since it may allow starts, and put back afterwards, even when the
+  # install fails. Nothing is stopped afterwards: no service was started.
   guard=/usr/sbin/policy-rc.d
-  guard_added=0
-  if [ ! -e "$guard" ]; then
-    printf '#!/bin/sh\nexit 101\n' >"$guard"
-    chmod 755 "$guard"
-    guard_added=1
+  saved_guard=$guard.horalink-saved
+  restore_guard() {
+    if [ -e "$saved_guard" ]; then
+      mv -f "$saved_guard" "$guard"
+    else
+      rm -f "$guard"
+    fi
+  }
+  # A saved one left by an interrupted run is the original: keep it.
+  if [ -e "$guard" ] && [ ! -e "$saved_guard" ]; then
+    mv "$guard" "$saved_guard"
   fi
+  trap restore_guard EXIT
+  printf '#!/bin/sh\nexit 101\n' >"$guard"
+  chmod 755 "$guard"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  [ "$guard_added" = 1 ] && rm -f "$guard"
-  # In case a service manager started it anyway.
-  pkill -x chronyd 2>/dev/null || true
+  restore_guard
+  trap - EXIT
 fi
 
 # The Russian locale gives Wine the ANSI code page 1251.
-if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
   if [ "$(id -u)" != 0 ]; then
     echo "The ru_RU.UTF-8 locale is missing. Generate it with:" >&2
     echo "  sudo sh -c \"sed -i 's/^# *ru_RU.UTF-8/ru_RU.UTF-8/' /etc/locale.gen && locale-gen\"" >&2

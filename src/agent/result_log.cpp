@@ -6,23 +6,20 @@
 
 #include "platform/ansi_code_page.h"
 #include "platform/text_file.h"
+#include "platform/text_lines.h"
 
 namespace horalink::agent {
 namespace {
 
-// Calls line(text) for each line of the text, split as SplitTextLines
-// splits it, without copying: a log of the largest cap is some 100 000 lines.
+// Calls line(text) for each line of the text up to its first NUL, without
+// copying: a log of the largest cap is some 100 000 lines.
 template <class LineFunction>
 void ForEachLine(std::string_view text, LineFunction line) {
   text = text.substr(0, text.find('\0'));
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    line(text.substr(start, end - start));
-    if (end == text.size()) break;
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  for (size_t begin = 0; begin < text.size();) {
+    const platform::TTextLine found = platform::LineAt(text, begin);
+    line(text.substr(found.Begin, found.End - found.Begin));
+    begin = found.Next;
   }
 }
 
@@ -86,9 +83,7 @@ std::vector<std::string> LoadResultLog(platform::IFileSystem& files, const std::
     const auto log = files.OpenExclusive(path);
     if (!files.FileExists(path)) log->Replace({});
   }
-  std::vector<std::string> lines = platform::SplitTextLines(files.ReadFileBytes(path));
-  for (std::string& line : lines) line = platform::AnsiToUtf8(line);
-  return lines;
+  return platform::LoadTextLines(files, path);
 }
 
 void ClearResultLog(platform::IFileSystem& files, const std::string& path) { files.OpenExclusive(path)->Replace({}); }

@@ -1,7 +1,7 @@
 // One bundle of the operating-system services a program's forms reach the
-// system through. A program's entry point creates the real ones with
-// CreateServices and hands the bundle to its forms; tests hand fakes
-// (tests/support/fake_services.h).
+// system through. A program's entry point owns the real ones in a
+// TSystemServices and hands its bundle to its forms; tests hand the fakes'
+// bundle (tests/support/fake_services.h).
 #pragma once
 
 #include <functional>

@@ -2,28 +2,13 @@
 #include "platform/text_file.h"
 
 #include "platform/ansi_code_page.h"
+#include "platform/text_lines.h"
 
 namespace horalink::platform {
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
 std::vector<std::string> LoadTextLines(IFileSystem& files, const std::string& path) {
-  std::vector<std::string> lines = SplitTextLines(files.ReadFileBytes(path));
+  const std::string bytes = files.ReadFileBytes(path);
+  std::vector<std::string> lines = SplitLines(std::string_view(bytes).substr(0, bytes.find('\0')));
   for (std::string& line : lines) line = AnsiToUtf8(line);
   return lines;
 }

@@ -9,11 +9,8 @@
 
 namespace horalink::platform {
 
-// Splits text into lines at CR LF, a lone CR and a lone LF; a NUL ends the
-// text. A line end at the very end of the text does not start another line.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
-// The lines of a whole text file, converted from the ANSI code page. Raises EFOpenError.
+// The lines of a whole text file (split as SplitLines does), converted from
+// the ANSI code page; a NUL ends the text. Raises EFOpenError.
 std::vector<std::string> LoadTextLines(IFileSystem& files, const std::string& path);
 
 // Writes lines as the whole file, each followed by CR LF, in the ANSI code

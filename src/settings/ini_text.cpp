@@ -1,6 +1,8 @@
 // The INI layout of a settings file's bytes.
 #include "settings/ini_text.h"
 
+#include "platform/text_lines.h"
+
 namespace horalink::settings {
 namespace {
 
@@ -43,14 +45,10 @@ TIniText::TIniText(std::string_view bytes) : bytes_(bytes) {
   size_t pos = text_begin_;
   while (pos < bytes.size()) {
     Line line;
-    line.Begin = pos;
-    const size_t line_end = bytes.find_first_of("\r\n", pos);
-    line.End = line_end == std::string_view::npos ? bytes.size() : line_end;
-    line.Next = line.End;
-    if (line.Next < bytes.size()) {
-      const bool crlf = bytes[line.Next] == '\r' && line.Next + 1 < bytes.size() && bytes[line.Next + 1] == '\n';
-      line.Next += crlf ? 2 : 1;
-    }
+    const platform::TTextLine span = platform::LineAt(bytes, pos);
+    line.Begin = span.Begin;
+    line.End = span.End;
+    line.Next = span.Next;
 
     const std::string_view content = bytes.substr(line.Begin, line.End - line.Begin);
     const std::string_view trimmed = Trim(content);

@@ -1,26 +1,16 @@
-// TIdSNTP: one SNTP exchange with a time server (RFC 4330) and setting the clock.
+// TIdSNTP: one SNTP exchange with a time server over UDP, and setting the clock.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "platform/date_time.h"
 #include "platform/network.h"
 #include "platform/system_clock.h"
 #include "platform/udp_client.h"
 #include "sntp/ntp_gram.h"
+#include "sntp/sntp_exchange.h"
 
 namespace horalink {
-
-// What the checks made of a reply: usable, or the first reason to discard it.
-enum class TReplyVerdict {
-  Usable,
-  LeapAlarm,       // leap indicator 3: the server's clock is not synchronised
-  ZeroTransmit,    // no transmit time
-  BadStratum,      // stratum 0 (kiss-o'-death) or above 15
-  WrongMode,       // not a server (4) or broadcast (5) message
-  OriginMismatch,  // not an answer to our request
-};
 
 // How the last query ended.
 enum class TQueryOutcome {
@@ -30,9 +20,6 @@ enum class TQueryOutcome {
   Unusable,    // see LastVerdict()
   Usable,
 };
-
-// A short English description of a verdict, for diagnostics.
-std::string_view DescribeVerdict(TReplyVerdict verdict);
 
 class TIdSNTP : public platform::TIdUDPClient {
  public:
@@ -54,21 +41,20 @@ class TIdSNTP : public platform::TIdUDPClient {
   // QueryTime, then sets the local clock from a usable reply; true when set.
   bool SyncClock();
 
-  // True when the reply must be discarded.
+  // True when the reply must be discarded as an answer to the last request sent.
   bool IsReplyUnusable(const TNTPGram& reply) const;
-
-  // The checks on a reply in order; the first that fails names the verdict.
-  TReplyVerdict JudgeReply(const TNTPGram& reply) const;
 
   TQueryOutcome LastOutcome() const { return last_outcome_; }
   TReplyVerdict LastVerdict() const { return last_verdict_; }
 
  private:
+  // A reply's timestamp words (network order) as a local date-time in the
+  // NTP era nearest the local clock's reading at its arrival.
+  TLocalDateTime ReplyTimeToLocal(uint32_t seconds, uint32_t fraction) const;
+
   platform::ISystemClock& clock_;
-  // The request's Transmit words as sent (network order): a reply must echo
-  // them as its Originate words.
-  uint32_t request_transmit_seconds_ = 0;
-  uint32_t request_transmit_fraction_ = 0;
+  // The last request sent: a reply must echo its Transmit words.
+  TNTPGram request_;
   TQueryOutcome last_outcome_ = TQueryOutcome::NotRun;
   TReplyVerdict last_verdict_ = TReplyVerdict::Usable;
 };
@@ -76,10 +62,5 @@ class TIdSNTP : public platform::TIdUDPClient {
 // Sets the local clock to value, with the system-time privilege enabled
 // around the change where the system has one; true when the clock was set.
 bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock);
-
-// A transmit fraction whose bits below the millisecond are replaced by
-// random ones (RFC 4330 section 3), so a reply can be matched to its
-// request; the millisecond that the fraction reads as stays the same.
-uint32_t RandomizeBelowMillisecond(uint32_t fraction, uint32_t random);
 
 }  // namespace horalink

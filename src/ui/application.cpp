@@ -5,7 +5,6 @@
 
 #include "platform/exception.h"
 #include "ui/form.h"
-#include "ui/tray_icon.h"
 
 namespace horalink::ui {
 
@@ -17,20 +16,16 @@ std::string ErrorBoxText(std::string_view message) {
   return text;
 }
 
-TApplication::TApplication(IBackend& backend) : backend_(backend) {}
+TApplication::TApplication(IBackend& backend) : backend_(backend) { backend_.AttachApplication(this); }
 
-TApplication::~TApplication() { DestroyAllForms(); }
+TApplication::~TApplication() {
+  DestroyAllForms();
+  backend_.AttachApplication(nullptr);
+}
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   backend_.SetApplicationTitle(title_);
-  for (const auto& form : forms_) {
-    for (TComponent* component : form->Components()) {
-      if (auto* icon = dynamic_cast<TTrayIcon*>(component)) {
-        icon->TitleChanged();
-      }
-    }
-  }
 }
 
 std::vector<TForm*> TApplication::Forms() const {

@@ -23,7 +23,8 @@ std::string ErrorBoxText(std::string_view message);
 
 class TApplication {
  public:
-  // The application runs on the given backend, which must outlive it.
+  // The application runs on the given backend, which must outlive it; it
+  // attaches itself to the backend here and detaches when destroyed.
   explicit TApplication(IBackend& backend);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;

@@ -143,11 +143,13 @@ class ITrayIconPeer {
  public:
   virtual ~ITrayIconPeer() = default;
   // Adds the icon to the notification area, or removes it. A visible icon
-  // is added again when Explorer restarts (TaskbarCreated).
+  // is added again when Explorer restarts (TaskbarCreated). Adding it reads
+  // the tooltip from the model (TTrayIcon::ShownHint).
   virtual void SetVisible(bool visible) = 0;
   virtual void SetIcon(const TIcon& icon) = 0;
-  // The tooltip text.
-  virtual void SetTip(const std::string& tip) = 0;
+  // The tooltip changed (the hint, or the application title it falls back
+  // to): read TTrayIcon::ShownHint again.
+  virtual void TipChanged() = 0;
   virtual void ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
                            uint32_t timeout_ms) = 0;
 };
@@ -191,10 +193,15 @@ class IBackend {
   // Loops nest: modal forms run one inside a handler.
   virtual void RunLoop(const std::function<bool()>& keep_running) = 0;
 
+  // The application that runs on this backend, which events for the whole
+  // program go to (the end of the session); nullptr when it is gone. Set
+  // once by TApplication's constructor, cleared by its destructor.
+  virtual void AttachApplication(TApplication* application) = 0;
   // The hidden top-level application window: owner of the forms' taskbar
   // button and of the application's message boxes.
   virtual TNativeHandle ApplicationHandle() = 0;
-  // The application title, shown on the taskbar button.
+  // The application title, shown on the taskbar button; the tray icons
+  // whose tooltip falls back to it read their tip again (TipChanged).
   virtual void SetApplicationTitle(const std::string& title) = 0;
   // Makes the program the foreground one (before a tray menu opens).
   virtual void BringApplicationToForeground() = 0;
@@ -212,6 +219,7 @@ class IBackend {
 //   TForm::UserEnter()                          Enter (dialog key, not a character)
 //   TForm::UserEscape()                         Esc (dialog key)
 //   TForm::UserAccessKey(ch)                    Alt with a letter
+//   TForm::UserTab(backwards)                   Tab, Shift+Tab (dialog key)
 //   TControl::UserFocused()                     the control received the keyboard focus
 //   TButton / TCheckBox / TRadioButton / TImage::UserClick()
 //   TEdit::UserKeyPress(ch) -> ch               a typed character (WM_CHAR), before the

@@ -11,19 +11,9 @@ TButton::TButton(TContainer& parent, std::string name) : TControl(parent, std::m
   AttachToExistingWindow();
 }
 
-void TButton::SetDefault(bool is_default) {
-  if (is_default != default_) {
-    default_ = is_default;
-    StyleChanged();
-  }
-}
+void TButton::SetDefault(bool is_default) { SetStyleProperty(default_, is_default); }
 
-void TButton::SetCancel(bool is_cancel) {
-  if (is_cancel != cancel_) {
-    cancel_ = is_cancel;
-    StyleChanged();
-  }
-}
+void TButton::SetCancel(bool is_cancel) { SetStyleProperty(cancel_, is_cancel); }
 
 void TButton::Click() {
   if (OnClick) {

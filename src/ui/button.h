@@ -12,10 +12,10 @@ class TButton : public TControl {
   const std::string& Caption() const { return StoredText(); }
   void SetCaption(std::string caption) { ChangeText(std::move(caption)); }
   // Pressed by Enter when the focus is on a control that is not a button.
-  bool Default() const { return default_; }
+  bool Default() const override { return default_; }
   void SetDefault(bool is_default);
   // Pressed by Esc.
-  bool Cancel() const { return cancel_; }
+  bool Cancel() const override { return cancel_; }
   void SetCancel(bool is_cancel);
 
   TNotifyEvent OnClick;
@@ -25,8 +25,12 @@ class TButton : public TControl {
   // The user pressed the button (mouse, space, Enter on it).
   void UserClick();
 
+  bool TakesFocus() const override { return true; }
   char32_t AccessKey() const override;
   void AccessKeyPressed() override { Click(); }
+  // Enter on a focused button presses it.
+  bool TakesEnter() const override { return true; }
+  void DialogKeyPressed() override { Click(); }
 
  protected:
   std::unique_ptr<IControlPeer> MakePeer(IBackend& backend) override { return backend.CreateButtonPeer(*this); }

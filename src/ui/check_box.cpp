@@ -12,10 +12,9 @@ TCheckBox::TCheckBox(TContainer& parent, std::string name) : TControl(parent, st
 }
 
 void TCheckBox::SetChecked(bool checked) {
-  if (checked == checked_) {
+  if (!SetIfChanged(checked_, checked)) {
     return;
   }
-  checked_ = checked;
   if (Peer() != nullptr) {
     static_cast<ICheckablePeer*>(Peer())->SetChecked(checked_);
   }

@@ -22,6 +22,7 @@ class TCheckBox : public TControl {
   // The user clicked the box: its state flips.
   void UserClick();
 
+  bool TakesFocus() const override { return true; }
   char32_t AccessKey() const override;
   void AccessKeyPressed() override { SetChecked(!checked_); }
 

@@ -17,45 +17,31 @@ TControl::TControl(TContainer& parent, std::string name)
 TControl::~TControl() {
   peer_.reset();
   std::erase(parent_.controls_, this);
-  ParentForm().ForgetControl(*this);
+  parent_.ControlRemoved(*this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  const TRect bounds{left, top, width, height};
-  if (bounds == bounds_) {
-    return;
-  }
-  bounds_ = bounds;
-  if (peer_) {
+  if (SetIfChanged(bounds_, TRect{left, top, width, height}) && peer_) {
     peer_->SetBounds(bounds_);
   }
 }
 
 void TControl::SetVisible(bool visible) {
-  if (visible == visible_) {
-    return;
-  }
-  visible_ = visible;
-  if (peer_) {
+  if (SetIfChanged(visible_, visible) && peer_) {
     peer_->SetVisible(visible_);
   }
 }
 
 void TControl::SetEnabled(bool enabled) {
-  if (enabled == enabled_) {
-    return;
-  }
-  enabled_ = enabled;
-  if (peer_) {
+  if (SetIfChanged(enabled_, enabled) && peer_) {
     peer_->SetEnabled(enabled_);
   }
 }
 
 void TControl::SetFont(const TFont& font) {
-  if (own_font_ == font) {
+  if (!SetIfChanged(own_font_, font)) {
     return;
   }
-  own_font_ = font;
   StyleChanged();
   if (TContainer* container = AsContainer()) {
     container->FontChanged();
@@ -92,7 +78,7 @@ void TControl::SetTabOrder(int position) {
 }
 
 void TControl::SetFocus() {
-  ParentForm().SetActiveControl(this);
+  parent_.ControlFocused(*this);
   if (peer_) {
     peer_->SetFocus();
   }
@@ -100,7 +86,7 @@ void TControl::SetFocus() {
 
 bool TControl::Focused() const { return ParentForm().ActiveControl() == this; }
 
-void TControl::UserFocused() { ParentForm().SetActiveControl(this); }
+void TControl::UserFocused() { parent_.ControlFocused(*this); }
 
 void TControl::CreatePeer() {
   if (!peer_) {
@@ -125,24 +111,8 @@ void TControl::StyleChanged() {
 }
 
 void TControl::ChangeText(std::string text) {
-  if (text == text_) {
-    return;
-  }
-  text_ = std::move(text);
-  if (peer_) {
+  if (SetIfChanged(text_, std::move(text)) && peer_) {
     peer_->SetText(text_);
-  }
-}
-
-void TContainer::CreateControlPeers() {
-  for (TControl* control : controls_) {
-    control->CreatePeer();
-  }
-}
-
-void TContainer::FontChanged() {
-  for (TControl* control : controls_) {
-    control->ParentFontChanged();
   }
 }
 

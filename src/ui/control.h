@@ -9,6 +9,7 @@
 #include "ui/backend.h"
 #include "ui/component.h"
 #include "ui/container.h"
+#include "ui/property.h"
 #include "ui/types.h"
 
 namespace horalink::ui {
@@ -46,7 +47,11 @@ class TControl : public TComponent {
   // moves the control there and shifts the others.
   int TabOrder() const;
   void SetTabOrder(int position);
-  // Whether Tab stops at it.
+  // Whether the control can hold the keyboard focus at all: buttons, check
+  // boxes, radio buttons and text fields can; labels, images, group boxes
+  // and status bars cannot.
+  virtual bool TakesFocus() const { return false; }
+  // Whether Tab stops at it, when it takes the focus and can take input.
   virtual bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
 
@@ -59,6 +64,15 @@ class TControl : public TComponent {
   // What Alt with its access key does (buttons press, boxes toggle); runs in an event.
   virtual void AccessKeyPressed() {}
 
+  // The dialog keys. Enter presses the focused control when it takes Enter
+  // itself (a button), else the form's default control; Esc presses the
+  // form's cancel control. Only buttons play these parts.
+  virtual bool TakesEnter() const { return false; }
+  virtual bool Default() const { return false; }
+  virtual bool Cancel() const { return false; }
+  // What Enter or Esc does to the control it presses; runs in an event.
+  virtual void DialogKeyPressed() {}
+
   // The backend reports that the control received the keyboard focus.
   void UserFocused();
 
@@ -68,6 +82,8 @@ class TControl : public TComponent {
 
   // Makes the peer (and those of the controls inside); used when the form's window is made.
   void CreatePeer();
+  // A font this control follows changed (its parent's, when it has none of its own).
+  virtual void ParentFontChanged();
 
  protected:
   TControl(TContainer& parent, std::string name);
@@ -79,8 +95,13 @@ class TControl : public TComponent {
   void AttachToExistingWindow();
   // A style property changed: the peer reads them again.
   void StyleChanged();
-  // Called when a font this control follows changed.
-  virtual void ParentFontChanged();
+  // Sets a style property; on a real change the peer reads the style again.
+  template <class T, class U>
+  void SetStyleProperty(T& field, U&& value) {
+    if (SetIfChanged(field, std::forward<U>(value))) {
+      StyleChanged();
+    }
+  }
 
   // The caption or text, which every control kind shows in its own way.
   const std::string& StoredText() const { return text_; }
@@ -102,8 +123,6 @@ class TControl : public TComponent {
   }
 
  private:
-  friend class TContainer;
-
   TContainer& parent_;
   TRect bounds_;
   bool visible_ = true;

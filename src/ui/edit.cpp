@@ -11,11 +11,7 @@ TEdit::TEdit(TContainer& parent, std::string name) : TControl(parent, std::move(
 }
 
 void TEdit::SetMaxLength(int max_length) {
-  if (max_length == max_length_) {
-    return;
-  }
-  max_length_ = max_length;
-  if (Peer() != nullptr) {
+  if (SetIfChanged(max_length_, max_length) && Peer() != nullptr) {
     static_cast<IEditPeer*>(Peer())->SetMaxLength(max_length_);
   }
 }

@@ -20,6 +20,8 @@ class TEdit : public TControl {
   // Sees each typed character before the field does; setting it to 0 discards it.
   TKeyPressEvent OnKeyPress;
 
+  bool TakesFocus() const override { return true; }
+
   // The user typed a character; returns it as the handler left it (0: discard).
   char32_t UserKeyPress(char32_t key);
   // The user changed the text in the native field.

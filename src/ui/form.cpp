@@ -1,37 +1,21 @@
 // TForm: window state, showing, closing, modal loop, keyboard and system menu.
 #include "ui/form.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
 #include "ui/application.h"
-#include "ui/button.h"
 #include "ui/control.h"
+#include "ui/property.h"
 #include "ui/text.h"
 
 namespace horalink::ui {
 
 namespace {
 
-// Every control of a container and of the containers inside, in tab order.
-void CollectControls(const TContainer& container, std::vector<TControl*>& out) {
-  for (TControl* control : container.Controls()) {
-    out.push_back(control);
-    if (TContainer* inner = control->AsContainer()) {
-      CollectControls(*inner, out);
-    }
-  }
-}
-
-void CollectTabStops(const TContainer& container, std::vector<TControl*>& out) {
-  for (TControl* control : container.Controls()) {
-    if (!control->AcceptsInput()) {
-      continue;
-    }
-    if (TContainer* inner = control->AsContainer()) {
-      CollectTabStops(*inner, out);
-    } else if (control->TabStop()) {
-      out.push_back(control);
-    }
-  }
+// Whether Tab can stop at the control now.
+bool IsTabStop(const TControl& control) {
+  return control.TakesFocus() && control.TabStop() && control.AcceptsInput();
 }
 
 }  // namespace
@@ -41,55 +25,38 @@ TForm::TForm(TApplication& application, std::string name) : TComponent(applicati
 TForm::~TForm() { peer_.reset(); }
 
 void TForm::SetCaption(std::string caption) {
-  if (caption == caption_) {
-    return;
-  }
-  caption_ = std::move(caption);
-  if (peer_) {
+  if (SetIfChanged(caption_, std::move(caption)) && peer_) {
     peer_->SetText(caption_);
   }
 }
 
 void TForm::SetClientSize(int width, int height) {
-  const TSize size{width, height};
-  if (size == client_size_) {
-    return;
-  }
-  client_size_ = size;
-  if (peer_) {
+  if (SetIfChanged(client_size_, TSize{width, height}) && peer_) {
     peer_->SetClientSize(client_size_);
   }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
-  if (style != border_style_) {
-    border_style_ = style;
+  if (SetIfChanged(border_style_, style)) {
     StyleChanged();
   }
 }
 
 void TForm::SetBorderIcons(const TBorderIcons& icons) {
-  if (icons != border_icons_) {
-    border_icons_ = icons;
+  if (SetIfChanged(border_icons_, icons)) {
     StyleChanged();
   }
 }
 
 void TForm::SetFont(const TFont& font) {
-  if (font != font_) {
-    font_ = font;
+  if (SetIfChanged(font_, font)) {
     StyleChanged();
     FontChanged();
   }
 }
 
 void TForm::SetLeftTop(int left, int top) {
-  const TPoint position{left, top};
-  if (position == left_top_) {
-    return;
-  }
-  left_top_ = position;
-  if (peer_) {
+  if (SetIfChanged(left_top_, TPoint{left, top}) && peer_) {
     peer_->SetPosition(left_top_);
   }
 }
@@ -101,11 +68,7 @@ void TForm::StyleChanged() {
 }
 
 void TForm::SetEnabled(bool enabled) {
-  if (enabled == enabled_) {
-    return;
-  }
-  enabled_ = enabled;
-  if (peer_) {
+  if (SetIfChanged(enabled_, enabled) && peer_) {
     peer_->SetEnabled(enabled_);
   }
 }
@@ -271,35 +234,23 @@ void TForm::DefaultSysCommand(uint32_t command) {
 
 std::vector<TControl*> TForm::TabSequence() const {
   std::vector<TControl*> sequence;
-  CollectTabStops(*this, sequence);
+  for (TControl* control : AllControls()) {
+    if (IsTabStop(*control)) {
+      sequence.push_back(control);
+    }
+  }
   return sequence;
 }
 
-TButton* TForm::DefaultButton() const {
-  std::vector<TControl*> controls;
-  CollectControls(*this, controls);
-  for (TControl* control : controls) {
-    auto* button = dynamic_cast<TButton*>(control);
-    if (button != nullptr && button->Default() && button->AcceptsInput()) {
-      return button;
-    }
-  }
-  return nullptr;
+TControl* TForm::DefaultButton() const {
+  return FindControl([](const TControl& control) { return control.Default() && control.AcceptsInput(); });
 }
 
-TButton* TForm::CancelButton() const {
-  std::vector<TControl*> controls;
-  CollectControls(*this, controls);
-  for (TControl* control : controls) {
-    auto* button = dynamic_cast<TButton*>(control);
-    if (button != nullptr && button->Cancel() && button->AcceptsInput()) {
-      return button;
-    }
-  }
-  return nullptr;
+TControl* TForm::CancelButton() const {
+  return FindControl([](const TControl& control) { return control.Cancel() && control.AcceptsInput(); });
 }
 
-void TForm::ForgetControl(const TControl& control) {
+void TForm::ControlRemoved(const TControl& control) {
   if (active_control_ == &control) {
     active_control_ = nullptr;
   }
@@ -333,32 +284,53 @@ void TForm::UserSysCommand(uint32_t command) {
 
 void TForm::UserEnter() {
   Application().RunEvent([&] {
-    // Enter presses the focused button, else the default button.
-    auto* target = dynamic_cast<TButton*>(active_control_);
-    if (target == nullptr || !target->AcceptsInput()) {
+    TControl* target = active_control_;
+    if (target == nullptr || !target->TakesEnter() || !target->AcceptsInput()) {
       target = DefaultButton();
     }
     if (target != nullptr) {
-      target->Click();
+      target->DialogKeyPressed();
     }
   });
 }
 
 void TForm::UserEscape() {
   Application().RunEvent([&] {
-    if (TButton* target = CancelButton()) {
-      target->Click();
+    if (TControl* target = CancelButton()) {
+      target->DialogKeyPressed();
     }
   });
 }
 
 void TForm::UserAccessKey(char32_t key) {
   Application().RunEvent([&] {
-    std::vector<TControl*> controls;
-    CollectControls(*this, controls);
-    for (TControl* control : controls) {
-      if (control->AccessKey() != 0 && FoldCase(control->AccessKey()) == FoldCase(key) && control->AcceptsInput()) {
-        control->AccessKeyPressed();
+    TControl* target = FindControl([&](const TControl& control) {
+      return control.AccessKey() != 0 && FoldCase(control.AccessKey()) == FoldCase(key) && control.AcceptsInput();
+    });
+    if (target != nullptr) {
+      target->AccessKeyPressed();
+    }
+  });
+}
+
+void TForm::UserTab(bool backwards) {
+  Application().RunEvent([&] {
+    // The next tab stop after the focused control, in the order of every
+    // control: a focused control that is no tab stop (a radio button not
+    // selected) still has its place in it.
+    const std::vector<TControl*> controls = AllControls();
+    const size_t count = controls.size();
+    if (count == 0) {
+      return;
+    }
+    const auto focused = std::find(controls.begin(), controls.end(), active_control_);
+    // Without a focused control the search starts just outside the ends.
+    size_t at = focused != controls.end() ? static_cast<size_t>(focused - controls.begin()) : (backwards ? 0 : count - 1);
+    for (size_t step = 0; step < count; ++step) {
+      at = backwards ? (at + count - 1) % count : (at + 1) % count;
+      TControl* candidate = controls[at];
+      if (IsTabStop(*candidate)) {
+        candidate->SetFocus();
         return;
       }
     }

@@ -15,7 +15,6 @@
 
 namespace horalink::ui {
 
-class TButton;
 class TControl;
 
 // An item appended to a form's system menu.
@@ -91,12 +90,13 @@ class TForm : public TComponent, public TContainer {
   // The control with the keyboard focus, or nullptr.
   TControl* ActiveControl() const { return active_control_; }
   void SetActiveControl(TControl* control) { active_control_ = control; }
-  // The controls Tab visits, in order, through group boxes.
+  // The controls Tab visits, in order, through group boxes: those that take
+  // the focus, are tab stops and can take input.
   std::vector<TControl*> TabSequence() const;
-  // The button that Enter presses (TButton::Default) and the one that Esc
-  // presses (TButton::Cancel), when they can take input; else nullptr.
-  TButton* DefaultButton() const;
-  TButton* CancelButton() const;
+  // The control that Enter presses (the default button) and the one that Esc
+  // presses (the cancel button), when they can take input; else nullptr.
+  TControl* DefaultButton() const;
+  TControl* CancelButton() const;
 
   // Handlers.
   TNotifyEvent OnCreate;
@@ -112,6 +112,9 @@ class TForm : public TComponent, public TContainer {
   void UserEnter();
   void UserEscape();
   void UserAccessKey(char32_t key);
+  // Tab (backwards: Shift+Tab): the focus moves to the next tab stop, or the
+  // previous one, and wraps around at the ends.
+  void UserTab(bool backwards);
 
   IFormPeer* Peer() const { return peer_.get(); }
 
@@ -120,9 +123,8 @@ class TForm : public TComponent, public TContainer {
   bool Showing() const override { return visible_; }
   bool InputEnabled() const override { return enabled_; }
   bool PeerExists() const override { return peer_ != nullptr; }
-
-  // A control is going away: it can no longer have the focus.
-  void ForgetControl(const TControl& control);
+  void ControlFocused(TControl& control) override { active_control_ = &control; }
+  void ControlRemoved(const TControl& control) override;
 
  private:
   friend class TApplication;

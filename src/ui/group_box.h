@@ -21,6 +21,8 @@ class TGroupBox : public TControl, public TContainer {
   bool Showing() const override { return TControl::Showing(); }
   bool InputEnabled() const override { return Enabled() && Parent().InputEnabled(); }
   bool PeerExists() const override { return Peer() != nullptr; }
+  void ControlFocused(TControl& control) override { Parent().ControlFocused(control); }
+  void ControlRemoved(const TControl& control) override { Parent().ControlRemoved(control); }
 
  protected:
   std::unique_ptr<IControlPeer> MakePeer(IBackend& backend) override { return backend.CreateGroupBoxPeer(*this); }

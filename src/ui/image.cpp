@@ -9,33 +9,13 @@ TImage::TImage(TContainer& parent, std::string name) : TControl(parent, std::mov
   AttachToExistingWindow();
 }
 
-void TImage::SetPicture(const TIcon& picture) {
-  if (picture != picture_) {
-    picture_ = picture;
-    StyleChanged();
-  }
-}
+void TImage::SetPicture(const TIcon& picture) { SetStyleProperty(picture_, picture); }
 
-void TImage::SetCursor(TCursor cursor) {
-  if (cursor != cursor_) {
-    cursor_ = cursor;
-    StyleChanged();
-  }
-}
+void TImage::SetCursor(TCursor cursor) { SetStyleProperty(cursor_, cursor); }
 
-void TImage::SetHint(std::string hint) {
-  if (hint != hint_) {
-    hint_ = std::move(hint);
-    StyleChanged();
-  }
-}
+void TImage::SetHint(std::string hint) { SetStyleProperty(hint_, std::move(hint)); }
 
-void TImage::SetShowHint(bool show_hint) {
-  if (show_hint != show_hint_) {
-    show_hint_ = show_hint;
-    StyleChanged();
-  }
-}
+void TImage::SetShowHint(bool show_hint) { SetStyleProperty(show_hint_, show_hint); }
 
 void TImage::UserClick() {
   Application().RunEvent([&] {

@@ -7,26 +7,11 @@ TLabel::TLabel(TContainer& parent, std::string name) : TControl(parent, std::mov
   AttachToExistingWindow();
 }
 
-void TLabel::SetAutoSize(bool auto_size) {
-  if (auto_size != auto_size_) {
-    auto_size_ = auto_size;
-    StyleChanged();
-  }
-}
+void TLabel::SetAutoSize(bool auto_size) { SetStyleProperty(auto_size_, auto_size); }
 
-void TLabel::SetAlignment(TAlignment alignment) {
-  if (alignment != alignment_) {
-    alignment_ = alignment;
-    StyleChanged();
-  }
-}
+void TLabel::SetAlignment(TAlignment alignment) { SetStyleProperty(alignment_, alignment); }
 
-void TLabel::SetWordWrap(bool word_wrap) {
-  if (word_wrap != word_wrap_) {
-    word_wrap_ = word_wrap;
-    StyleChanged();
-  }
-}
+void TLabel::SetWordWrap(bool word_wrap) { SetStyleProperty(word_wrap_, word_wrap); }
 
 void TLabel::AutoSizeMeasured(const TSize& size) {
   if (auto_size_) {

@@ -16,32 +16,12 @@ void TMemo::UserTextChanged(std::string text) {
   TakeUserText(std::move(text));
 }
 
-void TMemo::SetReadOnly(bool read_only) {
-  if (read_only != read_only_) {
-    read_only_ = read_only;
-    StyleChanged();
-  }
-}
+void TMemo::SetReadOnly(bool read_only) { SetStyleProperty(read_only_, read_only); }
 
-void TMemo::SetScrollBars(TScrollBars scroll_bars) {
-  if (scroll_bars != scroll_bars_) {
-    scroll_bars_ = scroll_bars;
-    StyleChanged();
-  }
-}
+void TMemo::SetScrollBars(TScrollBars scroll_bars) { SetStyleProperty(scroll_bars_, scroll_bars); }
 
-void TMemo::SetWordWrap(bool word_wrap) {
-  if (word_wrap != word_wrap_) {
-    word_wrap_ = word_wrap;
-    StyleChanged();
-  }
-}
+void TMemo::SetWordWrap(bool word_wrap) { SetStyleProperty(word_wrap_, word_wrap); }
 
-void TMemo::SetAlignment(TAlignment alignment) {
-  if (alignment != alignment_) {
-    alignment_ = alignment;
-    StyleChanged();
-  }
-}
+void TMemo::SetAlignment(TAlignment alignment) { SetStyleProperty(alignment_, alignment); }
 
 }  // namespace horalink::ui

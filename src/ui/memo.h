@@ -24,6 +24,8 @@ class TMemo : public TControl {
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
 
+  bool TakesFocus() const override { return true; }
+
   // The user changed the text in the native box.
   void UserTextChanged(std::string text);
 

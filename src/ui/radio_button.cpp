@@ -11,10 +11,9 @@ TRadioButton::TRadioButton(TContainer& parent, std::string name) : TControl(pare
 }
 
 void TRadioButton::SetChecked(bool checked) {
-  if (checked == checked_) {
+  if (!SetIfChanged(checked_, checked)) {
     return;
   }
-  checked_ = checked;
   if (Peer() != nullptr) {
     static_cast<ICheckablePeer*>(Peer())->SetChecked(checked_);
   }

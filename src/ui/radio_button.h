@@ -20,6 +20,7 @@ class TRadioButton : public TControl {
   // state does not change, or when it becomes cleared.
   void SetChecked(bool checked);
 
+  bool TakesFocus() const override { return true; }
   // Tab stops at the selected radio button of a group.
   bool TabStop() const override { return checked_; }
 

@@ -7,11 +7,6 @@ TStaticText::TStaticText(TContainer& parent, std::string name) : TControl(parent
   AttachToExistingWindow();
 }
 
-void TStaticText::SetAlignment(TAlignment alignment) {
-  if (alignment != alignment_) {
-    alignment_ = alignment;
-    StyleChanged();
-  }
-}
+void TStaticText::SetAlignment(TAlignment alignment) { SetStyleProperty(alignment_, alignment); }
 
 }  // namespace horalink::ui

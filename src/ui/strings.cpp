@@ -5,30 +5,6 @@
 
 namespace horalink::ui {
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open_line = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      open_line = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      }
-    } else {
-      line.push_back(c);
-      open_line = true;
-    }
-  }
-  if (open_line) {
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 const std::string& TStrings::Strings(int index) const {
   CheckIndex(index);
   return lines_[static_cast<size_t>(index)];
@@ -67,7 +43,7 @@ std::string TStrings::Text() const {
   return text;
 }
 
-void TStrings::SetText(std::string_view text) { Assign(SplitLines(text)); }
+void TStrings::SetText(std::string_view text) { Assign(platform::SplitLines(text)); }
 
 void TStrings::LoadFromFile(platform::IFileSystem& files, const std::string& path) {
   Assign(platform::LoadTextLines(files, path));

@@ -8,6 +8,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/text_lines.h"
 
 namespace horalink::ui {
 
@@ -16,10 +17,6 @@ class EListError : public Exception {
  public:
   using Exception::Exception;
 };
-
-// Splits text into lines at CR LF, a lone CR and a lone LF; a line end at
-// the very end of the text does not start another line.
-std::vector<std::string> SplitLines(std::string_view text);
 
 class TStrings {
  public:
@@ -40,7 +37,7 @@ class TStrings {
 
   // Every line followed by CR LF.
   std::string Text() const;
-  // Replaces the lines by those of the text (see SplitLines).
+  // Replaces the lines by those of the text (see platform::SplitLines).
   void SetText(std::string_view text);
 
   // Replaces the lines by those of a text file in the ANSI code page, split
@@ -51,7 +48,7 @@ class TStrings {
   void SaveToFile(platform::IFileSystem& files, const std::string& path) const;
 
   // Takes lines the user already changed in the native control, without running changed.
-  void TakeUserText(std::string_view text) { lines_ = SplitLines(text); }
+  void TakeUserText(std::string_view text) { lines_ = platform::SplitLines(text); }
 
  private:
   void CheckIndex(int index) const;

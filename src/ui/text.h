@@ -10,9 +10,6 @@ namespace horalink::ui {
 // The code points of UTF-8 text; a malformed byte counts as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
 
-// Appends one code point to UTF-8 text.
-void AppendUtf8(std::string& text, char32_t code_point);
-
 // The number of characters (code points) in UTF-8 text.
 size_t CharacterCount(std::string_view text);
 

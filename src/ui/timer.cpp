@@ -2,6 +2,7 @@
 #include "ui/timer.h"
 
 #include "ui/application.h"
+#include "ui/property.h"
 
 namespace horalink::ui {
 
@@ -14,19 +15,15 @@ TTimer::TTimer(TComponent& owner, std::string name)
 TTimer::~TTimer() { peer_->Stop(); }
 
 void TTimer::SetInterval(uint32_t interval) {
-  if (interval == interval_) {
-    return;
+  if (SetIfChanged(interval_, interval)) {
+    Restart();
   }
-  interval_ = interval;
-  Restart();
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) {
-    return;
+  if (SetIfChanged(enabled_, enabled)) {
+    Restart();
   }
-  enabled_ = enabled;
-  Restart();
 }
 
 void TTimer::Restart() {

@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "ui/image_list.h"
 #include "ui/popup_menu.h"
+#include "ui/property.h"
 
 namespace horalink::ui {
 
@@ -22,46 +23,29 @@ TTrayIcon::~TTrayIcon() {
 }
 
 void TTrayIcon::SetVisible(bool visible) {
-  if (visible == visible_) {
-    return;
+  if (SetIfChanged(visible_, visible)) {
+    peer_->SetVisible(visible_);
   }
-  visible_ = visible;
-  if (visible_) {
-    peer_->SetTip(ShownHint());
-  }
-  peer_->SetVisible(visible_);
 }
 
 void TTrayIcon::SetHint(std::string hint) {
-  if (hint == hint_) {
-    return;
-  }
-  hint_ = std::move(hint);
-  peer_->SetTip(ShownHint());
-}
-
-void TTrayIcon::TitleChanged() {
-  if (hint_.empty()) {
-    peer_->SetTip(ShownHint());
+  if (SetIfChanged(hint_, std::move(hint))) {
+    peer_->TipChanged();
   }
 }
 
 std::string TTrayIcon::ShownHint() const { return hint_.empty() ? Application().Title() : hint_; }
 
 void TTrayIcon::SetIcons(TImageList* icons) {
-  if (icons == icons_) {
-    return;
+  if (SetIfChanged(icons_, icons)) {
+    ShowCurrentIcon();
   }
-  icons_ = icons;
-  ShowCurrentIcon();
 }
 
 void TTrayIcon::SetIconIndex(int index) {
-  if (index == icon_index_) {
-    return;
+  if (SetIfChanged(icon_index_, index)) {
+    ShowCurrentIcon();
   }
-  icon_index_ = index;
-  ShowCurrentIcon();
 }
 
 void TTrayIcon::ShowCurrentIcon() {

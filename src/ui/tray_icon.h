@@ -29,10 +29,8 @@ class TTrayIcon : public TComponent {
   // The tooltip; empty means the application title.
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
-  // The tooltip as shown.
+  // The tooltip as shown: the hint, else the application's title as it is now.
   std::string ShownHint() const;
-  // The application title changed: an icon without a hint of its own shows it.
-  void TitleChanged();
 
   // The pictures, and the index of the one shown.
   TImageList* Icons() const { return icons_; }

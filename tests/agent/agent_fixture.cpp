@@ -3,7 +3,7 @@
 
 #include "platform/date_time.h"
 #include "platform/exception.h"
-#include "platform/text_file.h"
+#include "platform/text_lines.h"
 #include "ui/menu_item.h"
 
 namespace horalink::testing {
@@ -72,7 +72,7 @@ void AgentTest::ServerSilent() {
 std::vector<std::string> AgentTest::LogLines() {
   const auto file = fakes_.Files.Files.find(kLogPath);
   if (file == fakes_.Files.Files.end()) return {};
-  return platform::SplitTextLines(file->second);
+  return platform::SplitLines(file->second);
 }
 
 void AgentTest::ChooseFromTrayMenu(ui::TMenuItem& item) {

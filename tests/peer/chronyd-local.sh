@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts chronyd as a time server on a loopback port, in the mode that never
-# touches this machine's clock (-x), serving its own clock as stratum 8.
+# touches this machine's clock (-x), serving its own clock as stratum 8, and
+# stops it again by the process id it wrote. It opens no command socket, so a
+# chronyd that already runs on this machine keeps its own and is never touched.
 # Usage: chronyd-local.sh start DIR PORT   (pid in DIR/chronyd.pid)
-#        chronyd-local.sh stop DIR
+#        chronyd-local.sh stop DIR         (waits until that chronyd has ended)
 set -euo pipefail
 action=$1 dir=$2
 case "$action" in
@@ -15,10 +17,11 @@ bindaddress 127.0.0.1
 allow 127.0.0.1
 local stratum 8
 cmdport 0
+bindcmdaddress /
 pidfile $dir/chronyd.pid
 CONF
     chronyd -x -f "$dir/chrony.conf" -l "$dir/chronyd.log"
-    # Wait until it answers.
+    # Wait until it has written its process id.
     for _ in $(seq 1 50); do
       [ -s "$dir/chronyd.pid" ] && break
       sleep 0.1
@@ -26,8 +29,18 @@ CONF
     [ -s "$dir/chronyd.pid" ] || { echo "chronyd did not start" >&2; cat "$dir/chronyd.log" >&2; exit 1; }
     ;;
   stop)
-    if [ -s "$dir/chronyd.pid" ]; then
-      kill "$(cat "$dir/chronyd.pid")" 2>/dev/null || true
-    fi
+    [ -s "$dir/chronyd.pid" ] || exit 0
+    pid=$(cat "$dir/chronyd.pid")
+    kill "$pid" 2>/dev/null || exit 0
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || exit 0
+      sleep 0.1
+    done
+    echo "chronyd (pid $pid) did not end within 5 s" >&2
+    exit 1
+    ;;
+  *)
+    echo "Usage: chronyd-local.sh start DIR PORT | stop DIR" >&2
+    exit 2
     ;;
 esac

@@ -1,6 +1,8 @@
 // The UDP client's receive: only the server's datagrams, cut to BufferSize.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/exception.h"
 #include "platform/system_services.h"
 #include "platform/udp_client.h"
@@ -67,7 +69,12 @@ TEST_F(UdpClientTest, ServerThatIsNotThereLooksSilent) {
   }
   client_.Port = closed_port;
   client_.Send("ping");
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client_.ReceiveString(200), "");
+  // The wait lasts its timeout, and no longer than a generous margin.
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
 }
 
 }  // namespace

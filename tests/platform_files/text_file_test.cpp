@@ -1,5 +1,5 @@
-// Text files as lines: splitting at every kind of line end, ANSI bytes on disk,
-// CR LF after each written line, and the errors that name the file.
+// Text files as lines: ANSI bytes on disk, CR LF after each written line, a
+// NUL that ends the text, and the errors that name the file.
 #include <gtest/gtest.h>
 
 #include "platform/text_file.h"
@@ -10,27 +10,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(SplitTextLinesTest, SplitsAtEveryLineEndAndStopsAtNul) {
-  struct Case {
-    std::string text;
-    Lines lines;
-  };
-  const Case cases[] = {
-      {"", {}},
-      {"one", {"one"}},
-      {"one\r\ntwo\r\n", {"one", "two"}},
-      {"one\ntwo", {"one", "two"}},
-      {"one\rtwo\r", {"one", "two"}},
-      {"a\r\rb", {"a", "", "b"}},
-      {"a\n\r\nb", {"a", "", "b"}},
-      {"a\r\n\r\n", {"a", ""}},
-      {"\r\n", {""}},
-      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-      {std::string("\0a", 2), {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << "text: " << c.text;
-}
-
 TEST(TextFileTest, LinesAreStoredAsAnsiBytesWithCrLfAfterEach) {
   testing::FakeFileSystem files;
   SaveTextLines(files, "C:\\Agent\\Log.txt", {"Синхронизация выполнена", "", "ok"});
@@ -40,6 +19,20 @@ TEST(TextFileTest, LinesAreStoredAsAnsiBytesWithCrLfAfterEach) {
 
   SaveTextLines(files, "C:\\Agent\\Log.txt", {});
   EXPECT_EQ(files.Files["C:\\Agent\\Log.txt"], "");
+}
+
+// A NUL ends a text file's text, as it ends a C string.
+TEST(TextFileTest, ANulEndsTheText) {
+  testing::FakeFileSystem files;
+  const std::pair<std::string, Lines> cases[] = {
+      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+      {std::string("\0a", 2), {}},
+      {"a\rb\n", {"a", "b"}},
+  };
+  for (const auto& [bytes, lines] : cases) {
+    files.Files["C:\\Work\\Log.txt"] = bytes;
+    EXPECT_EQ(LoadTextLines(files, "Log.txt"), lines) << bytes;
+  }
 }
 
 TEST(TextFileTest, CreateEmptyFileEmptiesAnExistingFile) {

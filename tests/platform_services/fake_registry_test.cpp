@@ -1,10 +1,12 @@
-// The in-memory registry that stands in for the system's in the programs' tests.
+// The in-memory registry beyond the contract it shares with the system's:
+// its record of calls and the failures a test can inject.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "registry_contract.h"
 #include "support/fake_registry.h"
 
 namespace horalink::testing {
@@ -14,15 +16,6 @@ using platform::ERegistryException;
 using platform::TRegistryRoot;
 
 constexpr char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::optional<std::string> WriteError(platform::IRegistry& registry, const std::string& name) {
-  try {
-    registry.WriteString(name, "data");
-  } catch (const ERegistryException& error) {
-    return error.Message();
-  }
-  return std::nullopt;
-}
 
 // Accesses share the keys; an open creates the key; every call is recorded.
 TEST(FakeRegistry, AccessesShareKeysAndCallsAreRecorded) {
@@ -62,7 +55,7 @@ TEST(FakeRegistry, RefusedOpenLeavesNoKeyOpen) {
   EXPECT_FALSE(access->OpenKey(TRegistryRoot::LocalMachine, kRun));
   EXPECT_FALSE(registry.KeyExists(TRegistryRoot::LocalMachine, kRun));
   access->DeleteValue("Horalink 1.0");
-  EXPECT_EQ(WriteError(*access, "Horalink 1.0"), "Failed to set data for 'Horalink 1.0'");
+  EXPECT_EQ(WriteError(*access, "Horalink 1.0", "data"), "Failed to set data for 'Horalink 1.0'");
   EXPECT_EQ(registry.Value(TRegistryRoot::CurrentUser, kRun, "Horalink 1.0"), "before");
 
   registry.CurrentUserRefuses = true;
@@ -74,18 +67,8 @@ TEST(FakeRegistry, FailingWritesRaiseAndStoreNothing) {
   registry.WritesFail = true;
   auto access = registry.CreateRegistry();
   ASSERT_TRUE(access->OpenKey(TRegistryRoot::LocalMachine, kRun));
-  EXPECT_EQ(WriteError(*access, "Horalink 1.0"), "Failed to set data for 'Horalink 1.0'");
+  EXPECT_EQ(WriteError(*access, "Horalink 1.0", "data"), "Failed to set data for 'Horalink 1.0'");
   EXPECT_EQ(registry.Value(TRegistryRoot::LocalMachine, kRun, "Horalink 1.0"), std::nullopt);
-}
-
-TEST(FakeRegistry, WritesAfterCloseRaise) {
-  FakeRegistry registry;
-  auto access = registry.CreateRegistry();
-  EXPECT_EQ(WriteError(*access, "Horalink 1.0"), "Failed to set data for 'Horalink 1.0'");
-  ASSERT_TRUE(access->OpenKey(TRegistryRoot::CurrentUser, kRun));
-  access->CloseKey();
-  EXPECT_EQ(WriteError(*access, "Horalink 1.0"), "Failed to set data for 'Horalink 1.0'");
-  EXPECT_EQ(registry.Value(TRegistryRoot::CurrentUser, kRun, "Horalink 1.0"), std::nullopt);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// One SNTP exchange against a scripted server on loopback, with a fake clock.
+// TIdSNTP end to end: against a scripted server on loopback, and over a replaying network for its waits.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/exception.h"
@@ -11,6 +12,7 @@
 #include "sntp/ntp_timestamp.h"
 #include "sntp/sntp_client.h"
 #include "support/fake_system_clock.h"
+#include "support/replay_network.h"
 #include "support/scripted_sntp_server.h"
 
 namespace horalink {
@@ -18,6 +20,7 @@ namespace {
 
 using platform::NetworkToHost32;
 using testing::FakeSystemClock;
+using testing::ReplayNetwork;
 using testing::ScriptedSntpServer;
 using testing::TScriptedReply;
 using testing::TScriptedTimestamp;
@@ -90,7 +93,8 @@ TEST_F(SntpClientTest, ZeroHoldSetsDestinationPlusOffset) {
   EXPECT_NEAR(EncodeDateTime(clock_.TimesSet.at(0)), expected, 0.5 / 86400000.0);
 }
 
-TEST_F(SntpClientTest, RequestIsClientModeWithOurTransmitTime) {
+// What reaches the server is the clock's reading with fresh random bits.
+TEST_F(SntpClientTest, RequestCarriesTheClockReadingAndFreshRandomBits) {
   clock_.Now = kNoon + 0.123 / kDay;
   auto client = NewClient();
   client->QueryTime();
@@ -99,63 +103,31 @@ TEST_F(SntpClientTest, RequestIsClientModeWithOurTransmitTime) {
   ASSERT_EQ(requests.size(), 2u);
   for (const std::string& request : requests) {
     ASSERT_EQ(request.size(), 48u);
-    EXPECT_EQ(request.substr(0, 40), "\x1B" + std::string(39, '\0'));
     TNTPGram gram;
     ReadGram(gram, request);
+    EXPECT_EQ(gram.LiVnMode, 0x1B);
     EXPECT_EQ(NetworkToHost32(gram.TransmitSeconds), NtpSecondsOf(kNoon));
-    // The bits below the millisecond are random; the millisecond stays.
-    const double ms = std::trunc(NetworkToHost32(gram.TransmitFraction) / 4294967297.0 * 1000.0);
-    EXPECT_EQ(ms, 123.0);
+    EXPECT_EQ(std::trunc(NetworkToHost32(gram.TransmitFraction) / 4294967297.0 * 1000.0), 123.0);
   }
   EXPECT_NE(requests[0], requests[1]);
 }
 
-TEST(RandomizeBelowMillisecond, StaysInsideTheMillisecondForEveryValue) {
-  const auto read_ms = [](uint32_t f) { return std::trunc(f / 4294967297.0 * 1000.0); };
-  for (int ms = 0; ms < 1000; ++ms) {
-    const uint32_t base = FractionForMs(ms);
-    for (uint32_t random : {0u, 1u, 4294966u, 4294967u, 0xFFFFFFFFu, 0x12345678u}) {
-      const uint32_t f = RandomizeBelowMillisecond(base, random);
-      ASSERT_EQ(read_ms(f), ms) << "ms " << ms << " random " << random;
-    }
-    // The whole span is reachable: its first and last words.
-    EXPECT_EQ(RandomizeBelowMillisecond(base, 0), base);
-    if (ms < 999) {
-      EXPECT_EQ(read_ms(RandomizeBelowMillisecond(base, FractionForMs(ms + 1) - base - 1)), ms);
-    }
-  }
-}
-
-// Replies that are judged, with the verdict each gets.
-TEST_F(SntpClientTest, RepliesAreJudgedInOrder) {
+// A few replies end to end; the verdict table itself runs without a socket.
+// Any reply of 48 bytes or more fills the values; only a usable one sets the clock.
+TEST_F(SntpClientTest, RepliesOfAFullHeaderAreJudgedAndFillTheValues) {
   struct Case {
     const char* name;
     void (*script)(TScriptedReply&);
+    bool validate_stratum;
     TReplyVerdict verdict;
   };
   const Case cases[] = {
-      {"good reply, version 4", [](TScriptedReply&) {}, TReplyVerdict::Usable},
-      {"version 3 server", [](TScriptedReply& r) { r.LiVnMode = 0x1C; }, TReplyVerdict::Usable},
-      {"broadcast mode", [](TScriptedReply& r) { r.LiVnMode = 0x25; }, TReplyVerdict::Usable},
-      {"68 bytes", [](TScriptedReply& r) { r.Length = 68; }, TReplyVerdict::Usable},
-      {"leap alarm", [](TScriptedReply& r) { r.LiVnMode = 0xE4; }, TReplyVerdict::LeapAlarm},
-      {"leap alarm beats bad stratum",
-       [](TScriptedReply& r) {
-         r.LiVnMode = 0xC4;
-         r.Stratum = 0;
-       },
-       TReplyVerdict::LeapAlarm},
-      {"stratum 0", [](TScriptedReply& r) { r.Stratum = 0; }, TReplyVerdict::BadStratum},
-      {"stratum 16", [](TScriptedReply& r) { r.Stratum = 16; }, TReplyVerdict::BadStratum},
-      {"stratum 1", [](TScriptedReply& r) { r.Stratum = 1; }, TReplyVerdict::Usable},
-      {"stratum 15", [](TScriptedReply& r) { r.Stratum = 15; }, TReplyVerdict::Usable},
-      {"zero transmit", [](TScriptedReply& r) { r.Transmit = TScriptedTimestamp {0, 0}; },
-       TReplyVerdict::ZeroTransmit},
-      {"transmit seconds zero, fraction not", [](TScriptedReply& r) { r.Transmit = TScriptedTimestamp {0, 5}; },
-       TReplyVerdict::Usable},
-      {"client mode echoed", [](TScriptedReply& r) { r.LiVnMode = 0x1B; }, TReplyVerdict::WrongMode},
-      {"symmetric active mode", [](TScriptedReply& r) { r.LiVnMode = 0x21; }, TReplyVerdict::WrongMode},
-      {"originate not ours", [](TScriptedReply& r) { r.Originate = TScriptedTimestamp {1, 2}; },
+      {"good reply", [](TScriptedReply&) {}, true, TReplyVerdict::Usable},
+      {"68 bytes", [](TScriptedReply& r) { r.Length = 68; }, true, TReplyVerdict::Usable},
+      {"leap alarm", [](TScriptedReply& r) { r.LiVnMode = 0xE4; }, true, TReplyVerdict::LeapAlarm},
+      {"stratum 0", [](TScriptedReply& r) { r.Stratum = 0; }, true, TReplyVerdict::BadStratum},
+      {"stratum 0, not validated", [](TScriptedReply& r) { r.Stratum = 0; }, false, TReplyVerdict::Usable},
+      {"originate not ours", [](TScriptedReply& r) { r.Originate = TScriptedTimestamp {1, 2}; }, true,
        TReplyVerdict::OriginMismatch},
   };
   for (const Case& c : cases) {
@@ -163,34 +135,20 @@ TEST_F(SntpClientTest, RepliesAreJudgedInOrder) {
     TScriptedReply reply;
     c.script(reply);
     server_.SetReply(reply);
+    const bool usable = c.verdict == TReplyVerdict::Usable;
     auto client = NewClient();
+    client->ValidateStratum = c.validate_stratum;
     const TLocalDateTime result = client->QueryTime();
     EXPECT_EQ(client->LastVerdict(), c.verdict);
-    EXPECT_EQ(result != 0, c.verdict == TReplyVerdict::Usable);
-    // The values are filled from any reply of 48 bytes or more.
+    EXPECT_EQ(result != 0, usable);
     EXPECT_NE(client->DestinationTimestamp, 0);
     EXPECT_NE(client->ReceiveTimestamp, 0);
-  }
-}
+    EXPECT_NE(client->TransmitTimestamp, 0);
 
-TEST_F(SntpClientTest, StratumIsNotJudgedWhenValidationIsOff) {
-  for (uint8_t stratum : {0, 16, 255}) {
-    TScriptedReply reply;
-    reply.Stratum = stratum;
-    server_.SetReply(reply);
-    auto client = NewClient();
-    client->ValidateStratum = false;
-    EXPECT_NE(client->QueryTime(), 0) << int(stratum);
+    clock_.Calls.clear();
+    EXPECT_EQ(client->SyncClock(), usable);
+    EXPECT_EQ(clock_.Calls.empty(), !usable);
   }
-}
-
-TEST_F(SntpClientTest, UnusableReplyLeavesTheClockAlone) {
-  TScriptedReply reply;
-  reply.LiVnMode = 0xE4;
-  server_.SetReply(reply);
-  auto client = NewClient();
-  EXPECT_FALSE(client->SyncClock());
-  EXPECT_TRUE(clock_.Calls.empty());
 }
 
 // Replies that never reach the checks: the values keep what they held.
@@ -202,8 +160,6 @@ TEST_F(SntpClientTest, NoReplyOrShortReplyReturnsZeroAndKeepsTheValues) {
   };
   const Case cases[] = {
       {"silent", [](TScriptedReply& r) { r.Answer = false; }, TQueryOutcome::NoReply},
-      {"too late", [](TScriptedReply& r) { r.DelayMs = 600; }, TQueryOutcome::NoReply},
-      {"from another port", [](TScriptedReply& r) { r.FromOtherPort = true; }, TQueryOutcome::NoReply},
       {"47 bytes", [](TScriptedReply& r) { r.Length = 47; }, TQueryOutcome::ShortReply},
       {"1 byte", [](TScriptedReply& r) { r.Length = 1; }, TQueryOutcome::ShortReply},
   };
@@ -212,7 +168,7 @@ TEST_F(SntpClientTest, NoReplyOrShortReplyReturnsZeroAndKeepsTheValues) {
     TScriptedReply reply;
     c.script(reply);
     server_.SetReply(reply);
-    auto client = NewClient(300);
+    auto client = NewClient(100);
     EXPECT_EQ(client->QueryTime(), 0);
     EXPECT_EQ(client->LastOutcome(), c.outcome);
     EXPECT_EQ(client->DestinationTimestamp, 0);
@@ -237,18 +193,37 @@ TEST_F(SntpClientTest, ShortReplyAfterAGoodOneKeepsTheEarlierValues) {
   EXPECT_EQ(client->DestinationTimestamp, destination);
 }
 
-TEST_F(SntpClientTest, TimeoutOfZeroOrLessWaitsOneSecond) {
-  TScriptedReply reply;
-  reply.Answer = false;
-  server_.SetReply(reply);
-  for (int timeout : {0, -1}) {
-    auto client = NewClient(timeout);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client->QueryTime(), 0);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(950)) << timeout;
-    EXPECT_LT(waited, std::chrono::milliseconds(3000)) << timeout;
+// The wait asked of the transport: ReceiveTimeout, or one second for 0 or less.
+TEST(SntpClientOverReplayingNetwork, TimeoutOfZeroOrLessWaitsOneSecond) {
+  for (const auto& [timeout, wait] : {std::pair {0, 1000}, std::pair {-1, 1000}, std::pair {250, 250}}) {
+    ReplayNetwork network;
+    FakeSystemClock clock;
+    TIdSNTP client(network, clock);
+    client.Host = "127.0.0.1";
+    client.ReceiveTimeout = timeout;
+    EXPECT_EQ(client.QueryTime(), 0) << timeout;
+    EXPECT_EQ(client.LastOutcome(), TQueryOutcome::NoReply) << timeout;
+    EXPECT_EQ(network.Waits, std::vector<int> {wait}) << timeout;
   }
+}
+
+// IsReplyUnusable judges a reply against the last request the client sent.
+TEST(SntpClientOverReplayingNetwork, IsReplyUnusableKnowsTheLastRequest) {
+  ReplayNetwork network;
+  FakeSystemClock clock;
+  TIdSNTP client(network, clock);
+  client.Host = "127.0.0.1";
+  client.QueryTime();
+  ASSERT_EQ(network.Requests.size(), 1u);
+  TNTPGram reply;
+  ReadGram(reply, network.Requests[0]);
+  reply.LiVnMode = 0x24;
+  reply.Stratum = 2;
+  reply.OriginateSeconds = reply.TransmitSeconds;
+  reply.OriginateFraction = reply.TransmitFraction;
+  EXPECT_FALSE(client.IsReplyUnusable(reply));
+  reply.OriginateFraction ^= 1;
+  EXPECT_TRUE(client.IsReplyUnusable(reply));
 }
 
 TEST_F(SntpClientTest, PortOutsideTheRangeIsATransportError) {

@@ -53,6 +53,10 @@ std::string FakeFileSystem::ReadFileBytes(const std::string& path) {
 void FakeFileSystem::WriteFileBytes(const std::string& path, std::string_view bytes) {
   const std::string full_path = FullPath(path);
   Calls.push_back("write " + full_path);
+  if (InMissingDirectory(full_path)) {
+    throw platform::EFCreateError(
+        platform::CannotCreateFileMessage(full_path, "The system cannot find the path specified."));
+  }
   if (ReadOnly.count(full_path) != 0) {
     throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, FailureCause));
   }
@@ -62,7 +66,7 @@ void FakeFileSystem::WriteFileBytes(const std::string& path, std::string_view by
 bool FakeFileSystem::ReplaceFileContent(const std::string& path, std::string_view bytes) {
   const std::string full_path = FullPath(path);
   Calls.push_back("replace " + full_path);
-  if (ReadOnly.count(full_path) != 0 || ReplacesBeforeFailure == 0) return false;
+  if (InMissingDirectory(full_path) || ReadOnly.count(full_path) != 0 || ReplacesBeforeFailure == 0) return false;
   if (ReplacesBeforeFailure > 0) --ReplacesBeforeFailure;
   Files[full_path] = std::string(bytes);
   return true;
@@ -71,10 +75,24 @@ bool FakeFileSystem::ReplaceFileContent(const std::string& path, std::string_vie
 std::unique_ptr<platform::IExclusiveFile> FakeFileSystem::OpenExclusive(const std::string& path) {
   const std::string full_path = FullPath(path);
   Calls.push_back("lock " + full_path);
+  if (InMissingDirectory(full_path)) {
+    throw platform::EFCreateError(
+        platform::CannotCreateFileMessage(full_path, "The system cannot find the path specified."));
+  }
   if (!Held.insert(full_path).second) {
     throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, HeldCause));
   }
   return std::make_unique<FakeExclusiveFile>(*this, full_path);
+}
+
+bool FakeFileSystem::InMissingDirectory(const std::string& full_path) const {
+  for (const std::string& directory : MissingDirectories) {
+    if (full_path.size() > directory.size() && full_path.compare(0, directory.size(), directory) == 0 &&
+        (full_path[directory.size()] == '\\' || full_path[directory.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace horalink::testing

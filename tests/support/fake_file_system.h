@@ -1,5 +1,6 @@
 // An in-memory file system for tests: files are a map of full paths to bytes,
-// and failures of reading, writing and replacing can be injected per path.
+// every directory exists but those named missing, and failures of reading,
+// writing and replacing can be injected per path.
 #pragma once
 
 #include <map>
@@ -19,6 +20,9 @@ class FakeFileSystem final : public platform::IFileSystem {
   // What a relative path is taken from.
   std::string WorkingDirectory = "C:\\Work\\";
 
+  // Directories that do not exist (full paths, no trailing separator): no
+  // file in or below one can be created, written or replaced.
+  std::set<std::string> MissingDirectories;
   // Paths that cannot be opened for reading (the file's content stays).
   std::set<std::string> Unreadable;
   // Paths whose file cannot be written or replaced, as a read-only file.
@@ -43,6 +47,10 @@ class FakeFileSystem final : public platform::IFileSystem {
   void WriteFileBytes(const std::string& path, std::string_view bytes) override;
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<platform::IExclusiveFile> OpenExclusive(const std::string& path) override;
+
+ private:
+  // Whether a full path lies in or below one of MissingDirectories.
+  bool InMissingDirectory(const std::string& full_path) const;
 };
 
 }  // namespace horalink::testing

@@ -1,8 +1,20 @@
 // An in-memory registry for tests.
 #include "support/fake_registry.h"
 
+#include <algorithm>
+
+#include "platform/ansi_code_page.h"
+
 namespace horalink::testing {
 namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Text as it comes back from the registry, which stores it in the ANSI code
+// page: what the code page cannot hold becomes "?".
+std::string ThroughAnsiCodePage(const std::string& text) {
+  return platform::AnsiToUtf8(platform::Utf8ToAnsi(text));
+}
 
 std::string RootName(platform::TRegistryRoot root) {
   return root == platform::TRegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -18,7 +30,7 @@ class FakeRegistryAccess final : public platform::IRegistry {
     open_key_.reset();
     const bool refuses = root == platform::TRegistryRoot::LocalMachine ? registry_.LocalMachineRefuses
                                                                         : registry_.CurrentUserRefuses;
-    if (refuses) return false;
+    if (refuses || (!path.empty() && path.front() == '\\')) return false;
     open_key_ = FakeRegistry::TKeyName {root, path};
     registry_.Keys[*open_key_];  // created when missing
     return true;
@@ -26,13 +38,13 @@ class FakeRegistryAccess final : public platform::IRegistry {
 
   void DeleteValue(const std::string& name) override {
     registry_.Calls.push_back("DeleteValue " + name);
-    if (open_key_) registry_.Keys[*open_key_].erase(name);
+    if (open_key_) registry_.Keys[*open_key_].erase(ThroughAnsiCodePage(name));
   }
 
   void WriteString(const std::string& name, const std::string& data) override {
     registry_.Calls.push_back("WriteString " + name + "=" + data);
     if (!open_key_ || registry_.WritesFail) throw platform::ERegistryException::FailedToSetData(name);
-    registry_.Keys[*open_key_][name] = data;
+    registry_.Keys[*open_key_][ThroughAnsiCodePage(name)] = ThroughAnsiCodePage(data);
   }
 
   void CloseKey() override {
@@ -46,6 +58,16 @@ class FakeRegistryAccess final : public platform::IRegistry {
 };
 
 }  // namespace
+
+bool FakeRegistry::TNoCaseLess::operator()(const std::string& a, const std::string& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return AsciiLower(x) < AsciiLower(y); });
+}
+
+bool FakeRegistry::TKeyNameLess::operator()(const TKeyName& a, const TKeyName& b) const {
+  if (a.first != b.first) return a.first < b.first;
+  return TNoCaseLess {}(a.second, b.second);
+}
 
 std::unique_ptr<platform::IRegistry> FakeRegistry::CreateRegistry() {
   return std::make_unique<FakeRegistryAccess>(*this);

@@ -1,5 +1,8 @@
 // An in-memory registry for tests: roots can be made to refuse and writes to
-// fail, and every key, value and call is kept for the test to inspect.
+// fail, and every key, value and call is kept for the test to inspect. Like
+// the system's, it matches key paths and value names without regard to the
+// case of ASCII letters, keeps names and data as the ANSI code page holds
+// them, and refuses a path that starts with a backslash.
 #pragma once
 
 #include <map>
@@ -19,8 +22,17 @@ namespace horalink::testing {
 // every change. The registry must outlive its accesses.
 class FakeRegistry {
  public:
+  // Orders text without regard to the case of ASCII letters.
+  struct TNoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  // Orders keys by root, then path without regard to case.
+  struct TKeyNameLess {
+    bool operator()(const std::pair<platform::TRegistryRoot, std::string>& a,
+                    const std::pair<platform::TRegistryRoot, std::string>& b) const;
+  };
   using TKeyName = std::pair<platform::TRegistryRoot, std::string>;
-  using TValues = std::map<std::string, std::string>;  // name -> string data
+  using TValues = std::map<std::string, std::string, TNoCaseLess>;  // name -> string data
 
   // A root whose keys cannot be opened, as for a user without the rights.
   bool LocalMachineRefuses = false;
@@ -28,8 +40,8 @@ class FakeRegistry {
   // Every write of a value fails, as when the system refuses it.
   bool WritesFail = false;
 
-  // The keys that exist, by root and path (compared exactly), with their values.
-  std::map<TKeyName, TValues> Keys;
+  // The keys that exist, by root and path, with their values.
+  std::map<TKeyName, TValues, TKeyNameLess> Keys;
 
   // Every call of every access, in order, e.g.
   // "OpenKey HKEY_CURRENT_USER\Software\X", "DeleteValue Name",

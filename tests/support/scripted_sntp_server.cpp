@@ -38,9 +38,8 @@ TScriptedTimestamp ToScriptedTimestamp(double ntp_seconds) {
 }
 
 ScriptedSntpServer::ScriptedSntpServer(platform::INetwork& network)
-    : socket_(network.OpenUdpSocket()), other_socket_(network.OpenUdpSocket()) {
+    : socket_(network.OpenUdpSocket()) {
   socket_->Bind(platform::kLoopbackAddress, 0);
-  other_socket_->Bind(platform::kLoopbackAddress, 0);
   port_ = socket_->LocalPort();
   thread_ = std::thread([this] { Serve(); });
 }
@@ -72,10 +71,8 @@ void ScriptedSntpServer::Serve() {
       reply = reply_;
     }
     if (!reply.Answer) continue;
-    if (reply.DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.DelayMs));
     const std::string bytes = BuildReply(reply, request->Payload, received_at + reply.ClockOffsetSeconds);
-    auto& sender = reply.FromOtherPort ? other_socket_ : socket_;
-    sender->SendTo(request->Address, request->Port, bytes);
+    socket_->SendTo(request->Address, request->Port, bytes);
   }
 }
 

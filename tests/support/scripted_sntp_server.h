@@ -23,8 +23,6 @@ struct TScriptedTimestamp {
 // What the server does with each request.
 struct TScriptedReply {
   bool Answer = true;         // false: stay silent
-  bool FromOtherPort = false; // answer from a second socket
-  int DelayMs = 0;            // wait before answering
   size_t Length = 48;         // bytes sent: the header cut short or padded with zeros
 
   uint8_t LiVnMode = 0x24;    // LI 0, version 4, mode 4 (server)
@@ -65,7 +63,6 @@ class ScriptedSntpServer {
   std::string BuildReply(const TScriptedReply& reply, const std::string& request, double receive_seconds) const;
 
   std::unique_ptr<platform::IUdpSocket> socket_;
-  std::unique_ptr<platform::IUdpSocket> other_socket_;
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
   TScriptedReply reply_;

@@ -29,25 +29,6 @@ class ControlsTest : public ::testing::Test {
   ui::TForm& form = app.CreateForm<ui::TForm>("Form1");
 };
 
-TEST(SplitLines, EveryKindOfLineEndEndsALine) {
-  struct TCase {
-    std::string Text;
-    std::vector<std::string> Lines;
-  };
-  const TCase cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb\rc", {"a", "b", "c"}},
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"\r\n", {""}},
-      {"a\n\r", {"a", ""}},  // LF then a lone CR: two line ends
-  };
-  for (const TCase& c : cases) {
-    EXPECT_EQ(ui::SplitLines(c.Text), c.Lines) << "text: " << c.Text;
-  }
-}
-
 TEST(Strings, IndexOutsideTheListRaisesTheListError) {
   ui::TStrings lines;
   try {

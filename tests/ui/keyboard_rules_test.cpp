@@ -1,5 +1,6 @@
 // The keyboard: the key-press hook and MaxLength of edit fields, Enter and
-// Esc as dialog keys, and Alt with an access key.
+// Esc as dialog keys, Tab and Shift+Tab, and Alt with an access key.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,94 @@ TEST_P(KeyboardRules, AccessKeyOfADisabledControlDoesNothing) {
   form.Button1.SetEnabled(false);
   ASSERT_TRUE(Driver().PressAccessKey(form, U'с'));
   EXPECT_TRUE(form.Events.empty());
+}
+
+std::string NameOf(const ui::TControl* control) { return control != nullptr ? control->Name() : "(none)"; }
+
+// One press of Tab (forwards) or Shift+Tab (backwards) and the control it
+// must reach.
+struct TTabStep {
+  bool Backwards;
+  const char* Reaches;
+};
+
+struct TTabCase {
+  const char* Name;
+  std::function<void(TRulesForm&)> Arrange;
+  const char* Start;
+  std::vector<TTabStep> Steps;
+};
+
+// The rules form's tab stops when nothing is arranged: GroupBox1 (its radio
+// buttons are not selected, so only Edit1), then CheckBox1, Edit2, Button1,
+// Button2, Button3 (radio buttons without a selection and the status bar
+// take no stop).
+TEST_P(KeyboardRules, TabAndShiftTabFollowTheTabOrderAndWrapAround) {
+  constexpr bool kTab = false;
+  constexpr bool kShiftTab = true;
+  const TTabCase cases[] = {
+      {"Tab runs out of the group box through the form and wraps to the first",
+       [](TRulesForm&) {},
+       "Edit1",
+       {{kTab, "CheckBox1"},
+        {kTab, "Edit2"},
+        {kTab, "Button1"},
+        {kTab, "Button2"},
+        {kTab, "Button3"},
+        {kTab, "Edit1"}}},
+      {"Shift+Tab runs backwards and wraps to the last",
+       [](TRulesForm&) {},
+       "CheckBox1",
+       {{kShiftTab, "Edit1"}, {kShiftTab, "Button3"}, {kShiftTab, "Button2"}}},
+      {"the selected radio button is its group's one stop",
+       [](TRulesForm& form) { form.RadioButton2.SetChecked(true); },
+       "Button3",
+       {{kTab, "RadioButton2"}, {kTab, "Edit1"}, {kShiftTab, "RadioButton2"}, {kShiftTab, "Button3"}}},
+      {"disabled and hidden controls are passed over",
+       [](TRulesForm& form) {
+         form.Edit2.SetEnabled(false);
+         form.Button1.SetVisible(false);
+       },
+       "CheckBox1",
+       {{kTab, "Button2"}, {kShiftTab, "CheckBox1"}}},
+      {"a disabled group box takes its controls out of the order",
+       [](TRulesForm& form) { form.GroupBox1.SetEnabled(false); },
+       "Button3",
+       {{kTab, "CheckBox1"}, {kShiftTab, "Button3"}}},
+      {"a hidden group box takes its controls out of the order",
+       [](TRulesForm& form) { form.GroupBox1.SetVisible(false); },
+       "Button3",
+       {{kTab, "CheckBox1"}, {kShiftTab, "Button3"}}},
+      {"an explicit tab order puts a button before the group box",
+       [](TRulesForm& form) {
+         form.Button1.SetTabOrder(0);
+         form.Edit1.SetTabOrder(0);
+       },
+       "Button3",
+       {{kTab, "Button1"}, {kTab, "Edit1"}, {kTab, "CheckBox1"}, {kShiftTab, "Edit1"}, {kShiftTab, "Button1"}}},
+  };
+  for (const TTabCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRulesForm& form = ShownRulesForm();
+    c.Arrange(form);
+    auto* start = dynamic_cast<ui::TControl*>(form.FindComponent(c.Start));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(Driver().Focus(*start));
+    for (const TTabStep& step : c.Steps) {
+      SCOPED_TRACE(std::string(step.Backwards ? "Shift+Tab to " : "Tab to ") + step.Reaches);
+      ASSERT_TRUE(Driver().PressTab(form, step.Backwards));
+      EXPECT_EQ(NameOf(form.ActiveControl()), step.Reaches);
+      EXPECT_EQ(NameOf(Driver().ShownFocus(form)), step.Reaches);
+    }
+  }
+}
+
+TEST_P(KeyboardRules, EnterPressesTheButtonThatTabReached) {
+  TRulesForm& form = ShownRulesForm();
+  ASSERT_TRUE(Driver().Focus(form.Edit2));
+  ASSERT_TRUE(Driver().PressTab(form, false));
+  ASSERT_TRUE(Driver().PressEnter(form));
+  EXPECT_EQ(form.Events, std::vector<std::string>{"Button1Click"});
 }
 
 }  // namespace

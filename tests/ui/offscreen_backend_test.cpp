@@ -178,8 +178,11 @@ TEST_F(OffscreenBackendTest, TrayIconTooltipIsTheTitleUnlessItHasAHint) {
   auto& tray = app.CreateForm<TFlashingTray>();
   EXPECT_TRUE(backend.MirrorOf(tray.TrayIcon).Visible);
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Horalink Agent v1.0");
+  ui::TTrayIcon owned_deeper(tray.AnimImages, "OwnedDeeper");  // not owned by the form itself
+  owned_deeper.SetVisible(true);
   app.SetTitle("Horalink Agent v1.1");
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Horalink Agent v1.1") << "the tooltip follows the title";
+  EXPECT_EQ(backend.MirrorOf(owned_deeper).Tip, "Horalink Agent v1.1") << "whoever owns the icon";
   tray.TrayIcon.SetHint("Своя подсказка");
   EXPECT_EQ(backend.MirrorOf(tray.TrayIcon).Tip, "Своя подсказка");
   app.SetTitle("Horalink Agent v1.2");

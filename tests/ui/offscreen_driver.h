@@ -17,6 +17,7 @@ class TOffscreenDriver final : public TUiDriver {
   bool PressEnter(ui::TForm& form) override { return backend_.PressEnter(form); }
   bool PressEscape(ui::TForm& form) override { return backend_.PressEscape(form); }
   bool PressAccessKey(ui::TForm& form, char32_t key) override { return backend_.PressAccessKey(form, key); }
+  bool PressTab(ui::TForm& form, bool backwards) override { return backend_.PressTab(form, backwards); }
   bool PressCloseBox(ui::TForm& form) override { return backend_.PressCloseBox(form); }
   bool ChooseSystemCommand(ui::TForm& form, uint32_t command) override {
     return backend_.ChooseSystemCommand(form, command);
@@ -40,6 +41,7 @@ class TOffscreenDriver final : public TUiDriver {
     return form.HandleAllocated() && backend_.MirrorOf(form).Visible;
   }
   bool ShownEnabled(const ui::TForm& form) override { return backend_.MirrorOf(form).Enabled; }
+  const ui::TControl* ShownFocus(const ui::TForm& form) override;
   std::vector<ui::TSystemMenuItem> AppendedSystemMenu(const ui::TForm& form) override {
     return backend_.MirrorOf(form).SystemMenu;
   }

@@ -42,8 +42,6 @@ TEST(Utf8, CharactersAreCountedAndRemovedWhole) {
   ui::RemoveLastCharacter(text);
   ui::RemoveLastCharacter(text);
   EXPECT_EQ(text, "Пор");
-  ui::AppendUtf8(text, U'€');
-  EXPECT_EQ(text, "Пор€");
   EXPECT_EQ(ui::DecodeUtf8("\xFF" "a"), (std::u32string{0xFFFD, U'a'}));
 }
 

@@ -46,6 +46,8 @@ class TUiDriver {
   virtual bool PressEnter(ui::TForm& form) = 0;
   virtual bool PressEscape(ui::TForm& form) = 0;
   virtual bool PressAccessKey(ui::TForm& form, char32_t key) = 0;
+  // Tab, or Shift+Tab when backwards.
+  virtual bool PressTab(ui::TForm& form, bool backwards) = 0;
   virtual bool PressCloseBox(ui::TForm& form) = 0;
   virtual bool ChooseSystemCommand(ui::TForm& form, uint32_t command) = 0;
   virtual bool DoubleClickTrayIcon(ui::TTrayIcon& icon) = 0;
@@ -72,6 +74,8 @@ class TUiDriver {
   virtual bool ShownEnabled(const ui::TControl& control) = 0;
   virtual bool ShownVisible(const ui::TForm& form) = 0;
   virtual bool ShownEnabled(const ui::TForm& form) = 0;
+  // The form's control that has the keyboard focus on the screen, or nullptr.
+  virtual const ui::TControl* ShownFocus(const ui::TForm& form) = 0;
   // The items appended after the standard ones of the form's system menu.
   virtual std::vector<ui::TSystemMenuItem> AppendedSystemMenu(const ui::TForm& form) = 0;
   // Every message box shown so far, in order.

@@ -7,7 +7,7 @@
 
 namespace horalink::platform::win32 {
 
-std::wstring Utf8ToWide(const std::string& text) {
+std::wstring Utf8ToWide(std::string_view text) {
   if (text.empty()) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');

@@ -28,43 +28,43 @@ std::unique_ptr<IFormPeer> TOffscreenBackend::CreateFormPeer(TForm& form) {
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateLabelPeer(TLabel& label) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(label);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, label);
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateStaticTextPeer(TStaticText& text) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(text);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, text);
 }
 
 std::unique_ptr<IEditPeer> TOffscreenBackend::CreateEditPeer(TEdit& edit) {
-  return std::make_unique<TOffscreenEditPeer>(edit, edit.MaxLength());
+  return std::make_unique<TOffscreenEditPeer>(*this, edit, edit.MaxLength());
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(memo);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, memo);
 }
 
 std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateCheckBoxPeer(TCheckBox& box) {
-  return std::make_unique<TOffscreenCheckablePeer>(box, box.Checked());
+  return std::make_unique<TOffscreenCheckablePeer>(*this, box, box.Checked());
 }
 
 std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateRadioButtonPeer(TRadioButton& button) {
-  return std::make_unique<TOffscreenCheckablePeer>(button, button.Checked());
+  return std::make_unique<TOffscreenCheckablePeer>(*this, button, button.Checked());
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateButtonPeer(TButton& button) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(button);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, button);
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateGroupBoxPeer(TGroupBox& box) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(box);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, box);
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateStatusBarPeer(TStatusBar& bar) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(bar);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, bar);
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateImagePeer(TImage& image) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(image);
+  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, image);
 }
 
 std::unique_ptr<ITimerPeer> TOffscreenBackend::CreateTimerPeer(TTimer& timer) {
@@ -73,6 +73,13 @@ std::unique_ptr<ITimerPeer> TOffscreenBackend::CreateTimerPeer(TTimer& timer) {
 
 std::unique_ptr<ITrayIconPeer> TOffscreenBackend::CreateTrayIconPeer(TTrayIcon& icon) {
   return std::make_unique<TOffscreenTrayIconPeer>(*this, icon);
+}
+
+void TOffscreenBackend::SetApplicationTitle(const std::string& title) {
+  application_title_ = title;
+  for (TOffscreenTrayIconPeer* icon : tray_icons_) {
+    icon->TipChanged();
+  }
 }
 
 void TOffscreenBackend::RunNextStep() {

@@ -89,8 +89,11 @@ class TOffscreenBackend : public IBackend {
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
   void RunLoop(const std::function<bool()>& keep_running) override;
+  // Nothing comes for the application as a whole but the end of the
+  // session, which the test delivers itself (EndSession).
+  void AttachApplication(TApplication* /*application*/) override {}
   TNativeHandle ApplicationHandle() override { return kApplicationHandle; }
-  void SetApplicationTitle(const std::string& title) override { application_title_ = title; }
+  void SetApplicationTitle(const std::string& title) override;
   void BringApplicationToForeground() override { ++foreground_requests_; }
   TRect WorkArea() override { return work_area_; }
 
@@ -116,6 +119,7 @@ class TOffscreenBackend : public IBackend {
   bool PressEnter(TForm& form);
   bool PressEscape(TForm& form);
   bool PressAccessKey(TForm& form, char32_t key);  // Alt with a letter
+  bool PressTab(TForm& form, bool backwards);      // Tab, or Shift+Tab
   bool PressCloseBox(TForm& form);
   // Chooses a command of the form's system menu: a standard one that its
   // title-bar boxes allow, or an appended text item.
@@ -134,6 +138,8 @@ class TOffscreenBackend : public IBackend {
   TControlMirror& MirrorOf(const TControl& control) const;
   TFormMirror& MirrorOf(const TForm& form) const;
   TTrayMirror& MirrorOf(const TTrayIcon& icon) const;
+  // The control whose peer was last given the keyboard focus, while that peer exists.
+  const TControl* FocusedControl() const { return focused_; }
 
   // Records.
   const std::vector<TMessageBoxRecord>& MessageBoxes() const { return message_boxes_; }
@@ -149,10 +155,14 @@ class TOffscreenBackend : public IBackend {
  private:
   friend class TOffscreenTimerPeer;
   friend class TOffscreenTrayIconPeer;
+  template <class Interface>
+  friend class TMirroringPeer;
 
   // Runs a user action or a timer tick: the program is busy while it runs;
   // afterwards the timers that came due meanwhile fire.
   void Dispatch(const std::function<void()>& action);
+  // The user puts the focus on a control (clicks it or into it).
+  void TakeFocus(TControl& control);
   // Runs one queued step as the user, with the program waiting in a loop.
   void RunNextStep();
   void FireDueTimers(uint64_t until);
@@ -168,6 +178,8 @@ class TOffscreenBackend : public IBackend {
   int foreground_requests_ = 0;
   std::deque<std::function<void()>> steps_;
   std::vector<TOffscreenTimerPeer*> timers_;
+  std::vector<TOffscreenTrayIconPeer*> tray_icons_;
+  const TControl* focused_ = nullptr;
 
   // The boxes and menus open now, innermost last (indices into the records).
   std::vector<size_t> open_boxes_;

@@ -11,22 +11,37 @@
 namespace horalink::ui::offscreen {
 
 template <class Interface>
-TMirroringPeer<Interface>::TMirroringPeer(const TControl& control) {
+TMirroringPeer<Interface>::TMirroringPeer(TOffscreenBackend& backend, const TControl& control)
+    : backend_(backend), control_(control) {
   mirror_.Text = control.WindowText();
   mirror_.Bounds = control.BoundsRect();
   mirror_.Visible = control.Visible();
   mirror_.Enabled = control.Enabled();
 }
 
+template <class Interface>
+TMirroringPeer<Interface>::~TMirroringPeer() {
+  if (backend_.focused_ == &control_) {
+    backend_.focused_ = nullptr;
+  }
+}
+
+template <class Interface>
+void TMirroringPeer<Interface>::SetFocus() {
+  backend_.focused_ = &control_;
+}
+
 template class TMirroringPeer<IControlPeer>;
 template class TMirroringPeer<IEditPeer>;
 template class TMirroringPeer<ICheckablePeer>;
 
-TOffscreenEditPeer::TOffscreenEditPeer(const TControl& control, int max_length) : TMirroringPeer(control) {
+TOffscreenEditPeer::TOffscreenEditPeer(TOffscreenBackend& backend, const TControl& control, int max_length)
+    : TMirroringPeer(backend, control) {
   mirror_.MaxLength = max_length;
 }
 
-TOffscreenCheckablePeer::TOffscreenCheckablePeer(const TControl& control, bool checked) : TMirroringPeer(control) {
+TOffscreenCheckablePeer::TOffscreenCheckablePeer(TOffscreenBackend& backend, const TControl& control, bool checked)
+    : TMirroringPeer(backend, control) {
   mirror_.Checked = checked;
 }
 
@@ -81,7 +96,20 @@ void TOffscreenTimerPeer::Ticked(uint64_t now) {
 }
 
 TOffscreenTrayIconPeer::TOffscreenTrayIconPeer(TOffscreenBackend& backend, TTrayIcon& icon)
-    : backend_(backend), icon_(icon) {}
+    : backend_(backend), icon_(icon) {
+  backend_.tray_icons_.push_back(this);
+}
+
+TOffscreenTrayIconPeer::~TOffscreenTrayIconPeer() { std::erase(backend_.tray_icons_, this); }
+
+void TOffscreenTrayIconPeer::SetVisible(bool visible) {
+  mirror_.Visible = visible;
+  if (visible) {
+    mirror_.Tip = icon_.ShownHint();
+  }
+}
+
+void TOffscreenTrayIconPeer::TipChanged() { mirror_.Tip = icon_.ShownHint(); }
 
 void TOffscreenTrayIconPeer::SetIcon(const TIcon& icon) {
   mirror_.Icon = icon;

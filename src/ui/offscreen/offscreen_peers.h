@@ -58,35 +58,43 @@ class IControlMirror {
   virtual TControlMirror& Mirror() = 0;
 };
 
-// A control peer for every kind: it copies what it is told.
+// A control peer for every kind: it copies what it is told; the backend
+// notes which control was last given the focus.
 template <class Interface>
 class TMirroringPeer : public Interface, public IControlMirror {
  public:
-  explicit TMirroringPeer(const TControl& control);
+  TMirroringPeer(TOffscreenBackend& backend, const TControl& control);
+  ~TMirroringPeer() override;
+  TMirroringPeer(const TMirroringPeer&) = delete;
+  TMirroringPeer& operator=(const TMirroringPeer&) = delete;
 
   TControlMirror& Mirror() override { return mirror_; }
 
   void SetVisible(bool visible) override { mirror_.Visible = visible; }
   void SetEnabled(bool enabled) override { mirror_.Enabled = enabled; }
   void SetText(const std::string& text) override { mirror_.Text = text; }
-  void SetFocus() override {}
+  void SetFocus() override;
   void StyleChanged() override { ++mirror_.StyleChanges; }
   void SetBounds(const TRect& bounds) override { mirror_.Bounds = bounds; }
   void PlaceAfter(IControlPeer*) override {}
 
  protected:
   TControlMirror mirror_;
+
+ private:
+  TOffscreenBackend& backend_;
+  const TControl& control_;
 };
 
 class TOffscreenEditPeer : public TMirroringPeer<IEditPeer> {
  public:
-  TOffscreenEditPeer(const TControl& control, int max_length);
+  TOffscreenEditPeer(TOffscreenBackend& backend, const TControl& control, int max_length);
   void SetMaxLength(int max_length) override { mirror_.MaxLength = max_length; }
 };
 
 class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {
  public:
-  TOffscreenCheckablePeer(const TControl& control, bool checked);
+  TOffscreenCheckablePeer(TOffscreenBackend& backend, const TControl& control, bool checked);
   void SetChecked(bool checked) override { mirror_.Checked = checked; }
 };
 
@@ -150,12 +158,15 @@ class TOffscreenTimerPeer : public ITimerPeer {
 class TOffscreenTrayIconPeer : public ITrayIconPeer {
  public:
   TOffscreenTrayIconPeer(TOffscreenBackend& backend, TTrayIcon& icon);
+  ~TOffscreenTrayIconPeer() override;
+  TOffscreenTrayIconPeer(const TOffscreenTrayIconPeer&) = delete;
+  TOffscreenTrayIconPeer& operator=(const TOffscreenTrayIconPeer&) = delete;
 
   TTrayMirror& Mirror() { return mirror_; }
 
-  void SetVisible(bool visible) override { mirror_.Visible = visible; }
+  void SetVisible(bool visible) override;
   void SetIcon(const TIcon& icon) override;
-  void SetTip(const std::string& tip) override { mirror_.Tip = tip; }
+  void TipChanged() override;
   void ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
                    uint32_t timeout_ms) override;
 

@@ -1,13 +1,13 @@
 // The offscreen backend's user: the actions a test performs on the program.
 #include <algorithm>
 
+#include "platform/utf8.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/edit.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/memo.h"
 #include "ui/menu_item.h"
 #include "ui/offscreen/offscreen_backend.h"
 #include "ui/popup_menu.h"
@@ -20,12 +20,6 @@ namespace horalink::ui::offscreen {
 namespace {
 
 bool FormTakesInput(const TForm& form) { return form.Visible() && form.Enabled(); }
-
-bool TakesFocus(TControl& control) {
-  return dynamic_cast<TButton*>(&control) != nullptr || dynamic_cast<TCheckBox*>(&control) != nullptr ||
-         dynamic_cast<TRadioButton*>(&control) != nullptr || dynamic_cast<TEdit*>(&control) != nullptr ||
-         dynamic_cast<TMemo*>(&control) != nullptr;
-}
 
 // Whether the system menu of a form with these boxes offers the command.
 bool StandardCommandOffered(const TBorderIcons& icons, uint32_t command) {
@@ -45,11 +39,16 @@ bool StandardCommandOffered(const TBorderIcons& icons, uint32_t command) {
 
 }  // namespace
 
+void TOffscreenBackend::TakeFocus(TControl& control) {
+  focused_ = &control;
+  control.UserFocused();
+}
+
 bool TOffscreenBackend::Focus(TControl& control) {
-  if (!control.AcceptsInput() || !TakesFocus(control)) {
+  if (!control.AcceptsInput() || !control.TakesFocus()) {
     return false;
   }
-  Dispatch([&] { control.UserFocused(); });
+  Dispatch([&] { TakeFocus(control); });
   return true;
 }
 
@@ -57,8 +56,8 @@ bool TOffscreenBackend::Click(TControl& control) {
   if (!control.AcceptsInput()) {
     return false;
   }
-  if (TakesFocus(control)) {
-    control.UserFocused();
+  if (control.TakesFocus()) {
+    TakeFocus(control);
   }
   if (auto* button = dynamic_cast<TButton*>(&control)) {
     Dispatch([&] { button->UserClick(); });
@@ -68,7 +67,7 @@ bool TOffscreenBackend::Click(TControl& control) {
     Dispatch([&] { radio->UserClick(); });
   } else if (auto* image = dynamic_cast<TImage*>(&control)) {
     Dispatch([&] { image->UserClick(); });
-  } else if (!TakesFocus(control)) {
+  } else if (!control.TakesFocus()) {
     return false;
   }
   return true;
@@ -78,7 +77,7 @@ bool TOffscreenBackend::TypeChar(TEdit& edit, char32_t key) {
   if (!edit.AcceptsInput()) {
     return false;
   }
-  edit.UserFocused();
+  TakeFocus(edit);
   Dispatch([&] {
     key = edit.UserKeyPress(key);
     if (key == 0) {
@@ -93,7 +92,7 @@ bool TOffscreenBackend::TypeChar(TEdit& edit, char32_t key) {
     } else if (edit.MaxLength() > 0 && CharacterCount(text) >= static_cast<size_t>(edit.MaxLength())) {
       return;  // the limit: the control refuses the character
     } else {
-      AppendUtf8(text, key);
+      platform::AppendUtf8(text, key);
     }
     if (text != edit.Text()) {
       MirrorOf(edit).Text = text;
@@ -132,6 +131,14 @@ bool TOffscreenBackend::PressAccessKey(TForm& form, char32_t key) {
     return false;
   }
   Dispatch([&] { form.UserAccessKey(key); });
+  return true;
+}
+
+bool TOffscreenBackend::PressTab(TForm& form, bool backwards) {
+  if (!FormTakesInput(form)) {
+    return false;
+  }
+  Dispatch([&] { form.UserTab(backwards); });
   return true;
 }
 

@@ -1,10 +1,6 @@
 // The keys a form handles itself before a control sees them.
 #include "ui/win32/dialog_keys.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "ui/control.h"
 #include "ui/form.h"
 #include "ui/win32/form_peer.h"
 
@@ -18,20 +14,6 @@ bool WantsEnter(HWND window) {
   if (lstrcmpiW(name, L"Edit") != 0) return false;
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   return (style & ES_MULTILINE) != 0 && (style & ES_WANTRETURN) != 0;
-}
-
-void MoveFocus(TForm& form, bool backwards) {
-  const std::vector<TControl*> sequence = form.TabSequence();
-  if (sequence.empty()) return;
-  const auto current = std::find(sequence.begin(), sequence.end(), form.ActiveControl());
-  size_t next = 0;
-  if (current != sequence.end()) {
-    const size_t index = static_cast<size_t>(current - sequence.begin());
-    next = backwards ? (index + sequence.size() - 1) % sequence.size() : (index + 1) % sequence.size();
-  } else if (backwards) {
-    next = sequence.size() - 1;
-  }
-  sequence[next]->SetFocus();
 }
 
 }  // namespace
@@ -57,7 +39,7 @@ bool HandleDialogKey(const MSG& message) {
       return true;
     case VK_TAB:
       if (GetKeyState(VK_CONTROL) < 0) return false;
-      MoveFocus(form, GetKeyState(VK_SHIFT) < 0);
+      form.UserTab(GetKeyState(VK_SHIFT) < 0);
       return true;
     default:
       return false;

@@ -1,8 +1,6 @@
 // The peer of a TForm.
 #include "ui/win32/form_peer.h"
 
-#include <vector>
-
 #include "platform/win32/text_win32.h"
 #include "ui/control.h"
 #include "ui/win32/automation_identity.h"
@@ -12,22 +10,12 @@
 #include "ui/win32/win32_backend.h"
 
 namespace horalink::ui::win32 {
-namespace {
-
-void CollectControls(const TContainer& container, std::vector<TControl*>& out) {
-  for (TControl* control : container.Controls()) {
-    out.push_back(control);
-    if (TContainer* inner = control->AsContainer()) CollectControls(*inner, out);
-  }
-}
-
-}  // namespace
 
 TFormPeer::TFormPeer(TWin32Backend& backend, TForm& form) : backend_(backend), form_(form) {
   // WM_NCCREATE stores this peer on the window and sets handle_.
   CreateWindowExW(ExStyle(), backend_.FormWindowClass(form_).c_str(),
                   platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(), 0, 0, 0, 0,
-                  backend_.ApplicationWindow(), nullptr, backend_.Instance(), this);
+                  backend_.ApplicationWindow(), nullptr, backend_.Instance(), CreationParameter());
   if (handle_ == nullptr) return;
   SetAutomationName(handle_, form_.Name());
   if (!form_.Enabled()) EnableWindow(handle_, FALSE);
@@ -39,7 +27,7 @@ TFormPeer::~TFormPeer() {
   if (handle_ == nullptr) return;
   HWND window = handle_;
   handle_ = nullptr;
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  Unbind(window);
   ClearAutomationName(window);
   RemovePropW(window, kSyncProperty);
   DestroyWindow(window);
@@ -47,9 +35,12 @@ TFormPeer::~TFormPeer() {
 
 TFormPeer* TFormPeer::FromHandle(HWND window) {
   if (window == nullptr) return nullptr;
-  // A form's window, whatever its class name, runs this window procedure.
-  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TFormPeer::WindowProc)) return nullptr;
-  return reinterpret_cast<TFormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // Only the layer's own windows run this window procedure; a form's window
+  // is one of them whatever its class name.
+  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TMessageTarget::WindowProc)) {
+    return nullptr;
+  }
+  return dynamic_cast<TFormPeer*>(reinterpret_cast<TMessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
 }
 
 DWORD TFormPeer::Style() const {
@@ -141,22 +132,9 @@ void TFormPeer::FocusActiveControl() {
 }
 
 void TFormPeer::ApplyDpiToControls() {
-  std::vector<TControl*> controls;
-  CollectControls(form_, controls);
-  for (TControl* control : controls) {
+  for (TControl* control : form_.AllControls()) {
     if (auto* window = dynamic_cast<TControlWindow*>(control->Peer())) window->DpiChanged();
   }
-}
-
-LRESULT CALLBACK TFormPeer::WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* peer = static_cast<TFormPeer*>(reinterpret_cast<CREATESTRUCTW*>(l_param)->lpCreateParams);
-    peer->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
-  }
-  auto* peer = reinterpret_cast<TFormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (peer == nullptr || peer->handle_ != window) return DefWindowProcW(window, message, w_param, l_param);
-  return peer->HandleMessage(message, w_param, l_param);
 }
 
 LRESULT TFormPeer::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {

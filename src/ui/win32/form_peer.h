@@ -6,12 +6,13 @@
 
 #include "ui/backend.h"
 #include "ui/form.h"
+#include "ui/win32/message_target.h"
 
 namespace horalink::ui::win32 {
 
 class TWin32Backend;
 
-class TFormPeer : public IFormPeer {
+class TFormPeer : public IFormPeer, private TMessageTarget {
  public:
   TFormPeer(TWin32Backend& backend, TForm& form);
   ~TFormPeer() override;
@@ -39,11 +40,9 @@ class TFormPeer : public IFormPeer {
   // The form peer of a window of this backend's form class, or nullptr.
   static TFormPeer* FromHandle(HWND window);
 
-  // The window procedure of the form class.
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept;
-
  private:
-  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param);
+  void Bind(HWND window) override { handle_ = window; }
+  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) override;
   DWORD Style() const;
   DWORD ExStyle() const;
   // Position and outer size from the model, at the window's DPI.

@@ -38,16 +38,18 @@ TTrayIconPeer::TTrayIconPeer(TWin32Backend& backend, TTrayIcon& icon) : backend_
   taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
   // A hidden top-level window: it receives the broadcast TaskbarCreated.
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            backend_.Instance(), this);
-  // The model is still being made: its tip, picture and visibility come
-  // through the setters.
+                            backend_.Instance(), CreationParameter());
+  // The model is still being made: its picture and visibility come through
+  // the setters, its tip is read when the icon is added.
   if (window_ != nullptr) SetAutomationName(window_, icon_.Name());
+  backend_.AddTrayIcon(*this);
 }
 
 TTrayIconPeer::~TTrayIconPeer() {
+  backend_.RemoveTrayIcon(*this);
   Remove();
   if (window_ == nullptr) return;
-  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  Unbind(window_);
   ClearAutomationName(window_);
   RemovePropW(window_, kSyncProperty);
   DestroyWindow(window_);
@@ -66,7 +68,7 @@ void TTrayIconPeer::Add() {
   NOTIFYICONDATAW data = IconData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = picture_;
-  CopyText(data.szTip, tip_);
+  CopyText(data.szTip, platform::win32::Utf8ToWide(icon_.ShownHint()));
   // After a TaskbarCreated that did not empty the notification area, the
   // icon is still there: it is then updated instead.
   added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
@@ -92,11 +94,10 @@ void TTrayIconPeer::SetIcon(const TIcon& icon) {
   Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void TTrayIconPeer::SetTip(const std::string& tip) {
-  tip_ = platform::win32::Utf8ToWide(tip);
-  if (!added_) return;
+void TTrayIconPeer::TipChanged() {
+  if (!added_) return;  // Add reads it
   NOTIFYICONDATAW data = IconData(NIF_TIP);
-  CopyText(data.szTip, tip_);
+  CopyText(data.szTip, platform::win32::Utf8ToWide(icon_.ShownHint()));
   Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
@@ -109,17 +110,6 @@ void TTrayIconPeer::ShowBalloon(const std::string& title, const std::string& tex
   data.dwInfoFlags = BalloonIcon(flags);
   data.uTimeout = timeout_ms;
   Shell_NotifyIconW(NIM_MODIFY, &data);
-}
-
-LRESULT CALLBACK TTrayIconPeer::WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* peer = static_cast<TTrayIconPeer*>(reinterpret_cast<CREATESTRUCTW*>(l_param)->lpCreateParams);
-    peer->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
-  }
-  auto* peer = reinterpret_cast<TTrayIconPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (peer == nullptr || peer->window_ != window) return DefWindowProcW(window, message, w_param, l_param);
-  return peer->HandleMessage(message, w_param, l_param);
 }
 
 LRESULT TTrayIconPeer::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {

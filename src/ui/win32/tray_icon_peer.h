@@ -10,12 +10,13 @@
 
 #include "ui/backend.h"
 #include "ui/tray_icon.h"
+#include "ui/win32/message_target.h"
 
 namespace horalink::ui::win32 {
 
 class TWin32Backend;
 
-class TTrayIconPeer : public ITrayIconPeer {
+class TTrayIconPeer : public ITrayIconPeer, private TMessageTarget {
  public:
   TTrayIconPeer(TWin32Backend& backend, TTrayIcon& icon);
   ~TTrayIconPeer() override;
@@ -24,18 +25,16 @@ class TTrayIconPeer : public ITrayIconPeer {
 
   void SetVisible(bool visible) override;
   void SetIcon(const TIcon& icon) override;
-  void SetTip(const std::string& tip) override;
+  void TipChanged() override;
   void ShowBalloon(const std::string& title, const std::string& text, TBalloonFlags flags,
                    uint32_t timeout_ms) override;
 
   // The hidden window that receives the icon's mouse messages.
   HWND Window() const { return window_; }
 
-  // The window procedure of the tray window class.
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept;
-
  private:
-  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param);
+  void Bind(HWND window) override { window_ = window; }
+  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) override;
   // The icon's data with the fields every call carries.
   NOTIFYICONDATAW IconData(UINT flags) const;
   void Add();
@@ -47,7 +46,6 @@ class TTrayIconPeer : public ITrayIconPeer {
   UINT taskbar_created_ = 0;
   bool added_ = false;
   HICON picture_ = nullptr;
-  std::wstring tip_;
 };
 
 }  // namespace horalink::ui::win32

@@ -10,7 +10,7 @@
 #include "ui/tray_icon.h"
 #include "ui/win32/automation_name.h"
 #include "ui/win32/button_peer.h"
-#include "ui/win32/check_box_peer.h"
+#include "ui/win32/checkable_peer.h"
 #include "ui/win32/dialog_keys.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/edit_peer.h"
@@ -20,7 +20,6 @@
 #include "ui/win32/label_peer.h"
 #include "ui/win32/memo_peer.h"
 #include "ui/win32/message_box.h"
-#include "ui/win32/radio_button_peer.h"
 #include "ui/win32/static_text_peer.h"
 #include "ui/win32/status_bar_peer.h"
 #include "ui/win32/timer_peer.h"
@@ -60,13 +59,13 @@ TWin32Backend::TWin32Backend() : instance_(GetModuleHandleW(nullptr)), icons_(in
   InitCommonControlsEx(&controls);
 
   const HICON icon = ProgramIcon(instance_);
-  RegisterWindowClass(instance_, kApplicationClass, &TWin32Backend::ApplicationWindowProc, icon, nullptr);
-  RegisterWindowClass(instance_, kFormClass, &TFormPeer::WindowProc, icon,
+  RegisterWindowClass(instance_, kApplicationClass, &TMessageTarget::WindowProc, icon, nullptr);
+  RegisterWindowClass(instance_, kFormClass, &TMessageTarget::WindowProc, icon,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
-  RegisterWindowClass(instance_, kTrayWindowClass, &TTrayIconPeer::WindowProc, icon, nullptr);
+  RegisterWindowClass(instance_, kTrayWindowClass, &TMessageTarget::WindowProc, icon, nullptr);
 
   application_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                        nullptr, instance_, this);
+                                        nullptr, instance_, CreationParameter());
 }
 
 std::wstring TWin32Backend::FormWindowClass(const TForm& form) {
@@ -75,7 +74,7 @@ std::wstring TWin32Backend::FormWindowClass(const TForm& form) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);
   if (!GetClassInfoExW(instance_, name.c_str(), &existing)) {
-    RegisterWindowClass(instance_, name.c_str(), &TFormPeer::WindowProc, ProgramIcon(instance_),
+    RegisterWindowClass(instance_, name.c_str(), &TMessageTarget::WindowProc, ProgramIcon(instance_),
                         reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
   }
   return name;
@@ -83,13 +82,12 @@ std::wstring TWin32Backend::FormWindowClass(const TForm& form) {
 
 TWin32Backend::~TWin32Backend() {
   if (application_window_ != nullptr) {
-    SetWindowLongPtrW(application_window_, GWLP_USERDATA, 0);
+    Unbind(application_window_);
     DestroyWindow(application_window_);
   }
 }
 
 std::unique_ptr<IFormPeer> TWin32Backend::CreateFormPeer(TForm& form) {
-  Remember(form.Application());
   return std::make_unique<TFormPeer>(*this, form);
 }
 
@@ -134,12 +132,10 @@ std::unique_ptr<IControlPeer> TWin32Backend::CreateImagePeer(TImage& image) {
 }
 
 std::unique_ptr<ITimerPeer> TWin32Backend::CreateTimerPeer(TTimer& timer) {
-  Remember(timer.Application());
   return std::make_unique<TTimerPeer>(*this, timer);
 }
 
 std::unique_ptr<ITrayIconPeer> TWin32Backend::CreateTrayIconPeer(TTrayIcon& icon) {
-  Remember(icon.Application());
   return std::make_unique<TTrayIconPeer>(*this, icon);
 }
 
@@ -173,6 +169,7 @@ void TWin32Backend::RunLoop(const std::function<bool()>& keep_running) {
 
 void TWin32Backend::SetApplicationTitle(const std::string& title) {
   SetWindowTextW(application_window_, platform::win32::Utf8ToWide(title).c_str());
+  for (TTrayIconPeer* icon : tray_icons_) icon->TipChanged();
 }
 
 void TWin32Backend::BringApplicationToForeground() { SetForegroundWindow(application_window_); }
@@ -193,19 +190,7 @@ UINT_PTR TWin32Backend::AddTimer(TTimerPeer& timer) {
 
 void TWin32Backend::RemoveTimer(UINT_PTR id) { timers_.erase(id); }
 
-LRESULT CALLBACK TWin32Backend::ApplicationWindowProc(HWND window, UINT message, WPARAM w_param,
-                                                      LPARAM l_param) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* backend = static_cast<TWin32Backend*>(reinterpret_cast<CREATESTRUCTW*>(l_param)->lpCreateParams);
-    backend->application_window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend));
-  }
-  auto* backend = reinterpret_cast<TWin32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (backend == nullptr) return DefWindowProcW(window, message, w_param, l_param);
-  return backend->HandleApplicationMessage(message, w_param, l_param);
-}
-
-LRESULT TWin32Backend::HandleApplicationMessage(UINT message, WPARAM w_param, LPARAM l_param) {
+LRESULT TWin32Backend::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
   switch (message) {
     case WM_TIMER: {
       const auto found = timers_.find(w_param);

@@ -9,17 +9,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/win32/font_cache.h"
 #include "ui/win32/icon_cache.h"
+#include "ui/win32/message_target.h"
 #include "ui/win32/popup_menu_tracker.h"
 
 namespace horalink::ui::win32 {
 
 class TTimerPeer;
+class TTrayIconPeer;
 
-class TWin32Backend : public IBackend {
+class TWin32Backend : public IBackend, private TMessageTarget {
  public:
   // Window class of the forms.
   static constexpr wchar_t kFormClass[] = L"HoralinkForm";
@@ -48,6 +51,7 @@ class TWin32Backend : public IBackend {
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
   void RunLoop(const std::function<bool()>& keep_running) override;
+  void AttachApplication(TApplication* application) override { application_ = application; }
   TNativeHandle ApplicationHandle() override { return reinterpret_cast<TNativeHandle>(application_window_); }
   void SetApplicationTitle(const std::string& title) override;
   void BringApplicationToForeground() override;
@@ -64,12 +68,14 @@ class TWin32Backend : public IBackend {
   // Timers run on the application window, each with its own id.
   UINT_PTR AddTimer(TTimerPeer& timer);
   void RemoveTimer(UINT_PTR id);
+  // The tray icons, whose tip may follow the application title.
+  void AddTrayIcon(TTrayIconPeer& icon) { tray_icons_.push_back(&icon); }
+  void RemoveTrayIcon(TTrayIconPeer& icon) { std::erase(tray_icons_, &icon); }
 
  private:
-  static LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) noexcept;
-  LRESULT HandleApplicationMessage(UINT message, WPARAM w_param, LPARAM l_param);
-  // The application whose forms this backend shows (for the end of the session).
-  void Remember(TApplication& application) { application_ = &application; }
+  // The application window's messages.
+  void Bind(HWND window) override { application_window_ = window; }
+  LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) override;
 
   HINSTANCE instance_;
   HWND application_window_ = nullptr;
@@ -78,6 +84,7 @@ class TWin32Backend : public IBackend {
   TIconCache icons_;
   TPopupMenuTracker popup_menus_;
   std::map<UINT_PTR, TTimerPeer*> timers_;
+  std::vector<TTrayIconPeer*> tray_icons_;
   UINT_PTR next_timer_id_ = 1;
   int loop_depth_ = 0;
 };

@@ -6,14 +6,10 @@
 #include <algorithm>
 
 #include "platform/win32/text_win32.h"
-#include "ui/button.h"
-#include "ui/check_box.h"
 #include "ui/edit.h"
 #include "ui/image.h"
-#include "ui/memo.h"
 #include "ui/menu_item.h"
 #include "ui/popup_menu.h"
-#include "ui/radio_button.h"
 #include "ui/tray_icon.h"
 #include "ui/win32/automation_name.h"
 #include "ui/win32/control_window.h"
@@ -49,15 +45,8 @@ bool Reachable(HWND window) {
   return true;
 }
 
-bool TakesFocus(const ui::TControl& control) {
-  return dynamic_cast<const ui::TButton*>(&control) != nullptr ||
-         dynamic_cast<const ui::TCheckBox*>(&control) != nullptr ||
-         dynamic_cast<const ui::TRadioButton*>(&control) != nullptr ||
-         dynamic_cast<const ui::TEdit*>(&control) != nullptr || dynamic_cast<const ui::TMemo*>(&control) != nullptr;
-}
-
 bool TakesClicks(const ui::TControl& control) {
-  return TakesFocus(control) || dynamic_cast<const ui::TImage*>(&control) != nullptr;
+  return control.TakesFocus() || dynamic_cast<const ui::TImage*>(&control) != nullptr;
 }
 
 struct TThreadWindowSearch {
@@ -251,7 +240,7 @@ bool TWin32UiDriver::Click(ui::TControl& control) {
 
 bool TWin32UiDriver::Focus(ui::TControl& control) {
   HWND window = HandleOf(control);
-  if (!Reachable(window) || !TakesFocus(control)) return false;
+  if (!Reachable(window) || !control.TakesFocus()) return false;
   SetFocus(window);
   Settle(window);
   return true;
@@ -291,6 +280,21 @@ bool TWin32UiDriver::PressAccessKey(ui::TForm& form, char32_t key) {
   // Bit 29: the Alt key is down.
   for (wchar_t unit : Units(key)) PostMessageW(target, WM_SYSCHAR, unit, 1 | (1L << 29));
   Settle(window);
+  return true;
+}
+
+bool TWin32UiDriver::PressTab(ui::TForm& form, bool backwards) {
+  if (!Reachable(HandleOf(form))) return false;
+  // A posted key does not change the keyboard state that the program reads
+  // for Shift: set it as the user's hand would for the time of the key.
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE shift = keys[VK_SHIFT];
+  keys[VK_SHIFT] = backwards ? 0x80 : 0;
+  SetKeyboardState(keys);
+  PostKey(form, VK_TAB, 0x0F);
+  keys[VK_SHIFT] = shift;
+  SetKeyboardState(keys);
   return true;
 }
 
@@ -427,6 +431,15 @@ bool TWin32UiDriver::ShownVisible(const ui::TForm& form) {
 bool TWin32UiDriver::ShownEnabled(const ui::TForm& form) {
   HWND window = HandleOf(form);
   return window != nullptr && IsWindowEnabled(window);
+}
+
+const ui::TControl* TWin32UiDriver::ShownFocus(const ui::TForm& form) {
+  HWND focus = GetFocus();
+  if (focus == nullptr) return nullptr;
+  for (const ui::TControl* control : form.AllControls()) {
+    if (HandleOf(*control) == focus) return control;
+  }
+  return nullptr;
 }
 
 std::vector<ui::TSystemMenuItem> TWin32UiDriver::AppendedSystemMenu(const ui::TForm& form) {

@@ -28,6 +28,7 @@ class TWin32UiDriver final : public TUiDriver {
   bool PressEnter(ui::TForm& form) override;
   bool PressEscape(ui::TForm& form) override;
   bool PressAccessKey(ui::TForm& form, char32_t key) override;
+  bool PressTab(ui::TForm& form, bool backwards) override;
   bool PressCloseBox(ui::TForm& form) override;
   bool ChooseSystemCommand(ui::TForm& form, uint32_t command) override;
   bool DoubleClickTrayIcon(ui::TTrayIcon& icon) override;
@@ -44,6 +45,7 @@ class TWin32UiDriver final : public TUiDriver {
   bool ShownEnabled(const ui::TControl& control) override;
   bool ShownVisible(const ui::TForm& form) override;
   bool ShownEnabled(const ui::TForm& form) override;
+  const ui::TControl* ShownFocus(const ui::TForm& form) override;
   std::vector<ui::TSystemMenuItem> AppendedSystemMenu(const ui::TForm& form) override;
   std::vector<TShownMessageBox> MessageBoxes() override { return boxes_; }
 

@@ -1,0 +1,63 @@
+// The SNTP exchange without a socket: the request, the verdict on a reply, offset and delay.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/date_time.h"
+#include "sntp/ntp_gram.h"
+#include "sntp/ntp_timestamp.h"
+
+namespace horalink {
+
+constexpr uint8_t kClientRequestLiVnMode = 0x1B;  // LI 0, version 3, mode 3 (client)
+
+// The request for a clock reading in NTP form (host order): client mode,
+// every field zero but the Transmit words, whose fraction carries random_bits
+// below the millisecond. Its Transmit words are the nonce a reply must echo.
+TNTPGram MakeRequest(TNtpTimestamp now, uint32_t random_bits);
+
+// A transmit fraction whose bits below the millisecond are replaced by
+// random ones (RFC 4330 section 3), so a reply can be matched to its
+// request; the millisecond that the fraction reads as stays the same.
+uint32_t RandomizeBelowMillisecond(uint32_t fraction, uint32_t random);
+
+// What the checks made of a reply: usable, or the first reason to discard it.
+enum class TReplyVerdict {
+  Usable,
+  LeapAlarm,       // leap indicator 3: the server's clock is not synchronised
+  ZeroTransmit,    // no transmit time
+  BadStratum,      // stratum 0 (kiss-o'-death) or above 15
+  WrongMode,       // not a server (4) or broadcast (5) message
+  OriginMismatch,  // not an answer to our request
+};
+
+// The verdict on a reply to request: the first of the checks, in the order
+// the verdicts are listed above, that the reply fails; else Usable. The
+// request's Transmit words are the nonce that the reply's Originate must echo.
+// validate_stratum false lets any stratum pass.
+TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum);
+
+// A short English description of a verdict, for diagnostics.
+std::string_view DescribeVerdict(TReplyVerdict verdict);
+
+// The four timestamps of one exchange, local day counts: the request's
+// departure (as the server echoed it), its arrival at the server, the reply's
+// departure from the server and its arrival here.
+struct TExchangeTimestamps {
+  TLocalDateTime Originate = 0;
+  TLocalDateTime Receive = 0;
+  TLocalDateTime Transmit = 0;
+  TLocalDateTime Destination = 0;
+};
+
+// What the four timestamps say, in days.
+struct TOffsetAndDelay {
+  double ClockOffset = 0;     // ((Receive - Originate) + (Transmit - Destination)) / 2
+  double RoundTripDelay = 0;  // (Destination - Originate) - (Transmit - Receive)
+};
+
+// The clock offset and round-trip delay of one exchange (RFC 4330 section 5).
+TOffsetAndDelay ComputeOffsetAndDelay(const TExchangeTimestamps& t);
+
+}  // namespace horalink
