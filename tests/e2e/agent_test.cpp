@@ -195,7 +195,7 @@ TEST_F(AgentE2e, TheTrayMenuAndTheDoubleClick) {
   icon_->RightClick().Choose(kAbout);
   TWindow about = agent_->WaitForWindow(kAboutCaption);
   EXPECT_EQ(about.Control("Label1").Text(), "Horalink Agent  версия 1.0");
-  about.Control("Button1").PressEnter();
+  ASSERT_TRUE(about.Control("Button1").Click());
   EXPECT_TRUE(WaitUntil([&] { return !about.Exists(); }));
 
   // The Configurator beside the Agent (here a stand-in) starts by its full path.
