@@ -44,8 +44,10 @@ void AgentTest::Settings(const std::map<std::string, std::string>& keys) {
 }
 
 platform::TServices AgentTest::AgentServices(platform::ISystemClock& clock) {
-  const platform::TServices fakes = fakes_.Bundle();
-  return platform::TServices{clock, network_, fakes.Files, fakes.Process, fakes.NewRegistry, fakes.Shell, fakes.Formats};
+  platform::TServices services = fakes_.Bundle();
+  // The bundle's references cannot be reseated: make a new one with this clock and network.
+  return platform::TServices{clock,          network_,       services.Files,   services.Process,
+                             services.NewRegistry, services.Shell, services.Formats, services.Windows};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {
