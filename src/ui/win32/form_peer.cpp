@@ -17,6 +17,7 @@ TFormPeer::TFormPeer(TWin32Backend& backend, TForm& form) : backend_(backend), f
                   platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(), 0, 0, 0, 0,
                   backend_.ApplicationWindow(), nullptr, backend_.Instance(), CreationParameter());
   if (handle_ == nullptr) return;
+  SetPropW(handle_, kFormPeerProperty, this);
   SetAutomationName(handle_, form_.Name());
   if (!form_.Enabled()) EnableWindow(handle_, FALSE);
   ApplyGeometry();
@@ -28,6 +29,7 @@ TFormPeer::~TFormPeer() {
   HWND window = handle_;
   handle_ = nullptr;
   Unbind(window);
+  RemovePropW(window, kFormPeerProperty);
   ClearAutomationName(window);
   RemovePropW(window, kSyncProperty);
   DestroyWindow(window);
@@ -35,12 +37,8 @@ TFormPeer::~TFormPeer() {
 
 TFormPeer* TFormPeer::FromHandle(HWND window) {
   if (window == nullptr) return nullptr;
-  // Only the layer's own windows run this window procedure; a form's window
-  // is one of them whatever its class name.
-  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TMessageTarget::WindowProc)) {
-    return nullptr;
-  }
-  return dynamic_cast<TFormPeer*>(reinterpret_cast<TMessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+  // A form's window carries its peer as a property, whatever its class name.
+  return static_cast<TFormPeer*>(GetPropW(window, kFormPeerProperty));
 }
 
 DWORD TFormPeer::Style() const {

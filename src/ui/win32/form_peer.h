@@ -12,6 +12,9 @@ namespace horalink::ui::win32 {
 
 class TWin32Backend;
 
+// The window property by which a form's window leads back to its peer.
+inline constexpr wchar_t kFormPeerProperty[] = L"HoralinkFormPeer";
+
 class TFormPeer : public IFormPeer, private TMessageTarget {
  public:
   TFormPeer(TWin32Backend& backend, TForm& form);
