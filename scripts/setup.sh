@@ -21,6 +21,7 @@ if [ "$purpose" = test ]; then
     googletest libgtest-dev python3 locales
     wine wine64 clang libclang-rt-14-dev
     xvfb xauth imagemagick x11-utils procps fonts-wine
+    wixl msitools zip unzip
   )
 fi
 
