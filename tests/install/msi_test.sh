@@ -67,6 +67,7 @@ msiinfo export "$v1" Property | grep -q $'^ARPPRODUCTICON\tHoralink.exe' && msii
 # --- The rights, read from the package: Wine does not enforce them.
 msiinfo export "$v1" MsiLockPermissionsEx | tr -d '\r' >"$work/locks.txt"
 python3 "$here/check_sddl.py" "$work/locks.txt" || fail "the MSI's rights in the install folder"
+passed "MSIs: install folders, 64-bit components, icon, rights in the install folder"
 
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
