@@ -71,7 +71,6 @@ passed "MSIs: install folders, 64-bit components, icon, rights in the install fo
 
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"  # no Mono, Gecko or desktop menu entries
 runner=$source_dir/tests/wine/run-wine.sh
 bash "$runner" --init
 export WINEPREFIX=$HORALINK_WINEPREFIX
