@@ -99,8 +99,8 @@ WXS
                       Target="[#HoralinkAgent.exe]" WorkingDirectory="INSTALLDIR"/>
           </Component>
 WXS
-  for entry in "${properties[@]}"; do
-    IFS='|' read -r property key condition meaning <<<"$entry"
+  for key in "${properties[@]#*|}" LockPort; do
+    key=${key%%|*}
     printf '          <Component Id="Ini%s" Guid="%s" Win64="%s"><CreateFolder/></Component>\n' \
       "$key" "$(component_guid "Ini$key")" "$win64"
   done
@@ -114,9 +114,8 @@ WXS
       <ComponentRef Id="Configurator"/>
       <ComponentRef Id="Agent"/>
 WXS
-  for entry in "${properties[@]}"; do
-    IFS='|' read -r property key condition meaning <<<"$entry"
-    printf '      <ComponentRef Id="Ini%s"/>\n' "$key"
+  for key in "${properties[@]#*|}" LockPort; do
+    printf '      <ComponentRef Id="Ini%s"/>\n' "${key%%|*}"
   done
   cat <<WXS
     </Feature>
@@ -151,6 +150,11 @@ for entry in "${properties[@]}"; do
   query "UPDATE Component SET Condition = '$property' WHERE Component = 'Ini$key'"
   ini_rows+=("Ini$key${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
 done
+# A port other than 123 also clears the Configurator's "Стандартный" box
+# (LockPort), which would otherwise show 123, use it and write it back over
+# the given port when the Configurator is next closed.
+query "UPDATE Component SET Condition = 'PORT AND PORT <> 123' WHERE Component = 'IniLockPort'"
+ini_rows+=("IniLockPort${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}LockPort${tab}0${tab}0${tab}IniLockPort")
 write_idt IniFile \
   "IniFile${tab}FileName${tab}DirProperty${tab}Section${tab}Key${tab}Value${tab}Action${tab}Component_" \
   "s72${tab}l255${tab}S72${tab}l96${tab}l128${tab}l255${tab}i2${tab}s72" \

@@ -116,7 +116,7 @@ msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 PORT="$port" TIMEOUT=200
 for program in Horalink.exe HoralinkAgent.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
 done
-expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\n' "$port" | od -c)
+expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
 [ "$(od -c <"$install_dir/Settings.ini")" = "$expected_settings" ] || {
   fail "Settings.ini after the install:"; od -c "$install_dir/Settings.ini" | sed 's/^/  /'; }
 [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] || fail "Start menu shortcuts: [$(shortcuts)]"
@@ -134,6 +134,7 @@ bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
   "$win64/bin/configurator_sync_now.exe" 'C:\Program Files\Horalink\Horalink.exe' "$(windows_path "$result")" || status=$?
 echo "installed Configurator's status bar: $(cat "$result" 2>/dev/null)"
 [ "$status" = 0 ] || fail "the installed Configurator did not synchronise against chronyd on port $port"
+passed "the installed Configurator synchronises against chronyd"
 
 # The state a user leaves: settings the Configurator wrote, a log, and the
 # autostart values under both Run keys. A higher version keeps all of it.
