@@ -63,26 +63,23 @@ if [ -n "$left" ]; then
   echo "FAIL: processes left running after run.sh: $left"; failures=$((failures + 1))
 fi
 
-status=0
-output=$(env -u DISPLAY PATH="$no_wine_path" TMPDIR="$work/tmp" HORALINK_RUN_BUILD_DIR="$work/build" \
-         HORALINK_RUN_WIN64_BUILD_DIR="$win64" HORALINK_RUN_PORT="$port" bash "$source_dir/scripts/run.sh" 2>&1) || status=$?
-if [ "$status" = 0 ] || ! grep -q 'wine is not on PATH' <<<"$output"; then
-  echo "FAIL: run.sh without Wine did not stop naming Wine (exit $status):"
-  echo "$output" | tail -20 | sed 's/^/  /'
-  failures=$((failures + 1))
-else
-  echo "run.sh without Wine: stopped and named Wine, as it must"
-fi
-
-status=0
-output=$(cd "$source_dir" && env PATH="$no_wine_path" cmake --preset native -B "$work/native" 2>&1) || status=$?
-if [ "$status" = 0 ] || ! grep -q 'wine is not on PATH' <<<"$output"; then
-  echo "FAIL: configuring the native preset without Wine did not stop naming Wine (exit $status):"
-  echo "$output" | tail -20 | sed 's/^/  /'
-  failures=$((failures + 1))
-else
-  echo "native preset without Wine: configure stopped and named Wine, as it must"
-fi
+# Runs a command on the PATH without Wine; it must stop and name Wine.
+expect_stop_naming_wine() {
+  local what=$1 status=0 output
+  shift
+  output=$("$@" 2>&1) || status=$?
+  if [ "$status" = 0 ] || ! grep -q 'wine is not on PATH' <<<"$output"; then
+    echo "FAIL: $what without Wine did not stop naming Wine (exit $status):"
+    echo "$output" | tail -20 | sed 's/^/  /'
+    failures=$((failures + 1))
+  else
+    echo "$what without Wine: stopped and named Wine, as it must"
+  fi
+}
+expect_stop_naming_wine run.sh env -u DISPLAY PATH="$no_wine_path" TMPDIR="$work/tmp" HORALINK_RUN_BUILD_DIR="$work/build" \
+  HORALINK_RUN_WIN64_BUILD_DIR="$win64" HORALINK_RUN_PORT="$port" bash "$source_dir/scripts/run.sh"
+expect_stop_naming_wine "the native preset" \
+  env -C "$source_dir" PATH="$no_wine_path" cmake --preset native -B "$work/native"
 
 [ "$failures" = 0 ] && echo "run command: passed"
 exit "$failures"
