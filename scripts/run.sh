@@ -20,8 +20,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${HORALINK_RUN_BUILD_DIR:-build/run}
-win64=${HORALINK_RUN_WIN64_BUILD_DIR:-build/win64}
+build=$(realpath -m "${HORALINK_RUN_BUILD_DIR:-build/run}")
+win64=$(realpath -m "${HORALINK_RUN_WIN64_BUILD_DIR:-build/win64}")
 port=${HORALINK_RUN_PORT:-}
 server_args=()
 if [ -n "$port" ]; then
@@ -42,7 +42,8 @@ cmake --preset win64 -B "$win64" >/dev/null
 cmake --build "$win64" --target Horalink HoralinkAgent configurator_sync_now >/dev/null
 
 # The install folder: both programs side by side, as an installer lays them out.
-folder=$(mkdir -p "$build/Horalink" && cd "$build/Horalink" && pwd)
+folder=$build/Horalink
+mkdir -p "$folder"
 cp "$win64/bin/Horalink.exe" "$win64/bin/HoralinkAgent.exe" "$folder/"
 if [ -n "$port" ]; then
   # The Configurator asks the server of its Settings.ini; the standard port
@@ -71,18 +72,19 @@ if ! "$tool" "${server_args[@]}" --timeout 500 >/dev/null 2>&1; then
 fi
 
 # Wine in a prefix of the run's own, with the Russian locale.
-export HORALINK_WINEPREFIX=$PWD/$build/wineprefix
+export HORALINK_WINEPREFIX=$build/wineprefix
 [ -f "$HORALINK_WINEPREFIX/system.reg" ] || bash tests/wine/run-wine.sh --init
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening the Configurator on $DISPLAY; the command ends when it is closed."
-  (cd "$folder" && bash "$OLDPWD/tests/wine/run-wine.sh" "$folder/Horalink.exe")
+  runner=$PWD/tests/wine/run-wine.sh
+  (cd "$folder" && bash "$runner" "$folder/Horalink.exe")
   exit 0
 fi
 
 # No display: a virtual one, and the driver presses the sync button.
-shots=$PWD/$build/screenshots
+shots=$build/screenshots
 result=$(mktemp)
 cleanup+=("rm -f '$result'")
 status=0
