@@ -55,8 +55,8 @@ if [ "$status" != 0 ]; then
   echo "FAIL: run.sh exited with $status"; failures=$((failures + 1))
 elif ! grep -q '^Status bar: Время успешно синхронизировано ' <<<"$output"; then
   echo "FAIL: run.sh did not print the status bar of a synchronised clock"; failures=$((failures + 1))
-elif [ -z "$screenshot" ] || [ "$(head -c 8 "$screenshot" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
-  echo "FAIL: run.sh did not print the path of a PNG screenshot: [$screenshot]"; failures=$((failures + 1))
+elif [[ "$screenshot" != "$work/build/"* ]] || [ "$(head -c 8 "$screenshot" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+  echo "FAIL: run.sh did not print the path of a PNG screenshot in its build tree: [$screenshot]"; failures=$((failures + 1))
 fi
 left=$(leftovers)
 if [ -n "$left" ]; then
