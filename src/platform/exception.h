@@ -24,6 +24,13 @@ class EIdException : public Exception {
   using Exception::Exception;
 };
 
+// An error of the network itself: a name that does not resolve, no network,
+// a socket that fails, a port no datagram can go to.
+class EIdSocketError : public EIdException {
+ public:
+  using EIdException::EIdException;
+};
+
 // Removes trailing blanks, control characters and full stops from a
 // system message, as they are shown inside longer texts.
 std::string TrimSystemMessage(std::string text);

@@ -26,6 +26,22 @@ std::string CannotCreateFileMessage(std::string_view full_path, std::string_view
 // The message of EFOpenError for a full path and the system's description of the cause.
 std::string CannotOpenFileMessage(std::string_view full_path, std::string_view cause);
 
+// A file this caller holds for itself alone from its opening until it is
+// released: every other holder, in this process or another, waits meanwhile,
+// so a read followed by a replace loses nobody else's change.
+class IExclusiveFile {
+ public:
+  virtual ~IExclusiveFile() = default;
+
+  // Every byte of the file; empty when there is no file. Raises EFOpenError.
+  virtual std::string ReadAll() = 0;
+
+  // Replaces the file's content in one step, creating the file when there is
+  // none (as IFileSystem::ReplaceFileContent). Raises EFCreateError with the
+  // system's cause when it cannot; the file then keeps its old content.
+  virtual void Replace(std::string_view bytes) = 0;
+};
+
 // The file services of the operating system. Paths are UTF-8; content is bytes.
 class IFileSystem {
  public:
@@ -51,7 +67,15 @@ class IFileSystem {
   // done (read-only file or directory, no room, file held by another program);
   // the file then keeps its old content and no temporary file is left.
   virtual bool ReplaceFileContent(const std::string& path, std::string_view bytes) = 0;
+
+  // Takes the file at path for this caller alone, waiting up to
+  // kExclusiveWaitMs while another holder has it. The file need not exist.
+  // Raises EFCreateError, naming path, when it cannot be taken.
+  virtual std::unique_ptr<IExclusiveFile> OpenExclusive(const std::string& path) = 0;
 };
+
+// How long OpenExclusive waits for another holder to let go.
+constexpr int kExclusiveWaitMs = 2000;
 
 // The real file services of this system.
 std::unique_ptr<IFileSystem> CreateFileSystem();

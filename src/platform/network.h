@@ -18,7 +18,7 @@ struct TDatagram {
   std::string Payload;  // one character per byte
 };
 
-// A UDP socket. Errors raise EIdException with the system's text.
+// A UDP socket. Errors raise EIdSocketError with the system's text.
 class IUdpSocket {
  public:
   virtual ~IUdpSocket() = default;
@@ -35,7 +35,7 @@ class INetwork {
  public:
   virtual ~INetwork() = default;
   // Resolves a host name or dotted address to an IPv4 address (host order);
-  // raises EIdException when it cannot.
+  // raises EIdSocketError when it cannot.
   virtual uint32_t ResolveIPv4(const std::string& host) = 0;
   virtual std::unique_ptr<IUdpSocket> OpenUdpSocket() = 0;
   // A steady millisecond count for bounding waits; not the time of day.

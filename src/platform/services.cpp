@@ -11,10 +11,11 @@ TSystemServices::TSystemServices()
       files_(CreateFileSystem()),
       process_(CreateProcessService()),
       shell_(CreateShell()),
-      formats_(CreateRegionalFormats()) {}
+      formats_(CreateRegionalFormats()),
+      windows_(CreateWindowCloser()) {}
 
 TServices TSystemServices::Bundle() {
-  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_};
+  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_};
 }
 
 }  // namespace horalink::platform

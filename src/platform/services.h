@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_clock.h"
+#include "platform/window_closer.h"
 
 namespace horalink::platform {
 
@@ -27,6 +28,7 @@ struct TServices {
   std::function<std::unique_ptr<IRegistry>()> NewRegistry;
   IShell& Shell;
   IRegionalFormats& Formats;
+  IWindowCloser& Windows;
 };
 
 // The real services of the system this program is built for, owned together.
@@ -46,6 +48,7 @@ class TSystemServices {
   std::unique_ptr<IProcessService> process_;
   std::unique_ptr<IShell> shell_;
   std::unique_ptr<IRegionalFormats> formats_;
+  std::unique_ptr<IWindowCloser> windows_;
 };
 
 }  // namespace horalink::platform

@@ -11,7 +11,7 @@ TIdUDPClient::~TIdUDPClient() = default;
 
 void TIdUDPClient::Send(const std::string& payload) {
   if (Port < 1 || Port > 65535) {
-    throw EIdException("Invalid port " + std::to_string(Port) + ": a UDP port is 1 to 65535");
+    throw EIdSocketError("Invalid port " + std::to_string(Port) + ": a UDP port is 1 to 65535");
   }
   peer_address_ = network_.ResolveIPv4(Host);
   peer_port_ = static_cast<uint16_t>(Port);

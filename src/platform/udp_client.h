@@ -22,7 +22,7 @@ class TIdUDPClient {
   int BufferSize = 8192;    // largest datagram accepted
 
   // Resolves Host and sends one datagram to Host:Port, opening the socket
-  // on first use. A port outside 1..65535 raises EIdException.
+  // on first use. A port outside 1..65535 raises EIdSocketError.
   void Send(const std::string& payload);
 
   // The first datagram from the server's address and port within timeout_ms,

@@ -75,8 +75,8 @@ inline constexpr TBoolSetting Log {keys::Log, true};
 inline constexpr TIntegerSetting SyncMethod {keys::SyncMethod, sync_method::kManual};
 }  // namespace configurator
 
-// How the Agent reads each key; it never writes. It reads no LockPort,
-// RegAllUsers or Log.
+// How the Agent reads each key; it never writes. It reads no LockPort or
+// RegAllUsers; Log says whether it writes its result log at all.
 namespace agent {
 inline constexpr TTextSetting LastServer {keys::LastServer, "127.0.0.1"};
 inline constexpr TIntegerSetting LastPort {keys::LastPort, 123};
@@ -89,6 +89,7 @@ inline constexpr TIntegerSetting LogStrQty {keys::LogStrQty, 1000};
 inline constexpr TIntegerSetting ShowTrayIcon {keys::ShowTrayIcon, 1};
 inline constexpr TIntegerSetting SyncMethod {keys::SyncMethod, sync_method::kManual};
 inline constexpr TIntegerSetting DailyTimerInterval {keys::DailyTimerInterval, 20};
+inline constexpr TBoolSetting Log {keys::Log, true};
 }  // namespace agent
 
 // One read of a key of the Settings section with its type and default.

@@ -60,7 +60,16 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 void TApplication::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
   const std::string message = own != nullptr ? own->Message() : std::string(error.what());
-  MessageBox(ErrorBoxText(message), title_, kMbOk | kMbIconError);
+  if (one_error_box_at_a_time_ && error_box_open_) return;
+  const bool outer_box_open = error_box_open_;
+  error_box_open_ = true;
+  try {
+    MessageBox(ErrorBoxText(message), title_, kMbOk | kMbIconError);
+  } catch (...) {
+    error_box_open_ = outer_box_open;
+    throw;
+  }
+  error_box_open_ = outer_box_open;
 }
 
 void TApplication::RunEvent(const std::function<void()>& event) {

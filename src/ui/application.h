@@ -72,6 +72,10 @@ class TApplication {
   // The error handler: one error box with the message, the title, the
   // error icon and an OK button.
   void ShowException(const std::exception& error);
+  // When on, an error raised while an error box is open opens no second box
+  // (a program whose timers fail every few seconds piles none up). Default off.
+  bool OneErrorBoxAtATime() const { return one_error_box_at_a_time_; }
+  void SetOneErrorBoxAtATime(bool one) { one_error_box_at_a_time_ = one; }
 
   // Runs one event: the handlers inside it, with every exception that
   // escapes them shown by the error handler. Forms released during the event
@@ -95,6 +99,8 @@ class TApplication {
   std::string title_;
   bool show_main_form_ = true;
   bool terminated_ = false;
+  bool one_error_box_at_a_time_ = false;
+  bool error_box_open_ = false;
   int event_depth_ = 0;
   bool destroying_released_ = false;
   TForm* main_form_ = nullptr;

@@ -41,6 +41,11 @@ class TForm : public TComponent, public TContainer {
   void SetBorderStyle(TFormBorderStyle style);
   const TBorderIcons& BorderIcons() const { return border_icons_; }
   void SetBorderIcons(const TBorderIcons& icons);
+  // The native window class the window is made with (read when the window
+  // is made); empty for the layer's own. Another program may find the
+  // window by it.
+  const std::string& WindowClassName() const { return window_class_name_; }
+  void SetWindowClassName(std::string name) { window_class_name_ = std::move(name); }
   TFormPosition Position() const { return position_; }
   void SetPosition(TFormPosition position) { position_ = position; }
   TFont Font() const override { return font_; }
@@ -132,6 +137,7 @@ class TForm : public TComponent, public TContainer {
   TCloseAction CloseModal();
 
   std::string caption_;
+  std::string window_class_name_;
   TSize client_size_{320, 240};
   TFormBorderStyle border_style_ = TFormBorderStyle::Single;
   TBorderIcons border_icons_;

@@ -130,5 +130,43 @@ TEST_P(FileSystemContract, AReadOnlyFileIsNotWritten) {
   EXPECT_EQ(Files().ReadFileBytes(path), "old\r\n");
 }
 
+TEST_P(FileSystemContract, AnExclusiveFileReadsAndReplacesAndLeavesNoLockBehind) {
+  const std::string path = UnderTest().PathIn("Log.txt");
+  {
+    auto held = Files().OpenExclusive(path);
+    EXPECT_EQ(held->ReadAll(), "");  // no file yet
+    held->Replace("one\r\n");
+    EXPECT_EQ(held->ReadAll(), "one\r\n");
+    held->Replace("one\r\ntwo\r\n");
+  }
+  EXPECT_EQ(UnderTest().Content(path), "one\r\ntwo\r\n");
+  EXPECT_EQ(UnderTest().Names(), Names {"Log.txt"});
+}
+
+TEST_P(FileSystemContract, AFileHeldExclusivelyIsNotTakenAgainUntilItIsLetGo) {
+  const std::string path = UnderTest().PathIn("Log.txt");
+  auto first = Files().OpenExclusive(path);
+  ExpectPrefixAndCause(ErrorOf([&] { Files().OpenExclusive(path); }), "Cannot create file \"" + path + "\". ");
+  first.reset();
+  EXPECT_NO_THROW(Files().OpenExclusive(path));
+  EXPECT_TRUE(UnderTest().Names().empty());
+}
+
+TEST_P(FileSystemContract, AnExclusiveFileInAMissingDirectoryIsNotTaken) {
+  const std::string path = UnderTest().PathInMissingDirectory("Log.txt");
+  ExpectPrefixAndCause(ErrorOf([&] { Files().OpenExclusive(path); }), "Cannot create file \"" + path + "\". ");
+}
+
+TEST_P(FileSystemContract, AnExclusiveReplaceOfAReadOnlyFileRaisesAndKeepsTheContent) {
+  const std::string path = UnderTest().PathIn("Log.txt");
+  Files().WriteFileBytes(path, "old\r\n");
+  if (!UnderTest().MakeReadOnly(path) || !UnderTest().ReadOnlyRefusesWrites()) {
+    GTEST_SKIP() << "read-only files do not bind here";
+  }
+  auto held = Files().OpenExclusive(path);
+  ExpectPrefixAndCause(ErrorOf([&] { held->Replace("new\r\n"); }), "Cannot create file \"" + path + "\". ");
+  EXPECT_EQ(UnderTest().Content(path), "old\r\n");
+}
+
 }  // namespace
 }  // namespace horalink::testing

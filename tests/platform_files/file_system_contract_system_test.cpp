@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "file_system_contract.h"
 #include "support/utf8_path.h"
@@ -101,6 +102,44 @@ class SystemFileSystemUnderTest final : public TFileSystemUnderTest {
 
 TFileSystemFactory SystemFileSystemFactory() {
   return {"System", [] { return std::make_unique<SystemFileSystemUnderTest>(); }};
+}
+
+TEST(SystemFileSystem, ASecondExclusiveHolderWaitsForTheFirstToLetGo) {
+  SystemFileSystemUnderTest under_test;
+  const std::string path = under_test.PathIn("Log.txt");
+  auto first = under_test.Files().OpenExclusive(path);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.reset();
+  });
+  auto second = under_test.Files().OpenExclusive(path);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(150));
+}
+
+TEST(SystemFileSystem, AppendsUnderExclusiveUseFromSeveralThreadsLoseNoLine) {
+  SystemFileSystemUnderTest under_test;
+  const std::string path = under_test.PathIn("Log.txt");
+  constexpr int kThreads = 4;
+  constexpr int kAppends = 20;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      auto files = platform::CreateFileSystem();
+      for (int i = 0; i < kAppends; ++i) {
+        auto held = files->OpenExclusive(path);
+        held->Replace(held->ReadAll() + std::to_string(t) + "-" + std::to_string(i) + "\r\n");
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  const std::string content = under_test.Content(path).value_or("");
+  size_t lines = 0;
+  for (size_t at = content.find("\r\n"); at != std::string::npos; at = content.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kAppends));
+  EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Log.txt"});
 }
 
 #ifdef _WIN32

@@ -2,6 +2,33 @@
 #include "support/fake_file_system.h"
 
 namespace horalink::testing {
+namespace {
+
+// An exclusive use of one fake file, released when it is destroyed.
+class FakeExclusiveFile final : public platform::IExclusiveFile {
+ public:
+  FakeExclusiveFile(FakeFileSystem& files, std::string full_path) : files_(files), full_path_(std::move(full_path)) {}
+  ~FakeExclusiveFile() override {
+    files_.Held.erase(full_path_);
+    files_.Calls.push_back("unlock " + full_path_);
+  }
+
+  std::string ReadAll() override {
+    return files_.Files.count(full_path_) != 0 ? files_.ReadFileBytes(full_path_) : std::string();
+  }
+
+  void Replace(std::string_view bytes) override {
+    if (!files_.ReplaceFileContent(full_path_, bytes)) {
+      throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path_, files_.FailureCause));
+    }
+  }
+
+ private:
+  FakeFileSystem& files_;
+  std::string full_path_;
+};
+
+}  // namespace
 
 bool FakeFileSystem::FileExists(const std::string& path) { return Files.count(FullPath(path)) != 0; }
 
@@ -43,6 +70,19 @@ bool FakeFileSystem::ReplaceFileContent(const std::string& path, std::string_vie
   if (ReplacesBeforeFailure > 0) --ReplacesBeforeFailure;
   Files[full_path] = std::string(bytes);
   return true;
+}
+
+std::unique_ptr<platform::IExclusiveFile> FakeFileSystem::OpenExclusive(const std::string& path) {
+  const std::string full_path = FullPath(path);
+  Calls.push_back("lock " + full_path);
+  if (InMissingDirectory(full_path)) {
+    throw platform::EFCreateError(
+        platform::CannotCreateFileMessage(full_path, "The system cannot find the path specified."));
+  }
+  if (!Held.insert(full_path).second) {
+    throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, HeldCause));
+  }
+  return std::make_unique<FakeExclusiveFile>(*this, full_path);
 }
 
 bool FakeFileSystem::InMissingDirectory(const std::string& full_path) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,10 +29,16 @@ class FakeFileSystem final : public platform::IFileSystem {
   std::set<std::string> ReadOnly;
   // When not negative: this many more replaces succeed, then every one fails.
   int ReplacesBeforeFailure = -1;
+  // Paths held for exclusive use: by another program (set by the test) or
+  // by an exclusive file of this one that is still open. Taking a held
+  // path fails at once, as if the wait for it had run out.
+  std::set<std::string> Held;
+  std::string HeldCause = "The process cannot access the file because it is being used by another process.";
   // The cause the injected failures give.
   std::string FailureCause = "Access is denied.";
 
-  // The operations in order: "read <path>", "write <path>", "replace <path>".
+  // The operations in order: "read <path>", "write <path>", "replace <path>",
+  // "lock <path>" and "unlock <path>" around an exclusive use.
   std::vector<std::string> Calls;
 
   bool FileExists(const std::string& path) override;
@@ -39,6 +46,7 @@ class FakeFileSystem final : public platform::IFileSystem {
   std::string ReadFileBytes(const std::string& path) override;
   void WriteFileBytes(const std::string& path, std::string_view bytes) override;
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<platform::IExclusiveFile> OpenExclusive(const std::string& path) override;
 
  private:
   // Whether a full path lies in or below one of MissingDirectories.

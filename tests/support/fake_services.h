@@ -13,6 +13,7 @@
 #include "support/fake_registry.h"
 #include "support/fake_shell.h"
 #include "support/fake_system_clock.h"
+#include "support/fake_window_closer.h"
 
 namespace horalink::testing {
 
@@ -28,6 +29,7 @@ class FakeServices {
   FakeRegistry Registry;
   FakeShell Shell;
   platform::RussianRegionalFormats Formats;
+  FakeWindowCloser Windows;
   std::unique_ptr<platform::INetwork> Network;
 
   // The bundle over the fakes above; valid while this object lives.

@@ -153,5 +153,32 @@ TEST_P(ErrorHandlerRules, TimerTicksWhileAnErrorBoxIsOpen) {
   EXPECT_EQ(ticks_during_box, 1);
 }
 
+TEST_P(ErrorHandlerRules, WithOneErrorBoxAtATimeErrorsWhileABoxIsOpenOpenNoOther) {
+  TRulesForm& form = ShownRulesForm();
+  App().SetOneErrorBoxAtATime(true);
+  ui::TTimer timer(form, "FlashTimer");
+  timer.SetInterval(200);
+  int failed_ticks = 0;
+  timer.OnTimer = [&](ui::TComponent&) {
+    ++failed_ticks;
+    throw Exception("Cannot create file \"C:\\Log.txt\". Access is denied");
+  };
+  form.Button1.OnClick = [&](ui::TComponent&) { throw Exception("no reply"); };
+  // While the user reads the first box, the timer fails again and again.
+  Driver().QueueStep([&] {
+    Driver().Wait(700);
+    EXPECT_TRUE(Driver().AnswerMessageBox(ui::kIdOk));
+  });
+  ASSERT_TRUE(Driver().Click(form.Button1));
+  timer.SetEnabled(false);
+  EXPECT_GE(failed_ticks, 2);
+  ASSERT_EQ(Driver().MessageBoxes().size(), 1u);
+  EXPECT_EQ(Driver().MessageBoxes()[0].Text, "no reply.");
+
+  // Once that box is closed, the next error has a box again.
+  ASSERT_TRUE(Driver().Click(form.Button1));
+  EXPECT_EQ(Driver().MessageBoxes().size(), 2u);
+}
+
 }  // namespace
 }  // namespace horalink::testing

@@ -1,11 +1,15 @@
-// The file services on POSIX systems: open/read/write, and mkstemp plus rename for a replace.
+// The file services on POSIX systems: open/read/write, mkstemp plus rename
+// for a replace, and a lock file under flock for exclusive use.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "platform/file_system.h"
 
@@ -54,6 +58,9 @@ class PosixFileSystem final : public IFileSystem {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EFOpenError(CannotOpenFileMessage(FullPath(path), ErrnoText(errno)));
     std::string bytes;
+    // Room for the whole file at once: a log of the largest cap is megabytes.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -81,27 +88,92 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override {
+    return ReplaceContent(path, bytes) == 0;
+  }
+
+  std::unique_ptr<IExclusiveFile> OpenExclusive(const std::string& path) override;
+
+  // ReplaceFileContent, with the errno of a failure (0 when done).
+  int ReplaceContent(const std::string& path, std::string_view bytes) {
     const std::string full_path = FullPath(path);
     // rename() would replace a read-only file too; the file's own permission
     // decides, as it does on Windows.
     struct stat existing {};
     const bool exists = ::stat(full_path.c_str(), &existing) == 0;
-    if (exists && ::access(full_path.c_str(), W_OK) != 0) return false;
+    if (exists && ::access(full_path.c_str(), W_OK) != 0) return errno;
 
     const size_t slash = full_path.rfind('/');
     std::string temporary = full_path.substr(0, slash + 1) + "." + full_path.substr(slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     const bool written = ::fchmod(fd, exists ? (existing.st_mode & 07777) : NewFileMode()) == 0 &&
                          WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), full_path.c_str()) != 0) {
-      ::unlink(temporary.c_str());
-      return false;
-    }
-    return true;
+    int code = written ? 0 : errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temporary.c_str(), full_path.c_str()) != 0) code = errno;
+    if (code != 0) ::unlink(temporary.c_str());
+    return code;
+  }
+
+  [[noreturn]] void RaiseCreateError(const std::string& path, int code) {
+    throw EFCreateError(CannotCreateFileMessage(FullPath(path), ErrnoText(code)));
   }
 };
+
+// A file held through its lock file "<path>.lock" under flock; the lock
+// file is removed when the holder lets go.
+class PosixExclusiveFile final : public IExclusiveFile {
+ public:
+  PosixExclusiveFile(PosixFileSystem& files, std::string path, std::string lock_path, int lock_fd)
+      : files_(files), path_(std::move(path)), lock_path_(std::move(lock_path)), lock_fd_(lock_fd) {}
+  ~PosixExclusiveFile() override {
+    // Removed while still locked: a waiter that opened this lock file sees
+    // it is no longer the named one and opens the next.
+    ::unlink(lock_path_.c_str());
+    ::close(lock_fd_);
+  }
+  PosixExclusiveFile(const PosixExclusiveFile&) = delete;
+  PosixExclusiveFile& operator=(const PosixExclusiveFile&) = delete;
+
+  std::string ReadAll() override { return files_.FileExists(path_) ? files_.ReadFileBytes(path_) : std::string(); }
+
+  void Replace(std::string_view bytes) override {
+    const int code = files_.ReplaceContent(path_, bytes);
+    if (code != 0) files_.RaiseCreateError(path_, code);
+  }
+
+ private:
+  PosixFileSystem& files_;
+  std::string path_;
+  std::string lock_path_;
+  int lock_fd_;
+};
+
+// Whether fd is the file that path names now.
+bool IsNamedFile(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+std::unique_ptr<IExclusiveFile> PosixFileSystem::OpenExclusive(const std::string& path) {
+  const std::string lock_path = FullPath(path) + ".lock";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExclusiveWaitMs);
+  for (;;) {
+    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) RaiseCreateError(path, errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (IsNamedFile(fd, lock_path)) return std::make_unique<PosixExclusiveFile>(*this, path, lock_path, fd);
+      ::close(fd);
+      continue;
+    }
+    const int code = errno;
+    ::close(fd);
+    if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) RaiseCreateError(path, code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 }  // namespace
 

@@ -19,8 +19,8 @@ namespace {
 
 [[noreturn]] void ThrowSocketError(const char* operation) {
   const int code = errno;
-  throw EIdException(std::string("Socket error ") + std::to_string(code) + " (" + operation +
-                     "): " + TrimSystemMessage(std::strerror(code)));
+  throw EIdSocketError(std::string("Socket error ") + std::to_string(code) + " (" + operation +
+                        "): " + TrimSystemMessage(std::strerror(code)));
 }
 
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
@@ -91,7 +91,7 @@ class PosixNetwork final : public INetwork {
     addrinfo* found = nullptr;
     const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr) {
-      throw EIdException("Host not found: " + host + " (" + gai_strerror(rc) + ")");
+      throw EIdSocketError("Host not found: " + host + " (" + gai_strerror(rc) + ")");
     }
     const uint32_t address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
     freeaddrinfo(found);

@@ -1,5 +1,6 @@
-// The file services on Windows: CreateFileW with generous sharing, and a
-// temporary file plus MoveFileExW for a replace in one step.
+// The file services on Windows: CreateFileW with generous sharing, a
+// temporary file plus MoveFileExW for a replace in one step, and a lock file
+// opened without sharing for exclusive use.
 #include <windows.h>
 
 #include "platform/file_system.h"
@@ -73,6 +74,9 @@ class Win32FileSystem final : public IFileSystem {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) RaiseOpenError(path, GetLastError());
     std::string bytes;
+    // Room for the whole file at once: a log of the largest cap is megabytes.
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) bytes.reserve(static_cast<size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
       DWORD read = 0;
@@ -92,26 +96,33 @@ class Win32FileSystem final : public IFileSystem {
   }
 
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override {
+    return ReplaceContent(path, bytes) == ERROR_SUCCESS;
+  }
+
+  std::unique_ptr<IExclusiveFile> OpenExclusive(const std::string& path) override;
+
+  // ReplaceFileContent, with the system's error code of a failure (ERROR_SUCCESS when done).
+  DWORD ReplaceContent(const std::string& path, std::string_view bytes) {
     const std::wstring target = win32::Utf8ToWide(FullPath(path));
     // MoveFileExW refuses a read-only target; say so at once rather than retry.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-      return false;
+      return ERROR_ACCESS_DENIED;
     }
     const size_t separator = target.find_last_of(L"\\/");
     const std::wstring directory = separator == std::wstring::npos ? L"." : target.substr(0, separator + 1);
     wchar_t temporary[MAX_PATH + 32];
     // Creates a new empty file of a unique name in the target's directory.
-    if (GetTempFileNameW(directory.c_str(), L"hlk", 0, temporary) == 0) return false;
+    if (GetTempFileNameW(directory.c_str(), L"hlk", 0, temporary) == 0) return GetLastError();
 
     if (!WriteTemporary(temporary, bytes) || !MoveOver(temporary, target)) {
+      const DWORD code = GetLastError();
       DeleteFileW(temporary);
-      return false;
+      return code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
     }
-    return true;
+    return ERROR_SUCCESS;
   }
 
- private:
   [[noreturn]] void RaiseOpenError(const std::string& path, DWORD code) {
     throw EFOpenError(CannotOpenFileMessage(FullPath(path), win32::Win32ErrorText(code)));
   }
@@ -119,6 +130,8 @@ class Win32FileSystem final : public IFileSystem {
   [[noreturn]] void RaiseCreateError(const std::string& path, DWORD code) {
     throw EFCreateError(CannotCreateFileMessage(FullPath(path), win32::Win32ErrorText(code)));
   }
+
+ private:
 
   // Writes the new content to the temporary file and makes sure it is on disk.
   static bool WriteTemporary(const wchar_t* temporary, std::string_view bytes) {
@@ -138,6 +151,47 @@ class Win32FileSystem final : public IFileSystem {
     }
   }
 };
+
+// A file held through its lock file "<path>.lock", opened without sharing
+// and deleted by the system when the handle closes, even after a crash.
+class Win32ExclusiveFile final : public IExclusiveFile {
+ public:
+  Win32ExclusiveFile(Win32FileSystem& files, std::string path, HANDLE lock)
+      : files_(files), path_(std::move(path)), lock_(lock) {}
+
+  std::string ReadAll() override { return files_.FileExists(path_) ? files_.ReadFileBytes(path_) : std::string(); }
+
+  void Replace(std::string_view bytes) override {
+    const DWORD code = files_.ReplaceContent(path_, bytes);
+    if (code != ERROR_SUCCESS) files_.RaiseCreateError(path_, code);
+  }
+
+ private:
+  Win32FileSystem& files_;
+  std::string path_;
+  FileHandle lock_;
+};
+
+// Whether opening the lock file failed because another holder has it (or
+// its lock file is being deleted as that holder lets go).
+bool LockFileIsHeld(const std::wstring& lock_path, DWORD code) {
+  if (code == ERROR_SHARING_VIOLATION) return true;
+  if (code != ERROR_ACCESS_DENIED) return false;
+  return GetFileAttributesW(lock_path.c_str()) != INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+std::unique_ptr<IExclusiveFile> Win32FileSystem::OpenExclusive(const std::string& path) {
+  const std::wstring lock_path = win32::Utf8ToWide(FullPath(path) + ".lock");
+  const ULONGLONG deadline = GetTickCount64() + kExclusiveWaitMs;
+  for (;;) {
+    const HANDLE lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) return std::make_unique<Win32ExclusiveFile>(*this, path, lock);
+    const DWORD code = GetLastError();
+    if (!LockFileIsHeld(lock_path, code) || GetTickCount64() >= deadline) RaiseCreateError(path, code);
+    Sleep(10);
+  }
+}
 
 }  // namespace
 

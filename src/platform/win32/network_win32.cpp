@@ -17,8 +17,8 @@ constexpr DWORD kSioUdpConnReset = _WSAIOW(IOC_VENDOR, 12);
 
 [[noreturn]] void ThrowSocketError(const char* operation) {
   const int code = WSAGetLastError();
-  throw EIdException(std::string("Socket error ") + std::to_string(code) + " (" + operation +
-                     "): " + win32::Win32ErrorText(static_cast<unsigned long>(code)));
+  throw EIdSocketError(std::string("Socket error ") + std::to_string(code) + " (" + operation +
+                        "): " + win32::Win32ErrorText(static_cast<unsigned long>(code)));
 }
 
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
@@ -109,7 +109,7 @@ class Win32Network final : public INetwork {
     ADDRINFOW* found = nullptr;
     const int rc = GetAddrInfoW(win32::Utf8ToWide(host).c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr) {
-      throw EIdException("Host not found: " + host + " (" + win32::Win32ErrorText(static_cast<unsigned long>(rc)) + ")");
+      throw EIdSocketError("Host not found: " + host + " (" + win32::Win32ErrorText(static_cast<unsigned long>(rc)) + ")");
     }
     const uint32_t address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
     FreeAddrInfoW(found);

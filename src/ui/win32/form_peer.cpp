@@ -13,8 +13,9 @@ namespace horalink::ui::win32 {
 
 TFormPeer::TFormPeer(TWin32Backend& backend, TForm& form) : backend_(backend), form_(form) {
   // WM_NCCREATE stores this peer on the window and sets handle_.
-  CreateWindowExW(ExStyle(), TWin32Backend::kFormClass, platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(),
-                  0, 0, 0, 0, backend_.ApplicationWindow(), nullptr, backend_.Instance(), CreationParameter());
+  CreateWindowExW(ExStyle(), backend_.FormWindowClass(form_).c_str(),
+                  platform::win32::Utf8ToWide(form_.Caption()).c_str(), Style(), 0, 0, 0, 0,
+                  backend_.ApplicationWindow(), nullptr, backend_.Instance(), CreationParameter());
   if (handle_ == nullptr) return;
   SetAutomationName(handle_, form_.Name());
   if (!form_.Enabled()) EnableWindow(handle_, FALSE);
@@ -34,11 +35,12 @@ TFormPeer::~TFormPeer() {
 
 TFormPeer* TFormPeer::FromHandle(HWND window) {
   if (window == nullptr) return nullptr;
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpiW(name, TWin32Backend::kFormClass) != 0) return nullptr;
-  auto* target = reinterpret_cast<TMessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return static_cast<TFormPeer*>(target);
+  // Only the layer's own windows run this window procedure; a form's window
+  // is one of them whatever its class name.
+  if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TMessageTarget::WindowProc)) {
+    return nullptr;
+  }
+  return dynamic_cast<TFormPeer*>(reinterpret_cast<TMessageTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
 }
 
 DWORD TFormPeer::Style() const {

@@ -68,6 +68,18 @@ TWin32Backend::TWin32Backend() : instance_(GetModuleHandleW(nullptr)), icons_(in
                                         nullptr, instance_, CreationParameter());
 }
 
+std::wstring TWin32Backend::FormWindowClass(const TForm& form) {
+  if (form.WindowClassName().empty()) return kFormClass;
+  const std::wstring name = platform::win32::Utf8ToWide(form.WindowClassName());
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (!GetClassInfoExW(instance_, name.c_str(), &existing)) {
+    RegisterWindowClass(instance_, name.c_str(), &TMessageTarget::WindowProc, ProgramIcon(instance_),
+                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+  }
+  return name;
+}
+
 TWin32Backend::~TWin32Backend() {
   if (application_window_ != nullptr) {
     Unbind(application_window_);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/backend.h"
@@ -57,6 +58,9 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   TRect WorkArea() override;
 
   HINSTANCE Instance() const { return instance_; }
+  // The window class a form's window is made with: kFormClass, or the form's
+  // own class name, registered like kFormClass on first use.
+  std::wstring FormWindowClass(const TForm& form);
   HWND ApplicationWindow() const { return application_window_; }
   TFontCache& Fonts() { return fonts_; }
   TIconCache& Icons() { return icons_; }

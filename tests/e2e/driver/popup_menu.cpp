@@ -2,7 +2,9 @@
 #include "driver/popup_menu.h"
 
 #include <stdexcept>
+#include <vector>
 
+#include "driver/input_burst.h"
 #include "driver/text.h"
 #include "driver/window_search.h"
 
@@ -16,9 +18,10 @@ HWND FindMenu(DWORD process_id) {
   });
 }
 
-void PostKey(HWND window, WPARAM key) {
-  PostMessageW(window, WM_KEYDOWN, key, 1);
-  PostMessageW(window, WM_KEYUP, key, 1 | (1L << 30) | (1L << 31));
+// Adds a press and a release of the key for the menu window.
+void AddKey(std::vector<TPostedInput>& keys, HWND window, WPARAM key) {
+  keys.push_back({window, WM_KEYDOWN, key, 1});
+  keys.push_back({window, WM_KEYUP, key, 1 | (1L << 30) | (1L << 31)});
 }
 
 }  // namespace
@@ -39,14 +42,23 @@ RECT TPopupMenu::ScreenRect() const {
 }
 
 void TPopupMenu::Choose(int index) const {
-  // The menu's own loop reads the keys of its thread's queue.
-  for (int i = 0; i <= index; ++i) PostKey(handle_, VK_DOWN);
-  PostKey(handle_, VK_RETURN);
+  // The menu's own loop reads the keys of its thread's queue. The keys go
+  // in as one run: the menu opens under the pointer, and the mouse move
+  // that this makes, read between two keys, takes the highlight off the
+  // item (Enter then chooses nothing, or the next Down lands on the first
+  // item). Home highlights the first item whatever was highlighted before.
+  std::vector<TPostedInput> keys;
+  AddKey(keys, handle_, VK_HOME);
+  for (int i = 0; i < index; ++i) AddKey(keys, handle_, VK_DOWN);
+  AddKey(keys, handle_, VK_RETURN);
+  PostInputBurst(keys);
   WaitClosed();
 }
 
 void TPopupMenu::Dismiss() const {
-  PostKey(handle_, VK_ESCAPE);
+  std::vector<TPostedInput> keys;
+  AddKey(keys, handle_, VK_ESCAPE);
+  PostInputBurst(keys);
   WaitClosed();
 }
 

@@ -19,8 +19,8 @@ class TPopupMenu {
   RECT ScreenRect() const;
 
   // Chooses the item at index among the items that are not separator
-  // lines, counted from the top from 0 (Down index + 1 times, then Enter),
-  // and waits for the menu to close.
+  // lines, counted from the top from 0 (Home, Down index times, then
+  // Enter), and waits for the menu to close.
   void Choose(int index) const;
   // Closes the menu without a choice (Esc).
   void Dismiss() const;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "driver/input_burst.h"
 #include "driver/text.h"
 #include "driver/window_search.h"
 #include "ui/win32/automation_name.h"
@@ -113,8 +114,9 @@ unsigned TWindow::Dpi() const {
 bool TWindow::Click() const {
   if (!Reachable(handle_)) return false;
   const LPARAM at = ClientMiddle(handle_);
-  PostMessageW(handle_, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(handle_, WM_LBUTTONUP, 0, at);
+  // As one run: a mouse move read between the two (a window appearing
+  // under the pointer makes one) would release a pressed button outside it.
+  PostInputBurst({{handle_, WM_LBUTTONDOWN, MK_LBUTTON, at}, {handle_, WM_LBUTTONUP, 0, at}});
   Sync();
   return true;
 }

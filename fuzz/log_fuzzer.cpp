@@ -1,0 +1,72 @@
+// Fuzzes the result log Log.txt, which other programs and the user may
+// write: any content is read, one line appended under a cap taken from the
+// input, and the log loaded as the viewer loads it. No input may crash or
+// hang; the append keeps every line but at most the oldest, adds the new
+// one last, and writes every line with CR LF and no other line break.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agent/result_log.h"
+#include "platform/ansi_code_page.h"
+#include "platform/text_lines.h"
+#include "support/fake_file_system.h"
+
+namespace {
+
+using namespace horalink;
+
+constexpr const char* kPath = "C:\\Horalink\\Log.txt";
+const std::string kNewLine = "09.12.2025  12:00:00  Время не синхронизировано";
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The lines of the log's bytes as a reader sees them: a NUL ends the text.
+std::vector<std::string> LogLines(const std::string& bytes) {
+  return platform::SplitLines(std::string_view(bytes).substr(0, bytes.find('\0')));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  // The first two bytes make a cap from -128 to 32767; the rest is the file.
+  const int32_t cap = static_cast<int16_t>(data[0] | (data[1] << 8)) / 2;
+  const std::string old_bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  testing::FakeFileSystem files;
+  files.Files[kPath] = old_bytes;
+  agent::AppendResultLogLine(files, kPath, kNewLine, cap);
+  const std::string& written = files.Files[kPath];
+
+  const std::vector<std::string> before = LogLines(old_bytes);
+  const std::vector<std::string> after = LogLines(written);
+  const bool dropped = !before.empty() && static_cast<int64_t>(before.size()) >= cap;
+  Check(after.size() == before.size() + (dropped ? 0 : 1));
+  Check(std::equal(before.begin() + (dropped ? 1 : 0), before.end(), after.begin()));
+  Check(after.back() == platform::Utf8ToAnsi(kNewLine));
+
+  // Every line break is a CR LF at the end of a line.
+  size_t breaks = 0;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r') {
+      Check(i + 1 < written.size() && written[i + 1] == '\n');
+      ++breaks;
+      ++i;
+    } else {
+      Check(written[i] != '\n');
+    }
+  }
+  Check(breaks == after.size());
+  Check(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
+
+  // The viewer's load gives the same lines, and nothing stays held.
+  Check(agent::LoadResultLog(files, kPath).size() == after.size());
+  Check(files.Held.empty());
+  return 0;
+}

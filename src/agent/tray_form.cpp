@@ -1,0 +1,272 @@
+// TForm1: the Agent's hidden tray window.
+#include "agent/tray_form.h"
+
+#include "agent/about_form.h"
+#include "agent/log_form.h"
+#include "agent/result_log.h"
+#include "agent/schedule_intervals.h"
+#include "platform/date_time.h"
+#include "platform/exception.h"
+#include "platform/regional_formats.h"
+#include "product/agent_window_class.h"
+#include "settings/integer_text.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_path.h"
+
+namespace horalink::agent {
+
+namespace agent_settings = settings::agent;
+using settings::Read;
+
+TForm1::TForm1(ui::TApplication& application, platform::TServices services)
+    : TForm(application, "TForm1"), services_(services) {
+  SetCaption("TrayForm");
+  // The Configurator finds the running Agents by this class and ends each
+  // with a WM_CLOSE, which closes this main window and so ends the Agent.
+  SetWindowClassName(product::kAgentWindowClass);
+
+  for (const char* picture : kMenuPictures) TrayImageList.Add(picture);
+  AnimImages.Add(kStillIcon);
+  AnimImages.Add(kFlashIcon);
+
+  struct TItem {
+    ui::TMenuItem& Item;
+    const char* Caption;
+    int Picture;
+    void (TForm1::*Click)();
+  };
+  const TItem items[] = {
+      {N1, "&Открыть отчет", 2, &TForm1::N1Click},
+      {N2, "О&чистить отчет", 1, &TForm1::N2Click},
+      {N8, "О програ&мме...", 6, &TForm1::N8Click},
+      {N3, "-", -1, nullptr},
+      {N6, "От&крыть конфигуратор", 4, &TForm1::N6Click},
+      {N7, "Н&астроить дату/время", 5, &TForm1::N7Click},
+      {N5, "-", -1, nullptr},
+      {N4, "В&ыход", 0, &TForm1::N4Click},
+  };
+  TrayPopupMenu.SetImages(&TrayImageList);
+  for (const TItem& item : items) {
+    item.Item.SetCaption(item.Caption);
+    item.Item.SetImageIndex(item.Picture);
+    if (item.Click != nullptr) item.Item.OnClick = [this, click = item.Click](ui::TComponent&) { (this->*click)(); };
+    TrayPopupMenu.Add(item.Item);
+  }
+  N1.SetDefault(true);
+
+  MinutesTimer.SetEnabled(false);
+  MinutesTimer.SetInterval(600000);
+  MinutesTimer.OnTimer = [this](ui::TComponent&) { MinutesTimerTimer(); };
+  HoursTimer.SetEnabled(false);
+  HoursTimer.SetInterval(kHourMs);
+  HoursTimer.OnTimer = [this](ui::TComponent&) { HoursTimerTimer(); };
+  DailyTimer.SetEnabled(false);
+  DailyTimer.SetInterval(20000);
+  DailyTimer.OnTimer = [this](ui::TComponent&) { DailyTimerTimer(); };
+  FlashTimer.SetEnabled(false);
+  FlashTimer.SetInterval(5000);
+  FlashTimer.OnTimer = [this](ui::TComponent&) { FlashTimerTimer(); };
+
+  TrayIcon.SetAnimateInterval(500);
+  TrayIcon.BalloonTitle = kBalloonTitle;
+  TrayIcon.SetIcons(&AnimImages);
+  TrayIcon.SetPopupMenu(&TrayPopupMenu);
+  TrayIcon.OnDblClick = [this](ui::TComponent&) { TrayIconDblClick(); };
+  TrayIcon.SetVisible(true);
+
+  OnCreate = [this](ui::TComponent&) { FormCreate(); };
+  // The window exists from the start, for the Configurator to find.
+  Handle();
+}
+
+std::string TForm1::LogFilePath() const { return services_.Process.ExecutableDirectory() + kLogFileName; }
+
+settings::TIniFile TForm1::OpenSettings() const {
+  return settings::TIniFile(services_.Files, settings::SettingsFilePath(services_.Process));
+}
+
+std::unique_ptr<TIdSNTP> TForm1::NewClient(const settings::TIniFile& ini) const {
+  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock);
+  client->Host = Read(ini, agent_settings::LastServer);
+  client->Port = Read(ini, agent_settings::LastPort);
+  client->ReceiveTimeout = Read(ini, agent_settings::LastTimeOut);
+  return client;
+}
+
+bool TForm1::AttemptSync(TIdSNTP& client) {
+  try {
+    return client.SyncClock();
+  } catch (const EIdSocketError&) {
+    return false;
+  }
+}
+
+void TForm1::SyncReportAndStart(TIdSNTP& client, ui::TTimer& timer) {
+  try {
+    ReportSyncOutcome(AttemptSync(client));
+  } catch (...) {
+    timer.SetEnabled(true);
+    throw;
+  }
+  timer.SetEnabled(true);
+}
+
+void TForm1::FormCreate() {
+  Application().SetShowMainForm(false);
+  const settings::TIniFile ini = OpenSettings();
+  if (Read(ini, agent_settings::ShowTrayIcon) == 1) TrayIcon.SetVisible(true);
+  if (Read(ini, agent_settings::ShowTrayIcon) == 0) TrayIcon.SetVisible(false);
+  MinutesTimer.SetInterval(IntervalModePeriod(Read(ini, agent_settings::MinutesTimerInterval)));
+  HoursTimer.SetInterval(kHourMs);
+  DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
+  FlashTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval)));
+  const auto client = NewClient(ini);
+
+  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kInterval) {
+    SyncReportAndStart(*client, MinutesTimer);
+  }
+  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kHourly) {
+    SyncReportAndStart(*client, HoursTimer);
+  }
+  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kDaily) {
+    if (!InSyncHour(ini)) {
+      DailyTimer.SetEnabled(true);
+    } else {
+      DailyStepInSyncHour(ini);
+    }
+  }
+  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kAtLogon && StartedAtLogon()) {
+    ReportSyncOutcome(AttemptSync(*client));
+  }
+}
+
+void TForm1::RepeatAttempt(ui::TTimer& timer) {
+  timer.SetEnabled(false);
+  const settings::TIniFile ini = OpenSettings();
+  const auto client = NewClient(ini);
+  SyncReportAndStart(*client, timer);
+}
+
+void TForm1::MinutesTimerTimer() { RepeatAttempt(MinutesTimer); }
+
+void TForm1::HoursTimerTimer() { RepeatAttempt(HoursTimer); }
+
+void TForm1::DailyTimerTimer() {
+  const settings::TIniFile ini = OpenSettings();
+  if (InSyncHour(ini)) DailyStepInSyncHour(ini);
+}
+
+void TForm1::DailyStepInSyncHour(const settings::TIniFile& ini) {
+  if (InSyncMinute(ini)) {
+    const auto client = NewClient(ini);
+    // An attempt that raised leaves the poll as it is, so the next poll in
+    // the minute tries again; the timer runs in any case.
+    SyncReportAndStart(*client, DailyTimer);
+    DailyTimer.SetInterval(ExtendedByAMinute(DailyTimer.Interval()));
+    DailyTimer.SetEnabled(true);
+  } else {
+    DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
+    DailyTimer.SetEnabled(true);
+  }
+}
+
+bool TForm1::InSyncHour(const settings::TIniFile& ini) const {
+  const std::string hour = platform::FormatHourDigits(DecodeDateTime(services_.Clock.ReadLocalTime()));
+  return settings::TextToInteger(hour) == Read(ini, agent_settings::SyncHours);
+}
+
+bool TForm1::InSyncMinute(const settings::TIniFile& ini) const {
+  const std::string minute =
+      platform::FormatMinuteDigits(DecodeDateTime(services_.Clock.ReadLocalTime()));
+  return settings::TextToInteger(minute) == Read(ini, agent_settings::SyncMinutes);
+}
+
+bool TForm1::StartedAtLogon() const {
+  const std::string argument = services_.Process.FirstArgument();
+  const size_t last_delimiter = argument.find_last_of("\\:");
+  const std::string name = last_delimiter == std::string::npos ? argument : argument.substr(last_delimiter + 1);
+  return name == kOnStartArgument;
+}
+
+void TForm1::ReportSyncOutcome(bool synced) {
+  if (synced) {
+    LogSyncSuccess();
+    NotifySyncSuccess();
+  } else {
+    LogSyncFailure();
+    NotifySyncFailure();
+  }
+}
+
+void TForm1::LogSyncSuccess() { AppendLogLine(kSuccessLogText); }
+
+void TForm1::LogSyncFailure() { AppendLogLine(kFailureLogText); }
+
+void TForm1::AppendLogLine(std::string_view outcome) {
+  const settings::TIniFile ini = OpenSettings();
+  const int32_t cap = Read(ini, agent_settings::LogStrQty);
+  if (!Read(ini, agent_settings::Log)) return;
+  const std::string date = NowDate();
+  const std::string time = NowTime();
+  AppendResultLogLine(services_.Files, LogFilePath(), date + "  " + time + std::string(outcome), cap);
+}
+
+std::string TForm1::NowDate() const {
+  return services_.Formats.FormatShortDate(DecodeDateTime(services_.Clock.ReadLocalTime()));
+}
+
+std::string TForm1::NowTime() const {
+  return services_.Formats.FormatLongTime(DecodeDateTime(services_.Clock.ReadLocalTime()));
+}
+
+void TForm1::NotifySyncSuccess() {
+  const settings::TIniFile ini = OpenSettings();
+  if (Read(ini, agent_settings::ShowTrayIcon) != 1) return;
+  TrayIcon.BalloonFlags = ui::TBalloonFlags::Info;
+  const std::string date = NowDate();
+  const std::string time = NowTime();
+  TrayIcon.BalloonHint = kSuccessBalloonText + date + " в " + time;
+  TrayIcon.ShowBalloonHint();
+}
+
+void TForm1::NotifySyncFailure() {
+  const settings::TIniFile ini = OpenSettings();
+  if (Read(ini, agent_settings::ShowTrayIcon) != 1) return;
+  TrayIcon.BalloonFlags = ui::TBalloonFlags::Error;
+  TrayIcon.BalloonHint = kFailureBalloonText;
+  TrayIcon.ShowBalloonHint();
+  TrayIcon.SetAnimate(true);
+  FlashTimer.SetEnabled(true);
+}
+
+void TForm1::FlashTimerTimer() {
+  TrayIcon.SetAnimate(false);
+  TrayIcon.SetIconIndex(0);
+}
+
+void TForm1::OpenLogViewer() {
+  auto& viewer = Application().CreateForm<TForm2>(services_.Files, LogFilePath());
+  viewer.Show();
+  viewer.Memo1.Lines().Assign(LoadResultLog(services_.Files, LogFilePath()));
+}
+
+void TForm1::N1Click() { OpenLogViewer(); }
+
+void TForm1::TrayIconDblClick() { OpenLogViewer(); }
+
+void TForm1::N2Click() { ClearResultLog(services_.Files, LogFilePath()); }
+
+void TForm1::N8Click() { Application().CreateForm<TForm3>(services_.Shell).Show(); }
+
+void TForm1::N6Click() {
+  services_.Shell.Execute(Handle(), "open", services_.Process.ExecutableDirectory() + kConfiguratorFileName, "", "",
+                          platform::kShowNormal);
+}
+
+void TForm1::N7Click() {
+  services_.Shell.Execute(Handle(), "open", "control", "date/time", "", platform::kShowCurrentSize);
+}
+
+void TForm1::N4Click() { Application().Terminate(); }
+
+}  // namespace horalink::agent

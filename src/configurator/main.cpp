@@ -1,0 +1,13 @@
+// Horalink.exe, the Configurator: the real services and windows on the Win32 backend.
+#include "configurator/program.h"
+#include "platform/services.h"
+#include "ui/win32/win32_backend.h"
+#include "ui/win32/windows_api.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  horalink::ui::win32::TWin32Backend backend;
+  horalink::ui::TApplication application(backend);
+  horalink::platform::TSystemServices services;
+  horalink::configurator::RunProgram(application, services.Bundle());
+  return 0;
+}

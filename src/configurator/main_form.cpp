@@ -1,0 +1,314 @@
+// TForm1: layout, loading and saving the settings, the schedule modes, the
+// buttons and the system-menu command.
+#include "configurator/main_form.h"
+
+#include <memory>
+#include <string>
+
+#include "configurator/about_form.h"
+#include "platform/date_time.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "product/agent_window_class.h"
+#include "settings/integer_text.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_path.h"
+#include "sntp/sntp_client.h"
+
+namespace horalink::configurator {
+namespace {
+
+namespace setting = settings::configurator;
+
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kAutostartValueName[] = "Horalink 1.0";
+constexpr char kAgentFileName[] = "HoralinkAgent.exe";
+constexpr char kStandardPort[] = "123";
+constexpr char kMessageBoxCaption[] = "Horalink";
+
+// Edit fields: position in the parent, and the typing limit (0: none).
+void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {
+  edit.SetBounds(left, top, width, height);
+  edit.SetMaxLength(max_length);
+}
+
+// A label sized to its text.
+void Place(ui::TLabel& label, int left, int top, const char* caption) {
+  label.SetBounds(left, top, 0, 0);
+  label.SetCaption(caption);
+}
+
+// A label of fixed size.
+void PlaceFixed(ui::TLabel& label, int left, int top, int width, int height, const char* caption) {
+  label.SetAutoSize(false);
+  label.SetBounds(left, top, width, height);
+  label.SetCaption(caption);
+}
+
+template <class TCaptioned>
+void Place(TCaptioned& control, int left, int top, int width, int height, const char* caption) {
+  control.SetBounds(left, top, width, height);
+  control.SetCaption(caption);
+}
+
+// Deletes the autostart value under the local machine's Run key, then under
+// the current user's, as far as the rights allow.
+void DeleteAutostartValues(platform::IRegistry& registry) {
+  registry.OpenKey(platform::TRegistryRoot::LocalMachine, kRunKey);
+  registry.DeleteValue(kAutostartValueName);
+  registry.OpenKey(platform::TRegistryRoot::CurrentUser, kRunKey);
+  registry.DeleteValue(kAutostartValueName);
+}
+
+}  // namespace
+
+TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
+    : TForm(application, "Form1"), services_(services) {
+  SetCaption("Horalink v1.0 - Конфигуратор");
+  SetClientSize(475, 424);
+  SetBorderStyle(ui::TFormBorderStyle::Single);
+  SetBorderIcons(ui::TBorderIcons{.SystemMenu = true, .Minimize = true, .Maximize = false});
+  SetPosition(ui::TFormPosition::ScreenCenter);
+  SetFont(ui::TFont{"Tahoma", 11, false});
+
+  Place(GroupBox1, 9, 8, 217, 153, "Настройки соединения");
+  Place(Label1, 10, 26, "Сервер времени:");
+  Place(Edit1, 102, 23, 103, 21, 0);
+  Edit1.SetText("127.0.0.1");
+  Place(Label2, 10, 58, "Порт:");
+  Place(Edit2, 50, 55, 46, 21, 6);
+  Edit2.SetText("123");
+  Place(CheckBox1, 108, 57, 97, 17, "Стандартный");
+  Place(Label3, 10, 88, "Время ожидания ответа:");
+  Place(Edit3, 143, 85, 40, 21, 4);
+  Edit3.SetText("1000");
+  Place(Label4, 189, 88, "мс");
+
+  Place(GroupBox2, 232, 8, 235, 153, "Выполнять синхронизацию");
+  Place(RadioButton1, 16, 25, 65, 17, "Каждые");
+  Place(Edit4, 80, 23, 41, 21, 5);
+  Edit4.SetText("600");
+  Place(Label5, 127, 26, "секунд");
+  Place(RadioButton2, 16, 50, 161, 17, "Каждый час");
+  Place(RadioButton3, 16, 75, 105, 17, "Каждый день в");
+  Place(Edit5, 120, 73, 25, 21, 2);
+  Edit5.SetText("0");
+  Place(Label6, 149, 76, "ч.");
+  Place(Edit6, 165, 73, 25, 21, 2);
+  Edit6.SetText("00");
+  Place(Label7, 196, 76, "мин.");
+  Place(RadioButton4, 16, 100, 161, 17, "При загрузке системы");
+  Place(RadioButton6, 16, 127, 209, 16, "Вручную из конфигуратора");
+
+  Place(GroupBox3, 8, 167, 459, 154, "Настройки агента");
+  Place(CheckBox2, 11, 24, 376, 17, "Добавлять агента в автозагрузку для всех пользователей");
+  CheckBox2.SetChecked(true);
+  Place(CheckBox3, 11, 47, 376, 17, "Показывать значок агента в системном лотке");
+  CheckBox3.SetChecked(true);
+  Place(CheckBox4, 11, 70, 431, 17, "Фиксировать события агента в файле отчета");
+  CheckBox4.SetChecked(true);
+  PlaceFixed(Label8, 11, 95, 376, 13, "Интервал мигания значка в системном лотке при ошибке синхронизации:");
+  Place(Edit7, 387, 92, 28, 21, 2);
+  Edit7.SetText("5");
+  Place(Label9, 421, 95, "сек.");
+  PlaceFixed(Label10, 11, 119, 162, 13, "Число строк в файле отчета:");
+  Place(Edit8, 170, 117, 48, 21, 5);
+  Edit8.SetText("1000");
+
+  Place(Button3, 117, 338, 159, 25, "&Запустить Horalink Agent");
+  Place(Button1, 308, 338, 159, 25, "&Синхронизировать сейчас");
+  Place(Button4, 117, 369, 159, 25, "&Выгрузить Horalink Agent");
+  Place(Button2, 308, 369, 159, 25, "Сохранить и з&акрыть");
+  Button2.SetDefault(true);
+  StatusBar1.SetBounds(0, 405, 475, 19);
+
+  // Handlers are attached once the initial state is in place, so that
+  // setting it runs none of them.
+  CheckBox1.OnClick = [this](ui::TComponent& sender) { CheckBox1Click(sender); };
+  Edit2.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit2KeyPress(sender, key); };
+  Edit3.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit3KeyPress(sender, key); };
+  Edit4.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit4KeyPress(sender, key); };
+  Edit5.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit5KeyPress(sender, key); };
+  Edit6.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit6KeyPress(sender, key); };
+  Edit7.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit7KeyPress(sender, key); };
+  Edit8.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit8KeyPress(sender, key); };
+  RadioButton1.OnClick = [this](ui::TComponent& sender) { RadioButton1Click(sender); };
+  RadioButton2.OnClick = [this](ui::TComponent& sender) { RadioButton2Click(sender); };
+  RadioButton3.OnClick = [this](ui::TComponent& sender) { RadioButton3Click(sender); };
+  RadioButton4.OnClick = [this](ui::TComponent& sender) { RadioButton4Click(sender); };
+  RadioButton6.OnClick = [this](ui::TComponent& sender) { RadioButton6Click(sender); };
+  Button1.OnClick = [this](ui::TComponent& sender) { Button1Click(sender); };
+  Button2.OnClick = [this](ui::TComponent& sender) { Button2Click(sender); };
+  Button3.OnClick = [this](ui::TComponent& sender) { Button3Click(sender); };
+  Button4.OnClick = [this](ui::TComponent& sender) { Button4Click(sender); };
+  OnCreate = [this](ui::TComponent& sender) { FormCreate(sender); };
+  OnDestroy = [this](ui::TComponent& sender) { FormDestroy(sender); };
+  OnSysCommand = [this](uint32_t command) { WMSysCommand(command); };
+}
+
+void TForm1::FormCreate(ui::TComponent& Sender) {
+  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+
+  Edit1.SetText(settings::Read(ini, setting::LastServer));
+  Edit2.SetText(settings::Read(ini, setting::LastPort));
+  Edit3.SetText(settings::Read(ini, setting::LastTimeOut));
+  Edit4.SetText(settings::Read(ini, setting::MinutesTimerInterval));
+  Edit5.SetText(settings::Read(ini, setting::SyncHours));
+  Edit6.SetText(settings::Read(ini, setting::SyncMinutes));
+  Edit7.SetText(settings::Read(ini, setting::FlashInterval));
+  Edit8.SetText(settings::Read(ini, setting::LogStrQty));
+
+  // Loaded unchecked, so a stored true runs CheckBox1Click here.
+  CheckBox1.SetChecked(settings::Read(ini, setting::LockPort));
+  CheckBox2.SetChecked(settings::Read(ini, setting::RegAllUsers));
+  CheckBox3.SetChecked(settings::Read(ini, setting::ShowTrayIcon));
+  CheckBox4.SetChecked(settings::Read(ini, setting::Log));
+
+  StatusBar1.SetSimpleText("Программа запущена успешно");
+
+  // Selecting the stored mode's button applies the mode again, as a click
+  // would; an error there ends this handler and leaves the menu unextended.
+  switch (settings::Read(ini, setting::SyncMethod)) {
+    case settings::sync_method::kManual: RadioButton6.SetChecked(true); break;
+    case settings::sync_method::kInterval: RadioButton1.SetChecked(true); break;
+    case settings::sync_method::kHourly: RadioButton2.SetChecked(true); break;
+    case settings::sync_method::kDaily: RadioButton3.SetChecked(true); break;
+    case settings::sync_method::kAtLogon: RadioButton4.SetChecked(true); break;
+    default: break;
+  }
+
+  AppendToSystemMenu(ui::TSystemMenuItemKind::Separator, 0, "");
+  AppendToSystemMenu(ui::TSystemMenuItemKind::String, kAboutCommand, "О программе...");
+
+  CheckBox1Click(Sender);
+}
+
+void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
+  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+
+  settings::Write(ini, setting::LastServer, Edit1.Text());
+  settings::Write(ini, setting::LastPort, Edit2.Text());
+  settings::Write(ini, setting::LastTimeOut, Edit3.Text());
+  settings::Write(ini, setting::MinutesTimerInterval, Edit4.Text());
+  settings::Write(ini, setting::SyncHours, Edit5.Text());
+  settings::Write(ini, setting::SyncMinutes, Edit6.Text());
+  settings::Write(ini, setting::FlashInterval, Edit7.Text());
+  settings::Write(ini, setting::LogStrQty, Edit8.Text());
+
+  settings::Write(ini, setting::LockPort, CheckBox1.Checked());
+  settings::Write(ini, setting::RegAllUsers, CheckBox2.Checked());
+  settings::Write(ini, setting::ShowTrayIcon, CheckBox3.Checked());
+  settings::Write(ini, setting::Log, CheckBox4.Checked());
+}
+
+void TForm1::CheckBox1Click(ui::TComponent& /*Sender*/) {
+  if (CheckBox1.Checked()) {
+    Edit2.SetText(kStandardPort);
+    Edit2.SetEnabled(false);
+  } else {
+    Edit2.SetEnabled(true);
+  }
+}
+
+void TForm1::FilterDigitKey(char32_t& key) {
+  constexpr char32_t kBackspace = 8;
+  if (!((key >= U'0' && key <= U'9') || key == kBackspace)) key = 0;
+}
+
+void TForm1::Edit2KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit3KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit4KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit5KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit6KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit7KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit8KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+
+void TForm1::RadioButton1Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
+void TForm1::RadioButton2Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
+void TForm1::RadioButton3Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
+void TForm1::RadioButton4Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
+void TForm1::RadioButton6Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
+
+void TForm1::ApplySyncMethod() {
+  using platform::TRegistryRoot;
+  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+  std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+
+  // The manual mode stores its digit after removing the autostart value; the
+  // others store it first, so a refused registry write still leaves the mode.
+  if (RadioButton6.Checked()) {
+    DeleteAutostartValues(*registry);
+    ini.WriteString(settings::kSection, settings::keys::SyncMethod, "0");
+    StatusBar1.SetSimpleText("Включен режим синхронизации \"Вручную из конфигуратора\"");
+  }
+
+  struct TAutomaticMode {
+    ui::TRadioButton& Button;
+    const char* Digit;
+    bool AtLogon;
+    const char* Status;
+  };
+  const TAutomaticMode automatic_modes[] = {
+      {RadioButton1, "1", false, "Включен режим синхронизации \"Через интервал\""},
+      {RadioButton2, "2", false, "Включен режим синхронизации \"Каждый час\""},
+      {RadioButton3, "3", false, "Включен режим синхронизации \"Каждый день\""},
+      {RadioButton4, "4", true, "Включен режим синхронизации \"При загрузке системы\""},
+  };
+  for (const TAutomaticMode& mode : automatic_modes) {
+    if (!mode.Button.Checked()) continue;
+    ini.WriteString(settings::kSection, settings::keys::SyncMethod, mode.Digit);
+    DeleteAutostartValues(*registry);
+    registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
+    std::string command_line = "\"";
+    command_line += services_.Process.ExecutableDirectory();
+    command_line += kAgentFileName;
+    command_line += "\"";
+    if (mode.AtLogon) command_line += " /onstart";
+    registry->WriteString(kAutostartValueName, command_line);
+    StatusBar1.SetSimpleText(mode.Status);
+  }
+
+  registry->CloseKey();
+}
+
+void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
+  TIdSNTP client(services_.Network, services_.Clock);
+  client.Host = Edit1.Text();
+  client.Port = settings::TextToInteger(Edit2.Text());
+  client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());
+  if (client.SyncClock()) {
+    // One reading for both texts, read after the clock was set.
+    const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());
+    StatusBar1.SetSimpleText("Время успешно синхронизировано " + services_.Formats.FormatShortDate(now) + " в " +
+                             services_.Formats.FormatLongTime(now));
+    Application().MessageBox("Время синхронизировано успешно", kMessageBoxCaption,
+                             ui::kMbOk | ui::kMbIconInformation);
+  } else {
+    StatusBar1.SetSimpleText("Время не синхронизировано ");
+    Application().MessageBox(
+        "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.",
+        kMessageBoxCaption, ui::kMbOk | ui::kMbIconError);
+  }
+}
+
+void TForm1::Button2Click(ui::TComponent& /*Sender*/) { Application().Terminate(); }
+
+void TForm1::Button3Click(ui::TComponent& /*Sender*/) {
+  services_.Shell.Execute(Handle(), "open", services_.Process.ExecutableDirectory() + kAgentFileName, "", "",
+                          platform::kShowNormal);
+}
+
+void TForm1::Button4Click(ui::TComponent& /*Sender*/) {
+  const int unloaded = services_.Windows.CloseWindowsOfClass(product::kAgentWindowClass);
+  StatusBar1.SetSimpleText(unloaded > 0 ? "Horalink Agent выгружен" : "Horalink Agent не запущен");
+}
+
+void TForm1::WMSysCommand(uint32_t Command) {
+  if (Command == kAboutCommand) {
+    if (about_form_ != nullptr) about_form_->ShowModal();
+    return;
+  }
+  DefaultSysCommand(Command);
+}
+
+}  // namespace horalink::configurator

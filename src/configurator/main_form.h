@@ -1,0 +1,114 @@
+// TForm1, the Configurator's main window: every setting of Settings.ini in a
+// control, the schedule modes with the Agent's autostart entry, the manual
+// synchronisation, the Agent's start and unload, and the About command.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/services.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/check_box.h"
+#include "ui/edit.h"
+#include "ui/form.h"
+#include "ui/group_box.h"
+#include "ui/label.h"
+#include "ui/radio_button.h"
+#include "ui/status_bar.h"
+
+namespace horalink::configurator {
+
+class TForm2;
+
+// The system-menu command that opens the About window.
+inline constexpr uint32_t kAboutCommand = 1025;
+
+class TForm1 : public ui::TForm {
+ public:
+  TForm1(ui::TApplication& application, const platform::TServices& services);
+
+  // The About window that the system-menu command shows; set by the program's entry.
+  void SetAboutForm(TForm2& about_form) { about_form_ = &about_form; }
+
+  // The controls, each container's in its tab order; labels and the status
+  // bar take no focus and come after the controls that do.
+  ui::TButton Button1{*this, "Button1"};
+  ui::TGroupBox GroupBox1{*this, "GroupBox1"};
+  ui::TCheckBox CheckBox1{GroupBox1, "CheckBox1"};
+  ui::TEdit Edit1{GroupBox1, "Edit1"};
+  ui::TEdit Edit2{GroupBox1, "Edit2"};
+  ui::TEdit Edit3{GroupBox1, "Edit3"};
+  ui::TLabel Label1{GroupBox1, "Label1"};
+  ui::TLabel Label2{GroupBox1, "Label2"};
+  ui::TLabel Label3{GroupBox1, "Label3"};
+  ui::TLabel Label4{GroupBox1, "Label4"};
+  ui::TGroupBox GroupBox2{*this, "GroupBox2"};
+  ui::TRadioButton RadioButton1{GroupBox2, "RadioButton1"};
+  ui::TEdit Edit4{GroupBox2, "Edit4"};
+  ui::TRadioButton RadioButton2{GroupBox2, "RadioButton2"};
+  ui::TRadioButton RadioButton3{GroupBox2, "RadioButton3"};
+  ui::TEdit Edit5{GroupBox2, "Edit5"};
+  ui::TEdit Edit6{GroupBox2, "Edit6"};
+  ui::TRadioButton RadioButton4{GroupBox2, "RadioButton4"};
+  ui::TRadioButton RadioButton6{GroupBox2, "RadioButton6"};
+  ui::TLabel Label5{GroupBox2, "Label5"};
+  ui::TLabel Label6{GroupBox2, "Label6"};
+  ui::TLabel Label7{GroupBox2, "Label7"};
+  ui::TButton Button2{*this, "Button2"};
+  ui::TGroupBox GroupBox3{*this, "GroupBox3"};
+  ui::TCheckBox CheckBox2{GroupBox3, "CheckBox2"};
+  ui::TCheckBox CheckBox3{GroupBox3, "CheckBox3"};
+  ui::TEdit Edit7{GroupBox3, "Edit7"};
+  ui::TCheckBox CheckBox4{GroupBox3, "CheckBox4"};
+  ui::TEdit Edit8{GroupBox3, "Edit8"};
+  ui::TLabel Label8{GroupBox3, "Label8"};
+  ui::TLabel Label9{GroupBox3, "Label9"};
+  ui::TLabel Label10{GroupBox3, "Label10"};
+  ui::TButton Button3{*this, "Button3"};
+  ui::TButton Button4{*this, "Button4"};
+  ui::TStatusBar StatusBar1{*this, "StatusBar1"};
+
+  // Handlers; each ignores its sender.
+  // Loads the controls from Settings.ini, applies the stored mode, extends the system menu.
+  void FormCreate(ui::TComponent& Sender);
+  // Writes the fields and check boxes back to Settings.ini.
+  void FormDestroy(ui::TComponent& Sender);
+  // Locks the port field at the standard port, or unlocks it.
+  void CheckBox1Click(ui::TComponent& Sender);
+  // The digit filter of the number fields.
+  void Edit2KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit3KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit4KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit5KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit6KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit7KeyPress(ui::TComponent& Sender, char32_t& Key);
+  void Edit8KeyPress(ui::TComponent& Sender, char32_t& Key);
+  // The schedule modes: each applies the mode now selected.
+  void RadioButton1Click(ui::TComponent& Sender);
+  void RadioButton2Click(ui::TComponent& Sender);
+  void RadioButton3Click(ui::TComponent& Sender);
+  void RadioButton4Click(ui::TComponent& Sender);
+  void RadioButton6Click(ui::TComponent& Sender);
+  // Synchronises the clock once with the server, port and timeout on the screen.
+  void Button1Click(ui::TComponent& Sender);
+  // Ends the program; the settings are written as the window is destroyed.
+  void Button2Click(ui::TComponent& Sender);
+  // Starts the Agent from the Configurator's directory.
+  void Button3Click(ui::TComponent& Sender);
+  // Unloads the Agents running in this session.
+  void Button4Click(ui::TComponent& Sender);
+  // WM_SYSCOMMAND: the About command, or the system's own handling.
+  void WMSysCommand(uint32_t Command);
+
+  // Stores the selected mode as SyncMethod and makes the Agent's autostart value match it.
+  void ApplySyncMethod();
+
+ private:
+  // Passes digits and backspace; any other typed character becomes 0.
+  static void FilterDigitKey(char32_t& key);
+
+  platform::TServices services_;
+  TForm2* about_form_ = nullptr;
+};
+
+}  // namespace horalink::configurator

@@ -1,0 +1,18 @@
+// The Configurator as a program: its title and windows on an application object.
+#pragma once
+
+#include "platform/services.h"
+#include "ui/application.h"
+
+namespace horalink::configurator {
+
+// The application title: taskbar text and caption of the error boxes.
+inline constexpr char kApplicationTitle[] = "Horalink v1.0";
+
+// Runs the Configurator on the application until it ends: sets the title,
+// creates the main window (which loads the settings) and the hidden About
+// window, runs the message loop, then destroys the windows (the main one
+// writing the settings).
+void RunProgram(ui::TApplication& application, const platform::TServices& services);
+
+}  // namespace horalink::configurator

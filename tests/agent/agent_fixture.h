@@ -1,0 +1,129 @@
+// The Agent's windows on the offscreen backend with virtual time: the fake
+// services, a clock that follows the backend's virtual time, a network that
+// reaches a scripted SNTP server on loopback (and can be made to fail or to
+// take virtual time), and helpers to write Settings.ini and read Log.txt.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/tray_form.h"
+#include "platform/services.h"
+#include "support/fake_services.h"
+#include "support/scripted_sntp_server.h"
+#include "ui/application.h"
+#include "ui/offscreen/offscreen_backend.h"
+
+namespace horalink::testing {
+
+// The local clock at a start time plus the backend's virtual time; setting
+// the clock is recorded and succeeds without moving it.
+class VirtualClock final : public platform::ISystemClock {
+ public:
+  VirtualClock(const ui::offscreen::TOffscreenBackend& backend, TLocalDateTime start)
+      : backend_(backend), start_(start) {}
+  TLocalDateTime ReadLocalTime() override { return start_ + static_cast<double>(backend_.Now()) / 86400000.0; }
+  platform::TTimeZoneReading ReadTimeZone() override { return {}; }
+  std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
+  bool IsNtFamily() override { return false; }
+  bool OpenProcessToken() override { return true; }
+  void LookupSystemTimePrivilege() override {}
+  bool EnableSystemTimePrivilege() override { return true; }
+  void RestorePrivileges() override {}
+  void CloseToken() override {}
+  bool SetLocalTime(const TSystemTime&) override {
+    ++TimesSet;
+    return true;
+  }
+  int TimesSet = 0;
+
+ private:
+  const ui::offscreen::TOffscreenBackend& backend_;
+  TLocalDateTime start_;
+};
+
+// The real loopback network, with a hook that runs as each attempt resolves
+// its server (a test records the attempt's time there or lets virtual time
+// pass), and a switch that makes resolving fail as a missing network does.
+class HookedNetwork final : public platform::INetwork {
+ public:
+  explicit HookedNetwork(platform::INetwork& inner) : inner_(inner) {}
+  uint32_t ResolveIPv4(const std::string& host) override;
+  std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override { return inner_.OpenUdpSocket(); }
+  uint64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
+
+  std::function<void()> BeforeResolve;
+  bool FailResolve = false;
+
+ private:
+  platform::INetwork& inner_;
+};
+
+class AgentTest;
+
+// One more Agent, with its own backend, virtual clock and application, over
+// a fixture's fakes, network and server: for tables of start-ups.
+struct TAgentRun {
+  // Starts the Agent with the clock at start (2025-12-09 12:00 is 46000.5).
+  TAgentRun(AgentTest& test, TLocalDateTime start);
+  ui::offscreen::TOffscreenBackend Backend;
+  ui::TApplication Application{Backend};
+  VirtualClock Clock;
+  // The virtual times (ms) of the attempts made.
+  std::vector<uint64_t> Attempts;
+  agent::TForm1* Form = nullptr;
+};
+
+class AgentTest : public ::testing::Test {
+ protected:
+  friend struct TAgentRun;
+  static constexpr char kDirectory[] = "C:\\Program Files\\Horalink\\";
+  static constexpr char kSettingsPath[] = "C:\\Program Files\\Horalink\\Settings.ini";
+  static constexpr char kLogPath[] = "C:\\Program Files\\Horalink\\Log.txt";
+
+  AgentTest();
+
+  // The clock's reading at virtual time 0: 2025-12-09 at that time of day.
+  void StartAt(int hour, int minute, int second);
+  // Settings.ini holding these keys, besides the server's address and port
+  // and a short reply timeout.
+  void Settings(const std::map<std::string, std::string>& keys);
+  // Starts the Agent with that command-line tail.
+  agent::TForm1& Start(const std::string& arguments = "");
+  // The services bundle with this clock and the hooked network.
+  platform::TServices AgentServices(platform::ISystemClock& clock);
+
+  // Lets virtual time pass.
+  void Advance(uint64_t ms) { backend_.AdvanceTime(ms); }
+  // The server stays silent from now on (a failed attempt), or answers.
+  void ServerSilent();
+  // Attempts made so far, and the virtual times (ms) they were made at.
+  size_t Attempts() const { return attempt_times_.size(); }
+  const std::vector<uint64_t>& AttemptTimes() const { return attempt_times_; }
+
+  // Log.txt as lines and as its bytes.
+  std::vector<std::string> LogLines();
+  std::string LogBytes() { return fakes_.Files.Files[kLogPath]; }
+  // The error boxes shown so far.
+  const std::vector<ui::offscreen::TMessageBoxRecord>& Boxes() const { return backend_.MessageBoxes(); }
+  const std::vector<ui::offscreen::TBalloonRecord>& Balloons() const { return backend_.Balloons(); }
+
+  // Chooses an item of the tray menu as the user does.
+  void ChooseFromTrayMenu(ui::TMenuItem& item);
+
+  FakeServices fakes_;
+  ui::offscreen::TOffscreenBackend backend_;
+  std::unique_ptr<VirtualClock> clock_;
+  HookedNetwork network_{*fakes_.Network};
+  ScriptedSntpServer server_{*fakes_.Network};
+  ui::TApplication application_{backend_};
+  agent::TForm1* form_ = nullptr;
+  std::vector<uint64_t> attempt_times_;
+};
+
+}  // namespace horalink::testing

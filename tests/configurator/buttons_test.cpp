@@ -1,0 +1,200 @@
+// The buttons: manual synchronisation against a scripted server on loopback,
+// the Agent's start through the shell, its unload, and save and close.
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "configurator_fixture.h"
+#include "support/scripted_sntp_server.h"
+
+namespace horalink::configurator {
+namespace {
+
+using testing::ScriptedSntpServer;
+using testing::TScriptedReply;
+using testing::TScriptedTimestamp;
+
+constexpr double kSecondsPerDayCount = 86400.0;
+// 2026-06-15 12:00:00.000 local; with the fake's time zone (bias 0) its NTP seconds are whole.
+constexpr TLocalDateTime kNoon = 46188.5;
+constexpr char kSuccessBox[] = "Время синхронизировано успешно";
+constexpr char kFailureBox[] =
+    "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.";
+constexpr char kFailureStatus[] = "Время не синхронизировано ";
+
+uint32_t NtpSecondsOf(TLocalDateTime value) {
+  return static_cast<uint32_t>(std::llround((value - 2.0) * kSecondsPerDayCount));
+}
+
+class ManualSyncTest : public ConfiguratorTest {
+ protected:
+  ScriptedSntpServer server_{*fakes_.Network};
+
+  // The port and timeout fields as the user left them, the port unlocked.
+  void StartWith(const std::string& port, const std::string& timeout) {
+    GivenSettings({"[Settings]", "LockPort=0", "LastPort=" + port, "LastTimeOut=" + timeout});
+    Start();
+  }
+  void StartAgainstServer(const std::string& timeout = "2000") { StartWith(std::to_string(server_.Port()), timeout); }
+
+  // Presses the button and, while its box is open, notes the status text then and answers OK.
+  std::string PressSyncNotingStatusWhileBoxOpen() {
+    std::string status_while_open = "(no box)";
+    backend_.QueueStep([&] {
+      status_while_open = Status();
+      backend_.AnswerMessageBox(ui::kIdOk);
+    });
+    EXPECT_TRUE(backend_.Click(Form().Button1));
+    EXPECT_EQ(backend_.PendingSteps(), 0u);
+    return status_while_open;
+  }
+};
+
+TEST_F(ManualSyncTest, AUsableReplySetsTheClockThenShowsTheCorrectedTimeAndTheInformationBox) {
+  TScriptedReply reply;
+  reply.Receive = TScriptedTimestamp{NtpSecondsOf(kNoon) + 10, 0};
+  reply.Transmit = TScriptedTimestamp{NtpSecondsOf(kNoon) + 10, 0};
+  server_.SetReply(reply);
+  StartAgainstServer();
+  // Request stamped at noon, reply at noon + 0.1 s; then the clock reads the corrected time.
+  fakes_.Clock.Readings = {kNoon, kNoon + 0.1 / kSecondsPerDayCount};
+  fakes_.Clock.Now = kNoon + 10.05 / kSecondsPerDayCount;
+
+  const std::string status_while_open = PressSyncNotingStatusWhileBoxOpen();
+  ASSERT_FALSE(fakes_.Clock.TimesSet.empty());
+  EXPECT_EQ(fakes_.Clock.TimesSet.back(), (TSystemTime{2026, 6, 1, 15, 12, 0, 10, 50}));
+  EXPECT_EQ(status_while_open, "Время успешно синхронизировано 15.06.2026 в 12:00:10");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, kSuccessBox);
+  EXPECT_EQ(Boxes()[0].Caption, "Horalink");
+  EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconInformation);
+  EXPECT_EQ(Boxes()[0].Owner, ui::offscreen::TOffscreenBackend::kApplicationHandle);
+  // The exchange used the fields on the screen.
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  // Nothing is written by a synchronisation.
+  EXPECT_EQ(SettingsLines(), (std::vector<std::string>{"[Settings]", "LockPort=0",
+                                                       "LastPort=" + std::to_string(server_.Port()),
+                                                       "LastTimeOut=2000", "SyncMethod=0"}));
+}
+
+TEST_F(ManualSyncTest, NoUsableOutcomeGivesTheFailureTextThenTheErrorBox) {
+  struct TCase {
+    const char* Name;
+    void (*Script)(TScriptedReply&, testing::FakeSystemClock&);
+  };
+  const TCase cases[] = {
+      {"silent server", [](TScriptedReply& r, testing::FakeSystemClock&) { r.Answer = false; }},
+      {"stratum 0", [](TScriptedReply& r, testing::FakeSystemClock&) { r.Stratum = 0; }},
+      {"no right to set the clock", [](TScriptedReply&, testing::FakeSystemClock& c) { c.PrivilegeEnables = false; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedReply reply;
+    fakes_.Clock = testing::FakeSystemClock{};
+    c.Script(reply, fakes_.Clock);
+    server_.SetReply(reply);
+    StartAgainstServer("300");
+    const size_t boxes_before = Boxes().size();
+    EXPECT_EQ(PressSyncNotingStatusWhileBoxOpen(), kFailureStatus);
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back().Text, kFailureBox);
+    EXPECT_EQ(Boxes().back().Caption, "Horalink");
+    EXPECT_EQ(Boxes().back().Flags, ui::kMbOk | ui::kMbIconError);
+    EXPECT_EQ(Boxes().back().Owner, ui::offscreen::TOffscreenBackend::kApplicationHandle);
+    EXPECT_TRUE(fakes_.Clock.TimesSet.empty());
+    RunToEnd();
+  }
+}
+
+TEST_F(ManualSyncTest, FieldsThatAreNotIntegersEndTheHandlerBeforeAnyExchange) {
+  struct TCase {
+    const char* Port;
+    const char* Timeout;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"", "1000", "'' is not a valid integer value."},
+      {"12ab", "1000", "'12ab' is not a valid integer value."},
+      {"123", "", "'' is not a valid integer value."},
+      {"1 2", "-", "'1 2' is not a valid integer value."},  // the port is converted first
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Port) + "/" + c.Timeout);
+    StartWith(c.Port, c.Timeout);
+    const std::string status = Status();
+    const size_t boxes_before = Boxes().size();
+    ASSERT_TRUE(backend_.Click(Form().Button1));
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back().Text, c.Message);
+    EXPECT_EQ(Boxes().back().Caption, "Horalink v1.0");
+    EXPECT_EQ(Boxes().back().Flags, ui::kMbOk | ui::kMbIconError);
+    EXPECT_EQ(Status(), status);
+    EXPECT_TRUE(server_.Requests().empty());
+    RunToEnd();
+  }
+}
+
+TEST_F(ManualSyncTest, ATransportErrorIsShownByTheErrorHandlerAlone) {
+  // A port above the largest port number reaches the client unchanged, which refuses it.
+  StartWith("70000", "1000");
+  const std::string status = Status();
+  ASSERT_TRUE(backend_.Click(Form().Button1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "Horalink v1.0");
+  EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconError);
+  EXPECT_NE(Boxes()[0].Text, kFailureBox);
+  EXPECT_FALSE(Boxes()[0].Text.empty());
+  EXPECT_EQ(Status(), status);
+}
+
+TEST_F(ManualSyncTest, AZeroTimeoutWaitsOneSecondAndTheWindowAnswersAgain) {
+  TScriptedReply silent;
+  silent.Answer = false;
+  server_.SetReply(silent);
+  StartAgainstServer("0");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(PressSyncNotingStatusWhileBoxOpen(), kFailureStatus);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(waited, 900);
+  EXPECT_LT(waited, 5000);
+  ASSERT_TRUE(backend_.Click(Form().Button4));
+  EXPECT_EQ(Status(), "Horalink Agent не запущен");
+}
+
+TEST_F(ConfiguratorTest, StartAgentOpensItFromTheProgramsDirectoryEachTime) {
+  Start();
+  const std::vector<std::string> settings_before = SettingsLines();
+  ASSERT_TRUE(backend_.Click(Form().Button3));
+  ASSERT_TRUE(backend_.PressAccessKey(Form(), U'з'));
+  const testing::TShellCall expected{Form().Handle(), "open", "C:\\Program Files\\Horalink\\HoralinkAgent.exe", "",
+                                     "", 1};
+  EXPECT_EQ(fakes_.Shell.Calls, (std::vector<testing::TShellCall>{expected, expected}));
+  EXPECT_EQ(SettingsLines(), settings_before);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConfiguratorTest, UnloadEndsTheRunningAgentsOrSaysNoneRuns) {
+  Start();
+  fakes_.Windows.OpenWindows["HoralinkAgentTrayWindow"] = 2;
+  ASSERT_TRUE(backend_.PressAccessKey(Form(), U'в'));
+  EXPECT_EQ(Status(), "Horalink Agent выгружен");
+  ASSERT_TRUE(backend_.Click(Form().Button4));
+  EXPECT_EQ(Status(), "Horalink Agent не запущен");
+  EXPECT_EQ(fakes_.Windows.Requests,
+            (std::vector<std::string>{"HoralinkAgentTrayWindow", "HoralinkAgentTrayWindow"}));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConfiguratorTest, SaveAndCloseEndsTheProgramAndWritesTheSettings) {
+  Start();
+  ASSERT_TRUE(backend_.PressAccessKey(Form(), U'А'));
+  EXPECT_TRUE(application_->Terminated());
+  EXPECT_EQ(SettingsLines().size(), 2u);
+  RunToEnd();
+  EXPECT_EQ(SettingsLines().size(), 14u);
+}
+
+}  // namespace
+}  // namespace horalink::configurator

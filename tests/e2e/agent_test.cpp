@@ -1,0 +1,270 @@
+// HoralinkAgent.exe under Wine, driven from outside: installed in a folder
+// of its own and started from another working directory, against the run's
+// chronyd on loopback. Its log beside the executable, /onstart, a failure
+// with its balloon and flash, the tray menu and the double click, and the
+// two ways it ends. AgentScreens photographs the menu, both balloons, the
+// viewer and the About window at the prefix's DPI.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/message_box.h"
+#include "driver/popup_menu.h"
+#include "driver/program.h"
+#include "driver/screen_pixels.h"
+#include "driver/screenshot.h"
+#include "driver/text.h"
+#include "driver/tray_icon.h"
+#include "driver/wait.h"
+#include "driver/window.h"
+#include "driver/window_search.h"
+#include "platform/ansi_code_page.h"
+#include "product/agent_window_class.h"
+
+namespace horalink::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tray menu's items, counted without the separator lines.
+enum TMenuIndex { kOpenLog = 0, kClearLog, kAbout, kConfigurator, kDateTime, kExit };
+
+constexpr char kViewerCaption[] = "Просмотр отчета";
+constexpr char kAboutCaption[] = "О программе...";
+
+std::string ChronydPort() {
+  const char* port = std::getenv("HORALINK_E2E_SNTP_PORT");
+  return port != nullptr ? port : "";
+}
+
+// A loopback UDP port where nobody answers.
+std::string SilentPort() { return "9"; }
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The lines of a CR LF file; a missing file has none.
+std::vector<std::string> FileLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  const std::string bytes = FileBytes(path);
+  for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The Agent's pictures in the notification area: it is the only icon there.
+RECT TrayPicture() {
+  const RECT area = TTrayIcon::NotificationArea();
+  const int icon_size = GetSystemMetrics(SM_CXSMICON) + 4;
+  return RECT{area.right - icon_size, area.top, area.right, area.bottom};
+}
+
+// The suffix of this run's screenshots: the prefix's DPI.
+std::string DpiSuffix() {
+  const char* dpi = std::getenv("HORALINK_E2E_DPI");
+  return std::string("-") + (dpi != nullptr ? dpi : "96") + "dpi";
+}
+
+class AgentE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(ChronydPort().empty()) << "the runner was not asked for a time server";
+    const auto stamp = std::to_string(GetTickCount64()) + "-" + std::to_string(GetCurrentProcessId());
+    root_ = fs::temp_directory_path() / ("horalink-agent-" + stamp);
+    install_ = root_ / "Horalink";
+    working_ = root_ / "elsewhere";
+    fs::create_directories(install_);
+    fs::create_directories(working_);
+    fs::copy_file(fs::path(Wide(PathNextToTest("HoralinkAgent.exe"))), install_ / "HoralinkAgent.exe");
+  }
+
+  void TearDown() override {
+    if (agent_ && agent_->Running()) agent_->Terminate();
+    agent_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // Settings.ini beside the Agent: the chronyd unless another port is given.
+  void Settings(const std::string& more, const std::string& port = ChronydPort()) {
+    std::ofstream file(install_ / "Settings.ini", std::ios::binary);
+    file << "[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=" << port << "\r\nLastTimeOut=1000\r\n" << more;
+  }
+
+  // Starts the Agent from the other working directory; waits for its icon.
+  void StartAgent(const std::string& arguments = "") {
+    agent_ = std::make_unique<TProgram>(Utf8((install_ / "HoralinkAgent.exe").wstring()), arguments,
+                                        Utf8(working_.wstring()));
+    icon_ = std::make_unique<TTrayIcon>(TTrayIcon::Find("TrayIcon", agent_->ProcessId()));
+  }
+
+  fs::path LogPath() const { return install_ / "Log.txt"; }
+  bool WaitForLogLines(size_t count, int timeout_ms = 15000) {
+    return WaitUntil([&] { return FileLines(LogPath()).size() >= count; }, timeout_ms);
+  }
+  DWORD Process() const { return agent_->ProcessId(); }
+
+  fs::path root_, install_, working_;
+  std::unique_ptr<TProgram> agent_;
+  std::unique_ptr<TTrayIcon> icon_;
+};
+
+TEST_F(AgentE2e, IntervalModeWritesSuccessLinesBesideTheExecutable) {
+  Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\n");
+  StartAgent();
+  ASSERT_TRUE(WaitForLogLines(1)) << FileBytes(LogPath());
+  // The next attempt comes 15 s after the first.
+  ASSERT_TRUE(WaitForLogLines(2, 25000)) << FileBytes(LogPath());
+  const std::regex line(platform::Utf8ToAnsi("\\d{2}\\.\\d{2}\\.\\d{4}  \\d{1,2}:\\d{2}:\\d{2}  "
+                                             "Время успешно синхронизировано"));
+  for (const std::string& logged : FileLines(LogPath())) {
+    EXPECT_TRUE(std::regex_match(logged, line)) << logged;
+  }
+  EXPECT_EQ(FileBytes(LogPath()).back(), '\n');
+  EXPECT_FALSE(fs::exists(working_ / "Log.txt"));
+}
+
+TEST_F(AgentE2e, OnStartSyncsOnceAndNoArgumentNotAtAll) {
+  Settings("SyncMethod=4\r\n");
+  StartAgent("/onstart");
+  ASSERT_TRUE(WaitForLogLines(1));
+  Sleep(1500);
+  EXPECT_EQ(FileLines(LogPath()).size(), 1u);
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+
+  fs::remove(LogPath());
+  StartAgent();
+  SyncWith(icon_->CallbackWindow());
+  Sleep(1500);
+  EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(AgentE2e, ASilentServerGivesTheFailureLineTheErrorBalloonAndTheFlash) {
+  Settings("SyncMethod=2\r\nLastTimeOut=300\r\nFlashInterval=30\r\n", SilentPort());
+  StartAgent();
+  ASSERT_TRUE(WaitForLogLines(1));
+  EXPECT_TRUE(std::regex_match(FileLines(LogPath())[0],
+                               std::regex(platform::Utf8ToAnsi(".*  Время не синхронизировано"))));
+  TTrayIcon::WaitForBalloon(15000);
+  // The icon alternates between its two pictures.
+  std::set<uint64_t> seen;
+  for (int i = 0; i < 20 && seen.size() < 2; ++i) {
+    seen.insert(ScreenFingerprint(TrayPicture()));
+    Sleep(100);
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(TMessageBox::IsOpen("Horalink Agent v1.0", Process()));
+}
+
+TEST_F(AgentE2e, TheTrayMenuAndTheDoubleClick) {
+  Settings("SyncMethod=4\r\n");
+  StartAgent("/onstart");
+  ASSERT_TRUE(WaitForLogLines(1));
+
+  icon_->RightClick().Choose(kOpenLog);
+  TWindow viewer = agent_->WaitForWindow(kViewerCaption);
+  EXPECT_EQ(viewer.Control("Memo1").Text(), platform::AnsiToUtf8(FileBytes(LogPath())));
+  ASSERT_TRUE(viewer.Control("Button1").Click());
+  EXPECT_TRUE(WaitUntil([&] { return !viewer.Exists(); }));
+
+  icon_->RightClick().Choose(kClearLog);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(LogPath()) && fs::file_size(LogPath()) == 0; }));
+  EXPECT_EQ(FindTopLevelWindow([&](HWND window) { return OwnedBy(window, Process()) && IsWindowVisible(window) &&
+                                                         WindowText(window) == kViewerCaption; }),
+            nullptr);
+
+  icon_->DoubleClick();
+  TWindow empty_viewer = agent_->WaitForWindow(kViewerCaption);
+  EXPECT_EQ(empty_viewer.Control("Memo1").Text(), "");
+  empty_viewer.Close();
+
+  icon_->RightClick().Choose(kAbout);
+  TWindow about = agent_->WaitForWindow(kAboutCaption);
+  EXPECT_EQ(about.Control("Label1").Text(), "Horalink Agent  версия 1.0");
+  ASSERT_TRUE(about.Control("Button1").Click());
+  EXPECT_TRUE(WaitUntil([&] { return !about.Exists(); }));
+
+  // The Configurator beside the Agent (here a stand-in) starts by its full path.
+  fs::copy_file(fs::path(Wide(PathNextToTest("gallery.exe"))), install_ / "Horalink.exe");
+  icon_->RightClick().Choose(kConfigurator);
+  TWindow configurator = TWindow::FindTopLevel("Галерея элементов");
+  const DWORD configurator_process = configurator.ProcessId();
+  HANDLE started = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, configurator_process);
+  ASSERT_NE(started, nullptr);
+  TerminateProcess(started, 0);
+  WaitForSingleObject(started, 5000);
+  CloseHandle(started);
+
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+  EXPECT_EQ(agent_->ExitCode(), 0u);
+  EXPECT_FALSE(IsWindow(icon_->CallbackWindow()));
+}
+
+TEST_F(AgentE2e, AWmCloseToTheTrayWindowEndsTheAgentWithItsWindows) {
+  Settings("SyncMethod=0\r\n");
+  StartAgent();
+  icon_->DoubleClick();
+  agent_->WaitForWindow(kViewerCaption);
+  const HWND tray_window = FindTopLevelWindow([&](HWND window) {
+    return OwnedBy(window, Process()) && ClassName(window) == product::kAgentWindowClass;
+  });
+  ASSERT_NE(tray_window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(tray_window));
+  const uint64_t with_icon = ScreenFingerprint(TrayPicture());
+  PostMessageW(tray_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(agent_->WaitForExit());
+  EXPECT_EQ(agent_->ExitCode(), 0u);
+  // The icon left the notification area with it.
+  EXPECT_TRUE(WaitUntil([&] { return ScreenFingerprint(TrayPicture()) != with_icon; }, 3000));
+}
+
+// The screenshots to look at, at this prefix's DPI.
+class AgentScreens : public AgentE2e {};
+
+TEST_F(AgentScreens, MenuBalloonsViewerAndAbout) {
+  Settings("SyncMethod=4\r\n");
+  StartAgent("/onstart");
+  ASSERT_TRUE(WaitForLogLines(1));
+  const RECT info = TTrayIcon::WaitForBalloon(15000);
+  TakeScreenshot("agent-balloon-info" + DpiSuffix(), Grown(Union(info, TrayPicture()), 4));
+
+  TPopupMenu menu = icon_->RightClick();
+  TakeScreenshot("agent-tray-menu" + DpiSuffix(), Grown(menu.ScreenRect(), 4));
+  menu.Choose(kOpenLog);
+  TWindow viewer = agent_->WaitForWindow(kViewerCaption);
+  viewer.Sync();
+  TakeScreenshot("agent-viewer" + DpiSuffix(), Grown(viewer.ScreenRect(), 2));
+  viewer.Close();
+
+  icon_->RightClick().Choose(kAbout);
+  TWindow about = agent_->WaitForWindow(kAboutCaption);
+  about.Sync();
+  TakeScreenshot("agent-about" + DpiSuffix(), Grown(about.ScreenRect(), 2));
+  about.Close();
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+
+  // A second Agent whose server is silent shows the error balloon.
+  Settings("SyncMethod=4\r\nLastTimeOut=300\r\n", SilentPort());
+  StartAgent("/onstart");
+  const RECT error = TTrayIcon::WaitForBalloon(15000);
+  TakeScreenshot("agent-balloon-error" + DpiSuffix(), Grown(Union(error, TrayPicture()), 4));
+}
+
+}  // namespace
+}  // namespace horalink::e2e
