@@ -45,27 +45,30 @@ for suffix in win64 win32; do
   guide=$(unzip -p "$zip" Horalink/Readme.txt)
   if [ "$(grep -c $'\r$' <<<"$guide")" != "$(wc -l <<<"$guide")" ]; then
     fail "$suffix zip: the guide's lines do not all end in CR LF"
-  elif ! iconv -f CP1251 -t UTF-8 <<<"$guide" | grep -q 'Settings.ini' ||
-       ! iconv -f CP1251 -t UTF-8 <<<"$guide" | grep -q 'Удаление'; then
+  elif ! grep -q 'Settings.ini' <<<"$(iconv -f CP1251 -t UTF-8 <<<"$guide")" ||
+       ! grep -q 'Удаление' <<<"$(iconv -f CP1251 -t UTF-8 <<<"$guide")"; then
     fail "$suffix zip: the guide is not the Windows-1251 Russian guide"
   fi
 done
 passed "zips hold exactly the programs and the guide"
 
 # The x86 package installs into the 32-bit Program Files and the x64 one
-# into the 64-bit one, with 64-bit components.
-msiinfo export "$work/v1/Horalink-1.0-win32.msi" Directory | grep -q $'^INSTALLDIR\tProgramFilesFolder\t' ||
+# into the 64-bit one, with 64-bit components. (Tables are read whole
+# first: grep -q on a pipe would end msiinfo early.)
+table() { msiinfo export "$1" "$2" | tr -d '\r'; }
+grep -q $'^INSTALLDIR\tProgramFilesFolder\t' <<<"$(table "$work/v1/Horalink-1.0-win32.msi" Directory)" ||
   fail "x86 MSI does not install into ProgramFilesFolder"
-msiinfo export "$v1" Directory | grep -q $'^INSTALLDIR\tProgramFiles64Folder\t' ||
+grep -q $'^INSTALLDIR\tProgramFiles64Folder\t' <<<"$(table "$v1" Directory)" ||
   fail "x64 MSI does not install into ProgramFiles64Folder"
-msiinfo export "$v1" Component | grep -q $'^Configurator\t[^\t]*\tINSTALLDIR\t256\t' ||
+grep -q $'^Configurator\t[^\t]*\tINSTALLDIR\t256\t' <<<"$(table "$v1" Component)" ||
   fail "x64 MSI's components are not 64-bit"
 # The entry in Programs and Features takes its icon from the Configurator.
-msiinfo export "$v1" Property | grep -q $'^ARPPRODUCTICON\tHoralink.exe' && msiinfo streams "$v1" | grep -q 'Icon.Horalink.exe' ||
+grep -q $'^ARPPRODUCTICON\tHoralink.exe$' <<<"$(table "$v1" Property)" &&
+  grep -q 'Icon.Horalink.exe' <<<"$(msiinfo streams "$v1")" ||
   fail "x64 MSI has no icon for Programs and Features"
 
 # --- The rights, read from the package: Wine does not enforce them.
-msiinfo export "$v1" MsiLockPermissionsEx | tr -d '\r' >"$work/locks.txt"
+table "$v1" MsiLockPermissionsEx >"$work/locks.txt"
 python3 "$here/check_sddl.py" "$work/locks.txt" || fail "the MSI's rights in the install folder"
 passed "MSIs: install folders, 64-bit components, icon, rights in the install folder"
 
