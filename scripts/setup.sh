@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Installs what a README command needs on Debian 12: "run" for the run
-# command (build horalink-sync natively, ask a local chronyd), "test" for
-# the test command (adds the cross compilers, GoogleTest, Wine, Xvfb, clang
-# and the Russian locale). As root it installs the missing packages;
-# otherwise it prints the exact apt-get line and stops.
-# Usage: scripts/setup.sh [run|test]
+# command (the cross compilers and GoogleTest for the Windows programs and
+# the driver that presses their buttons, Wine, Xvfb, the Russian locale, a
+# local chronyd), "package" for scripts/package.sh (the cross compilers,
+# wixl and zip), "test" for the test command (all of that, clang and the
+# rest). As root it installs the missing packages; otherwise it prints the
+# exact apt-get line and stops.
+# Usage: scripts/setup.sh [run|package|test]
 set -euo pipefail
 
 purpose=${1:-test}
 case "$purpose" in
-  run|test) ;;
-  *) echo "Usage: scripts/setup.sh [run|test]" >&2; exit 2 ;;
+  run|package|test) ;;
+  *) echo "Usage: scripts/setup.sh [run|package|test]" >&2; exit 2 ;;
 esac
 
 # The icons are rendered at build time (rsvg-convert, icotool).
 packages=(cmake ninja-build g++ chrony librsvg2-bin icoutils)
-if [ "$purpose" = test ]; then
-  packages+=(
-    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    googletest libgtest-dev python3 locales
-    wine wine64 clang libclang-rt-14-dev
-    xvfb xauth imagemagick x11-utils procps fonts-wine
-  )
-fi
+# The Windows programs: cross compilers; configuring the Windows trees also
+# builds GoogleTest from its sources.
+cross=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest libgtest-dev)
+# Running them: Wine with its fonts, a virtual display, screenshots, and the
+# Russian locale for the ANSI code page 1251.
+wine=(wine wine64 fonts-wine xvfb xauth imagemagick x11-utils procps python3 locales)
+installer=(wixl msitools zip unzip python3)
+case "$purpose" in
+  run) packages+=("${cross[@]}" "${wine[@]}") ;;
+  package) packages+=("${cross[@]}" "${installer[@]}") ;;
+  test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -66,7 +72,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The Russian locale gives Wine the ANSI code page 1251.
-if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+if [ "$purpose" != package ] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
   if [ "$(id -u)" != 0 ]; then
     echo "The ru_RU.UTF-8 locale is missing. Generate it with:" >&2
     echo "  sudo sh -c \"sed -i 's/^# *ru_RU.UTF-8/ru_RU.UTF-8/' /etc/locale.gen && locale-gen\"" >&2

@@ -5,7 +5,9 @@ set -euo pipefail
 : "${HORALINK_WINEPREFIX:?the prefix folder}"
 export WINEPREFIX=$HORALINK_WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer
+# No Mono or Gecko installer, and no menu entries on the Linux desktop for
+# the shortcuts an installer makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 export TZ=${TZ:-Europe/Moscow}
 

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Builds one Windows Installer package of Horalink with wixl and adds, with
+# msibuild, what wixl cannot write: the initial Settings.ini from public
+# properties (IniFile, conditioned components), the rights users get on the
+# install folder and the programs (MsiLockPermissionsEx), and the clean-up at
+# uninstall (Settings.ini, Log.txt, leftover temporary files, the folder and
+# the autostart value "Horalink 1.0" under both Run keys).
+#
+# Usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi
+#   ARCH     x64 or x86
+#   VERSION  the product version, three numbers (1.0.0); a higher one
+#            upgrades a lower one
+#   MAKER    the maker's name (Programs and Features' "Publisher")
+#   BIN_DIR  the folder holding Horalink.exe and HoralinkAgent.exe
+set -euo pipefail
+[ $# = 5 ] || { echo "usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi" >&2; exit 2; }
+arch=$1 version=$2 maker=$3 bin=$4 output=$5
+
+case "$arch" in
+  x64) program_files=ProgramFiles64Folder system_folder=System64Folder win64=yes
+       upgrade_code=AD7B0281-5E7B-4FB2-B171-5919A4B78B47 ;;
+  x86) program_files=ProgramFilesFolder system_folder=SystemFolder win64=no
+       upgrade_code=EE370AEE-F0D4-470E-9E1F-59CA7CBEB51A ;;
+  *) echo "make-msi.sh: ARCH is x64 or x86, not $arch" >&2; exit 2 ;;
+esac
+# wixl and msibuild 0.101 garble or crash on text outside ASCII in the
+# package's tables, so every text in the package is ASCII.
+LC_ALL=C
+[[ "$maker" =~ ^[\ -~]+$ ]] || { echo "make-msi.sh: the maker's name must be ASCII for the MSI (wixl 0.101 garbles other text): $maker" >&2; exit 2; }
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "make-msi.sh: VERSION is three numbers, not $version" >&2; exit 2; }
+for program in Horalink.exe HoralinkAgent.exe; do
+  [ -f "$bin/$program" ] || { echo "make-msi.sh: no $bin/$program" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Component codes are fixed for each architecture and component, so that a
+# newer package's components are the same components as an older one's.
+component_guid() {
+  python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID("01B9ED20-16AB-4BEC-B797-A2A1990161E8"), sys.argv[1])).upper())' \
+    "$arch/$1"
+}
+xml_escape() {
+  printf '%s' "$1" | sed -e 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g'
+}
+
+# The public properties that write the initial Settings.ini: the property,
+# its key in [Settings], the condition a given value must meet and what the
+# refusal says. An absent property writes nothing, so the programs' defaults
+# (or, on an upgrade, the settings already there) stay.
+properties=(
+  "SERVER|LastServer||"
+  "PORT|LastPort|PORT >= 1 AND PORT <= 65535|a port number, an integer from 1 to 65535"
+  "TIMEOUT|LastTimeOut|TIMEOUT >= 1 AND TIMEOUT <= 9999|the reply timeout in milliseconds, an integer from 1 to 9999"
+  "SYNCMETHOD|SyncMethod|SYNCMETHOD >= 0 AND SYNCMETHOD <= 4|the schedule mode, an integer from 0 to 4"
+  "INTERVAL|MinutesTimerInterval|INTERVAL >= 1 AND INTERVAL <= 99999|the period in seconds, an integer from 1 to 99999"
+  "SYNCHOURS|SyncHours|SYNCHOURS >= 0 AND SYNCHOURS <= 23|the hour of the daily sync, an integer from 0 to 23"
+  "SYNCMINUTES|SyncMinutes|SYNCMINUTES >= 0 AND SYNCMINUTES <= 59|the minute of the daily sync, an integer from 0 to 59"
+  "SHOWTRAYICON|ShowTrayIcon|SHOWTRAYICON >= 0 AND SHOWTRAYICON <= 1|1 (show the tray icon) or 0"
+)
+
+# --- The package as far as wixl writes it.
+maker_xml=$(xml_escape "$maker")
+{
+  cat <<WXS
+<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Horalink" Language="1049" Codepage="1251" Version="$version"
+           Manufacturer="$maker_xml" UpgradeCode="$upgrade_code">
+    <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
+             Description="Horalink $version" Manufacturer="$maker_xml"/>
+    <Media Id="1" Cabinet="horalink.cab" EmbedCab="yes"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version of Horalink is already installed."/>
+    <Icon Id="Horalink.exe" SourceFile="Horalink.exe"/>
+    <Property Id="ARPPRODUCTICON" Value="Horalink.exe"/>
+    <Property Id="ARPNOMODIFY" Value="1"/>
+WXS
+  for entry in "${properties[@]}"; do
+    IFS='|' read -r property key condition meaning <<<"$entry"
+    [ -n "$condition" ] || continue
+    printf '    <Condition Message="%s">%s</Condition>\n' \
+      "$(xml_escape "Bad value $property=\"[$property]\": expected $meaning. Nothing was installed.")" \
+      "$(xml_escape "NOT $property OR ($condition)")"
+  done
+  cat <<WXS
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="$program_files">
+        <Directory Id="INSTALLDIR" Name="Horalink">
+          <Component Id="Configurator" Guid="$(component_guid Configurator)" Win64="$win64">
+            <File Id="Horalink.exe" Source="Horalink.exe" KeyPath="yes"/>
+            <CreateFolder/>
+            <Shortcut Id="ConfiguratorShortcut" Directory="ProgramMenuFolder" Name="Horalink"
+                      Target="[#Horalink.exe]" WorkingDirectory="INSTALLDIR"/>
+          </Component>
+          <Component Id="Agent" Guid="$(component_guid Agent)" Win64="$win64">
+            <File Id="HoralinkAgent.exe" Source="HoralinkAgent.exe" KeyPath="yes"/>
+            <Shortcut Id="AgentShortcut" Directory="ProgramMenuFolder" Name="Horalink Agent"
+                      Target="[#HoralinkAgent.exe]" WorkingDirectory="INSTALLDIR"/>
+          </Component>
+WXS
+  for key in "${properties[@]#*|}" LockPort; do
+    key=${key%%|*}
+    printf '          <Component Id="Ini%s" Guid="%s" Win64="%s"><CreateFolder/></Component>\n' \
+      "$key" "$(component_guid "Ini$key")" "$win64"
+  done
+  cat <<WXS
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramMenuFolder"/>
+      <Directory Id="$system_folder"/>
+    </Directory>
+    <Feature Id="Complete" Level="1">
+      <ComponentRef Id="Configurator"/>
+      <ComponentRef Id="Agent"/>
+WXS
+  for key in "${properties[@]#*|}" LockPort; do
+    printf '      <ComponentRef Id="Ini%s"/>\n' "${key%%|*}"
+  done
+  cat <<WXS
+    </Feature>
+  </Product>
+</Wix>
+WXS
+} >"$work/horalink.wxs"
+# wixl takes the files by names relative to its working folder.
+cp "$bin/Horalink.exe" "$bin/HoralinkAgent.exe" "$work/"
+output=$(realpath -m "$output")
+rm -f "$output"
+(cd "$work" && wixl -a "$arch" -o "$output" horalink.wxs) 2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; exit 1; }
+
+# --- What wixl cannot write, added with msibuild.
+query() { msibuild "$output" -q "$1"; }
+# An .idt table: column names, column types, table name and keys, then rows.
+write_idt() {
+  local file=$work/$1.idt
+  shift
+  printf '%s\r\n' "$@" >"$file"
+  msibuild "$output" -i "$file"
+}
+tab=$'\t'
+
+# The initial Settings.ini: one component per property, installed only when
+# the property is given; each writes its key (Action 0: add or replace the
+# line). RemoveIniValues is not scheduled: these lines are the user's
+# settings from then on, kept by an upgrade; the uninstall deletes the file.
+ini_rows=()
+for entry in "${properties[@]}"; do
+  IFS='|' read -r property key condition meaning <<<"$entry"
+  query "UPDATE Component SET Condition = '$property' WHERE Component = 'Ini$key'"
+  ini_rows+=("Ini$key${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
+done
+# A port other than 123 also clears the Configurator's "Стандартный" box
+# (LockPort), which would otherwise show 123, use it and write it back over
+# the given port when the Configurator is next closed.
+query "UPDATE Component SET Condition = 'PORT AND PORT <> 123' WHERE Component = 'IniLockPort'"
+ini_rows+=("IniLockPort${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}LockPort${tab}0${tab}0${tab}IniLockPort")
+write_idt IniFile \
+  "IniFile${tab}FileName${tab}DirProperty${tab}Section${tab}Key${tab}Value${tab}Action${tab}Component_" \
+  "s72${tab}l255${tab}S72${tab}l96${tab}l128${tab}l255${tab}i2${tab}s72" \
+  "IniFile${tab}IniFile" \
+  "${ini_rows[@]}"
+
+# Rights in the install folder (SDDL, Windows Installer 5). Users may list
+# the folder and add files to it (FILE_ADD_FILE, for the temporary file of a
+# one-step replace), nothing more on the folder itself: no subfolders, no
+# "delete subfolders and files", no change of its rights. Files made there
+# later (Settings.ini, Log.txt, the temporary files) inherit "modify" for
+# users, so any user may replace or delete them. The programs keep explicit,
+# protected rights: users read and execute them only. SYSTEM and the
+# administrators have full control everywhere. The folder's rights are
+# protected too, so nothing is inherited from Program Files.
+folder_sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200ab;;;BU)(A;OIIO;0x1301bf;;;BU)'
+program_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)'
+write_idt MsiLockPermissionsEx \
+  "MsiLockPermissionsEx${tab}LockObject${tab}Table${tab}SDDLText${tab}Condition" \
+  "s72${tab}s72${tab}s32${tab}s0${tab}S255" \
+  "MsiLockPermissionsEx${tab}MsiLockPermissionsEx" \
+  "LockInstallFolder${tab}INSTALLDIR${tab}CreateFolder${tab}$folder_sddl${tab}" \
+  "LockConfigurator${tab}Horalink.exe${tab}File${tab}$program_sddl${tab}" \
+  "LockAgent${tab}HoralinkAgent.exe${tab}File${tab}$program_sddl${tab}"
+
+# Uninstall: the files the programs made in the folder and the folder itself.
+# Their folder is named by a property set only for a real removal, not for
+# the removal of an older version during an upgrade, so an upgrade keeps
+# Settings.ini, Log.txt and the autostart value. An upgrade removes the older
+# version by naming its one feature (REMOVE="Complete"), while a real
+# uninstall removes ALL: Wine's installer does not set UPGRADINGPRODUCTCODE
+# for the older version's removal, so that alone would not tell them apart.
+query "UPDATE Upgrade SET Remove = 'Complete' WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'"
+cleanup_condition='REMOVE="ALL" AND NOT UPGRADINGPRODUCTCODE'
+write_idt RemoveFile \
+  "FileKey${tab}Component_${tab}FileName${tab}DirProperty${tab}InstallMode" \
+  "s72${tab}s72${tab}L255${tab}s72${tab}i2" \
+  "RemoveFile${tab}FileKey" \
+  "CleanSettings${tab}Configurator${tab}Settings.ini${tab}HORALINK_CLEANUP_DIR${tab}2" \
+  "CleanLog${tab}Configurator${tab}Log.txt${tab}HORALINK_CLEANUP_DIR${tab}2" \
+  "CleanTemporary${tab}Configurator${tab}hlk*.tmp${tab}HORALINK_CLEANUP_DIR${tab}2" \
+  "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
+
+# The autostart value the Configurator may have made, under the machine's
+# Run key (deferred, as the installer's own account) and under the Run key of
+# the user who uninstalls (deferred, as that user), with the system's
+# reg.exe of the package's architecture; a missing value is no error
+# (type 34 + 64 continue on error + 1024 deferred [+ 2048 no impersonation]).
+run_key='Software\Microsoft\Windows\CurrentVersion\Run'
+reg="\"[$system_folder]reg.exe\" delete"
+write_idt CustomAction \
+  "Action${tab}Type${tab}Source${tab}Target${tab}ExtendedType" \
+  "s72${tab}i2${tab}S72${tab}S255${tab}I4" \
+  "CustomAction${tab}Action" \
+  "SetInstallLocation${tab}51${tab}ARPINSTALLLOCATION${tab}[INSTALLDIR]${tab}" \
+  "SetCleanupFolder${tab}51${tab}HORALINK_CLEANUP_DIR${tab}[INSTALLDIR]${tab}" \
+  "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
+  "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}"
+
+msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
+mapfile -t sequence <"$work/sequence.txt"
+write_idt InstallExecuteSequence "${sequence[@]}" \
+  "SetInstallLocation${tab}${tab}1005" \
+  "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
+  "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
+  "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
+  "WriteIniValues${tab}${tab}5100"
+
+# The summary information: the maker as author, the Russian language.
+msibuild "$output" -s "Horalink $version" "$maker" "$arch;1049"
+
+# The properties reach the installing account's part of the install even
+# when a standard user's install is elevated.
+secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
+for entry in "${properties[@]}"; do secure+=";${entry%%|*}"; done
+query "UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'"

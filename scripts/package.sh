@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Writes the release packages to dist/: for x64 and x86 a zip (both programs
+# and a short user guide in Russian) and a Windows Installer package built
+# with wixl (packaging/make-msi.sh). Builds the programs with the win64 and
+# win32 presets first, unless told to take them as they are.
+#
+# Usage: scripts/package.sh [--no-build] [--arch x64|x86] [--version X.Y.Z]
+#                           [--out DIR] [--build64 DIR] [--build32 DIR]
+#   --no-build     package the programs already built (the test command
+#                  builds every preset itself)
+#   --arch         one architecture only (default: both)
+#   --version      the MSI's product version (default: the project's
+#                  version with a third number 0); it also names the files
+#   --out          where the packages go (default: dist)
+#   --build64/32   the build trees to take the programs from (default:
+#                  build/win64, build/win32)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+build=1
+arches=(x64 x86)
+version=
+out=dist
+declare -A build_dir=([x64]=build/win64 [x86]=build/win32)
+declare -A preset=([x64]=win64 [x86]=win32)
+declare -A suffix=([x64]=win64 [x86]=win32)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build=0; shift ;;
+    --arch) arches=("$2"); shift 2 ;;
+    --version) version=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --build64) build_dir[x64]=$2; shift 2 ;;
+    --build32) build_dir[x86]=$2; shift 2 ;;
+    *) echo "package.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+for arch in "${arches[@]}"; do
+  case "$arch" in x64|x86) ;; *) echo "package.sh: --arch is x64 or x86" >&2; exit 2 ;; esac
+done
+
+if [ "$build" = 1 ]; then
+  bash scripts/setup.sh package
+  for arch in "${arches[@]}"; do
+    cmake --preset "${preset[$arch]}" >/dev/null
+    cmake --build "${build_dir[$arch]}" --target Horalink HoralinkAgent
+  done
+fi
+
+# A value of the build tree's CMake cache.
+cache_value() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" | head -n1
+}
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for arch in "${arches[@]}"; do
+  tree=${build_dir[$arch]}
+  [ -f "$tree/CMakeCache.txt" ] || { echo "package.sh: $tree is not a configured build tree" >&2; exit 1; }
+  for program in Horalink.exe HoralinkAgent.exe; do
+    [ -f "$tree/bin/$program" ] || { echo "package.sh: $tree/bin/$program is missing; build it first" >&2; exit 1; }
+  done
+  maker=$(cache_value "$tree" HORALINK_MAKER_COMPANY)
+  project_version=$(cache_value "$tree" CMAKE_PROJECT_VERSION)
+  product_version=${version:-$project_version.0}
+  name_version=${version:-$project_version}
+  name=Horalink-$name_version-${suffix[$arch]}
+
+  # The zip: one folder holding the programs and the guide, which is
+  # Windows-1251 text with CR LF line ends like the programs' own files.
+  stage=$work/$arch/Horalink
+  mkdir -p "$stage"
+  cp "$tree/bin/Horalink.exe" "$tree/bin/HoralinkAgent.exe" "$stage/"
+  iconv -f UTF-8 -t CP1251 "$source_dir/packaging/Readme.txt" | sed 's/$/\r/' >"$stage/Readme.txt"
+  rm -f "$out/$name.zip"
+  (cd "$work/$arch" && zip -q -X -r "$out/$name.zip" Horalink)
+
+  bash "$source_dir/packaging/make-msi.sh" "$arch" "$product_version" "$maker" "$tree/bin" "$out/$name.msi"
+  echo "$out/$name.zip"
+  echo "$out/$name.msi"
+done
