@@ -1,10 +1,13 @@
 // Horalink.exe, the Configurator: the real services and windows on the Win32 backend.
 #include "configurator/program.h"
+#include "platform/dll_search.h"
 #include "platform/services.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/windows_api.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all: no DLL from the program's own folder, where users may create files.
+  horalink::platform::RestrictDllSearchToSystemFolder();
   horalink::ui::win32::TWin32Backend backend;
   horalink::ui::TApplication application(backend);
   horalink::platform::TSystemServices services;
