@@ -1,0 +1,81 @@
+// The time service's names and its one request and reply on the local pipe:
+// "SYNC <host> <port> <timeout ms>\n" asks for one SNTP exchange and a clock
+// set; "OK <offset s> <delay s>\n" or "REFUSED <reason>\n" answers it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace horalink::platform {
+
+// The service as the service manager knows it.
+inline constexpr char kTimeServiceName[] = "HoralinkTimeService";
+inline constexpr char kTimeServiceDisplayName[] = "Horalink Time Service";
+// The local pipe the service answers on.
+inline constexpr char kTimeServicePipeName[] = R"(\\.\pipe\HoralinkTimeService)";
+// The machine policy: under HKEY_LOCAL_MACHINE, a REG_SZ listing the servers
+// the service may be asked to use (see time_service_policy.h).
+inline constexpr char kTimeServicePolicyKey[] = R"(SOFTWARE\Horalink)";
+inline constexpr char kAllowedServersValue[] = "AllowedServers";
+
+// The longest request and reply, line end included; a longer request is refused unread.
+inline constexpr size_t kMaxRequestBytes = 300;
+inline constexpr size_t kMaxReplyBytes = 128;
+// The longest host name a request carries.
+inline constexpr size_t kMaxHostBytes = 255;
+
+// One request: synchronise the clock with this server.
+struct TSyncRequest {
+  std::string Host;    // 1..255 characters from '!' to '~'
+  int Port = 123;      // 0..65535
+  int TimeoutMs = 0;   // 0..2147483647, as the client's receive timeout
+};
+
+enum class TRequestStatus { Good, TooLong, Malformed, UnknownVerb };
+
+struct TParsedRequest {
+  TRequestStatus Status = TRequestStatus::Malformed;
+  TSyncRequest Request;  // meaningful when Status is Good
+};
+
+// Reads one request as received (its line end included).
+TParsedRequest ParseRequest(std::string_view text);
+
+// The request's text; nothing when a field cannot be carried (a host that is
+// empty, too long or has a blank or a character outside printable ASCII; a
+// port or timeout out of range).
+std::optional<std::string> FormatRequest(const TSyncRequest& request);
+
+// Why the service did not set the clock; each has one word on the wire.
+enum class TRefusal {
+  TooLong,        // "too-long"
+  Malformed,      // "malformed"
+  UnknownVerb,    // "unknown-verb"
+  NotAllowed,     // "not-allowed": the server is not on the machine's list
+  NoReply,        // "no-reply"
+  ShortReply,     // "short-reply"
+  UnusableReply,  // "unusable-reply"
+  ClockNotSet,    // "clock-not-set"
+  NetworkError,   // "network-error": the name did not resolve or the socket failed
+};
+
+// One reply: the clock was set (offset and round-trip delay in seconds) or refused.
+struct TSyncReply {
+  bool Ok = false;
+  double OffsetSeconds = 0;
+  double DelaySeconds = 0;
+  TRefusal Reason = TRefusal::Malformed;  // meaningful when !Ok
+};
+
+// The reply's text, at most kMaxReplyBytes.
+std::string FormatReply(const TSyncReply& reply);
+
+// Reads one reply as received; nothing when it is not a reply of this protocol.
+std::optional<TSyncReply> ParseReply(std::string_view text);
+
+// The wire word of a refusal.
+std::string_view RefusalWord(TRefusal reason);
+
+}  // namespace horalink::platform
