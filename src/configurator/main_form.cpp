@@ -272,7 +272,7 @@ void TForm1::ApplySyncMethod() {
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  TIdSNTP client(services_.Network, services_.Clock);
+  TIdSNTP client(services_.Network, services_.Clock, &services_.TimeService);
   client.Host = Edit1.Text();
   client.Port = settings::TextToInteger(Edit2.Text());
   client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());
