@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -44,16 +43,16 @@ class TTestPipeServer {
     // Wakes a server still waiting for a client.
     const HANDLE wake = CreateFileW(win32::Utf8ToWide(name_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
     CloseHandle(pipe_);
     CloseHandle(stop_);
   }
 
   bool Made() const { return pipe_ != INVALID_HANDLE_VALUE; }
-  // The request as the server read it, once served.
+  // The request as the server read it, once it has served its one client.
   std::string Request() {
-    thread_served_.wait(false);
+    if (thread_.joinable()) thread_.join();
     return request_;
   }
 
@@ -73,8 +72,6 @@ class TTestPipeServer {
       }
       DisconnectNamedPipe(pipe_);
     }
-    thread_served_ = true;
-    thread_served_.notify_all();
   }
 
   std::string name_;
@@ -82,7 +79,6 @@ class TTestPipeServer {
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   HANDLE stop_ = nullptr;
   std::string request_;
-  std::atomic<bool> thread_served_ {false};
   std::thread thread_;
 };
 
