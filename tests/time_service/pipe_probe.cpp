@@ -1,0 +1,115 @@
+// time_service_probe.exe: a raw client of the time service's pipe for the
+// Wine test; sends given bytes and prints what came back, or holds the pipe
+// silent, or prints the pipe's security descriptor.
+// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security
+// TEXT takes \n, \r, \\ and \xHH escapes.
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const wchar_t kPipe[] = LR"(\\.\pipe\HoralinkTimeService)";
+
+std::string Unescape(const char* text) {
+  std::string bytes;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '\\' || p[1] == '\0') {
+      bytes += *p;
+      continue;
+    }
+    ++p;
+    if (*p == 'n') bytes += '\n';
+    else if (*p == 'r') bytes += '\r';
+    else if (*p == 'x' && p[1] != '\0' && p[2] != '\0') {
+      bytes += static_cast<char>(std::strtol(std::string(p + 1, 2).c_str(), nullptr, 16));
+      p += 2;
+    } else bytes += *p;
+  }
+  return bytes;
+}
+
+// Opens the pipe, waiting while the one instance serves someone else.
+HANDLE Connect() {
+  const ULONGLONG give_up = GetTickCount64() + 20000;
+  while (GetTickCount64() < give_up) {
+    HANDLE pipe = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) return pipe;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PIPE_BUSY) WaitNamedPipeW(kPipe, 1000);
+    else Sleep(100);
+  }
+  std::printf("CONNECT-FAILED %lu\n", GetLastError());
+  std::exit(2);
+}
+
+void Send(HANDLE pipe, const std::string& bytes) {
+  DWORD written = 0;
+  if (!WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    std::printf("WRITE-FAILED %lu\n", GetLastError());
+  }
+}
+
+// Reads until the service closes the connection; prints the bytes and the time it took.
+int PrintReply(HANDLE pipe) {
+  const ULONGLONG start = GetTickCount64();
+  std::string reply;
+  char buffer[256];
+  DWORD got = 0;
+  while (reply.find('\n') == std::string::npos && ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    reply.append(buffer, got);
+  }
+  const DWORD error = reply.empty() ? GetLastError() : 0;
+  std::printf("REPLY [%s] error %lu after %llu ms\n", reply.c_str(), error, GetTickCount64() - start);
+  return 0;
+}
+
+int PrintSecurity(HANDLE pipe) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                      nullptr, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) {
+    std::printf("SECURITY-FAILED %lu\n", error);
+    return 1;
+  }
+  LPSTR text = nullptr;
+  ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                       &text, nullptr);
+  std::printf("SDDL %s\n", text != nullptr ? text : "(none)");
+  DWORD flags = 0, out_size = 0, in_size = 0, instances = 0;
+  if (GetNamedPipeInfo(pipe, &flags, &out_size, &in_size, &instances)) {
+    std::printf("PIPE flags %lu instances %lu\n", flags, instances);
+  }
+  LocalFree(text);
+  LocalFree(descriptor);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  HANDLE pipe = Connect();
+  int status = 0;
+  if (command == "send" && argc > 2) {
+    Send(pipe, Unescape(argv[2]));
+    status = PrintReply(pipe);
+  } else if (command == "send-and-close" && argc > 2) {
+    Send(pipe, Unescape(argv[2]));
+    std::printf("CLOSED\n");
+  } else if (command == "silent") {
+    status = PrintReply(pipe);  // says nothing; what comes is the service dropping it
+  } else if (command == "security") {
+    status = PrintSecurity(pipe);
+  } else {
+    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security\n");
+    status = 2;
+  }
+  CloseHandle(pipe);
+  return status;
+}
