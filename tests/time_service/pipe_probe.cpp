@@ -65,7 +65,9 @@ int PrintReply(HANDLE pipe) {
     reply.append(buffer, got);
   }
   const DWORD error = reply.empty() ? GetLastError() : 0;
-  std::printf("REPLY [%s] error %lu after %llu ms\n", reply.c_str(), error, GetTickCount64() - start);
+  std::string shown;  // the line end shown as \n, so the reply stays on one line
+  for (char c : reply) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+  std::printf("REPLY [%s] error %lu after %llu ms\n", shown.c_str(), error, GetTickCount64() - start);
   return 0;
 }
 

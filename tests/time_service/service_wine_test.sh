@@ -28,7 +28,9 @@ export WINEPREFIX=$HORALINK_WINEPREFIX
 chronyd_dir=$work/chronyd
 cleanup() {
   bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
-  wineserver -k 2>/dev/null || true  # this prefix's own wineserver, with the service in it
+  # This prefix's own Wine, started by this test: it ends once the service
+  # has stopped; only a service that would not stop is ended by force.
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -47,7 +49,8 @@ wait_state() {
   return 1
 }
 probe() { bash "$runner" "$bin/time_service_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-reply_of() { sed -n 's/^REPLY \[\(.*\)\] .*/\1/p' <<<"$1" | tr -d '\n'; }
+# The reply a probe printed, its line end shown as \n.
+reply_of() { sed -n 's/^REPLY \[\(.*\)\] .*/\1/p' <<<"$1"; }
 
 install_dir=$WINEPREFIX/drive_c/Horalink
 mkdir -p "$install_dir"
@@ -83,7 +86,7 @@ done
 out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
 reply=$(reply_of "$out")
 echo "allowed server: [$reply]"
-if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})$ ]]; then
+if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
   offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
   awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 && o <= 0.05 && d >= 0 && d <= 1) }' ||
     fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
@@ -93,7 +96,7 @@ fi
 
 # --- A server not on the list: refused, before any exchange.
 reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
-[ "$reply" = "REFUSED not-allowed" ] || fail "a server not on the list got [$reply]"
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "a server not on the list got [$reply]"
 
 # --- Bad requests: each refused with its word.
 long=$(printf 'SYNC %0300d 123 1000' 0)
@@ -101,7 +104,7 @@ for case in "unknown-verb|\x01\x02garbage\xff\n" "malformed|SYNC 127.0.0.1 65536
             "too-long|$long\n" "unknown-verb|sync 127.0.0.1 $port 1000\n"; do
   word=${case%%|*} text=${case#*|}
   reply=$(reply_of "$(probe send "$text")")
-  [ "$reply" = "REFUSED $word" ] || fail "request [${text:0:40}...] got [$reply], expected REFUSED $word"
+  [ "$reply" = "REFUSED $word\\n" ] || fail "request [${text:0:40}...] got [$reply], expected REFUSED $word"
 done
 
 # --- Clients that go or stay silent: dropped without a reply.
