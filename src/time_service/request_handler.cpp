@@ -6,19 +6,10 @@
 #include "platform/time_service_policy.h"
 
 namespace horalink::time_service {
-namespace {
 
 using platform::TRefusal;
 using platform::TRequestStatus;
 using platform::TSyncReply;
-
-TSyncReply Refused(TRefusal reason) {
-  TSyncReply reply;
-  reply.Reason = reason;
-  return reply;
-}
-
-}  // namespace
 
 std::string TRequestHandler::Handle(std::string_view request_text) {
   const std::lock_guard<std::mutex> one_at_a_time(mutex_);
@@ -29,18 +20,18 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text) {
   const platform::TParsedRequest parsed = platform::ParseRequest(request_text);
   switch (parsed.Status) {
     case TRequestStatus::TooLong:
-      return Refused(TRefusal::TooLong);
+      return RefusedReply(TRefusal::TooLong);
     case TRequestStatus::Malformed:
-      return Refused(TRefusal::Malformed);
+      return RefusedReply(TRefusal::Malformed);
     case TRequestStatus::UnknownVerb:
-      return Refused(TRefusal::UnknownVerb);
+      return RefusedReply(TRefusal::UnknownVerb);
     case TRequestStatus::Good:
       break;
   }
   // The list is read afresh for every request, so an administrator's change
   // takes effect without a restart.
   if (!platform::IsServerAllowed(policy_.ReadAllowedServers(), parsed.Request.Host)) {
-    return Refused(TRefusal::NotAllowed);
+    return RefusedReply(TRefusal::NotAllowed);
   }
   return ExchangeOrLast(parsed.Request);
 }
@@ -56,7 +47,7 @@ TSyncReply TRequestHandler::ExchangeOrLast(const platform::TSyncRequest& request
   } catch (const std::exception&) {
     // A name that does not resolve or a socket that fails; anything else
     // thrown is no less a failed exchange to the caller.
-    last_reply_ = Refused(TRefusal::NetworkError);
+    last_reply_ = RefusedReply(TRefusal::NetworkError);
   }
   return last_reply_;
 }

@@ -14,12 +14,6 @@ using platform::TSyncReply;
 
 constexpr double kSecondsPerDay = 86400.0;
 
-TSyncReply Refused(TRefusal reason) {
-  TSyncReply reply;
-  reply.Reason = reason;
-  return reply;
-}
-
 }  // namespace
 
 TSyncReply TSntpExchanger::Exchange(const platform::TSyncRequest& request) {
@@ -34,7 +28,7 @@ TSyncReply TSntpExchanger::Exchange(const platform::TSyncRequest& request) {
   try {
     set = client.SyncClock();
   } catch (const EIdException&) {
-    return Refused(TRefusal::NetworkError);
+    return RefusedReply(TRefusal::NetworkError);
   }
   if (set) {
     TSyncReply reply;
@@ -45,16 +39,16 @@ TSyncReply TSntpExchanger::Exchange(const platform::TSyncRequest& request) {
   }
   switch (client.LastOutcome()) {
     case TQueryOutcome::ShortReply:
-      return Refused(TRefusal::ShortReply);
+      return RefusedReply(TRefusal::ShortReply);
     case TQueryOutcome::Unusable:
-      return Refused(TRefusal::UnusableReply);
+      return RefusedReply(TRefusal::UnusableReply);
     case TQueryOutcome::Usable:
-      return Refused(TRefusal::ClockNotSet);
+      return RefusedReply(TRefusal::ClockNotSet);
     case TQueryOutcome::NoReply:
     case TQueryOutcome::NotRun:
       break;
   }
-  return Refused(TRefusal::NoReply);
+  return RefusedReply(TRefusal::NoReply);
 }
 
 }  // namespace horalink::time_service

@@ -5,6 +5,13 @@
 
 namespace horalink::time_service {
 
+// A reply that refuses for this reason.
+inline platform::TSyncReply RefusedReply(platform::TRefusal reason) {
+  platform::TSyncReply reply;
+  reply.Reason = reason;
+  return reply;
+}
+
 class ISyncExchanger {
  public:
   virtual ~ISyncExchanger() = default;

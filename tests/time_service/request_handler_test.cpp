@@ -52,12 +52,6 @@ TSyncReply Ok(double offset, double delay) {
   return reply;
 }
 
-TSyncReply Refused(TRefusal reason) {
-  TSyncReply reply;
-  reply.Reason = reason;
-  return reply;
-}
-
 class RequestHandlerTest : public ::testing::Test {
  protected:
   FakePolicy policy_;
@@ -112,7 +106,7 @@ TEST_F(RequestHandlerTest, TheListIsReadAfreshForEveryRequest) {
 
 TEST_F(RequestHandlerTest, WithinFifteenSecondsTheLastReplyIsGivenWithoutAnExchange) {
   policy_.List = "*";
-  exchanger_.Replies = {Refused(TRefusal::NoReply), Ok(2, 0.02)};
+  exchanger_.Replies = {RefusedReply(TRefusal::NoReply), Ok(2, 0.02)};
   EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "REFUSED no-reply\n");
   clock_.Now += kMinExchangeIntervalMs - 1;
   // Even for another server: the caller asked too soon and gets the last result.

@@ -99,7 +99,8 @@ reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
 [ "$reply" = 'REFUSED not-allowed\n' ] || fail "a server not on the list got [$reply]"
 
 # --- Bad requests: each refused with its word.
-long=$(printf 'SYNC %0300d 123 1000' 0)
+# Longer than the pipe's buffer too: the client's write waits until the service has read it all.
+long=$(printf 'SYNC %01000d 123 1000' 0)
 for case in "unknown-verb|\x01\x02garbage\xff\n" "malformed|SYNC 127.0.0.1 65536 1000\n" \
             "too-long|$long\n" "unknown-verb|sync 127.0.0.1 $port 1000\n"; do
   word=${case%%|*} text=${case#*|}

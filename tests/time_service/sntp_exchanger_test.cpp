@@ -1,11 +1,11 @@
 // The service's real exchange: TIdSNTP against a scripted server on loopback, with a fake clock.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 #include "platform/system_services.h"
 #include "support/fake_system_clock.h"
+#include "support/ntp_test_times.h"
 #include "support/replay_network.h"
 #include "support/scripted_sntp_server.h"
 #include "time_service/sntp_exchanger.h"
@@ -18,14 +18,8 @@ using platform::TSyncReply;
 using testing::FakeSystemClock;
 using testing::ScriptedSntpServer;
 using testing::TScriptedReply;
-using testing::TScriptedTimestamp;
-
-constexpr double kDay = 86400.0;
-// 2026-06-15 12:00:00.000 local; with the fake clock's zone its NTP seconds are whole.
-constexpr TLocalDateTime kNoon = 46188.5;
-
-uint32_t NtpSecondsOf(TLocalDateTime value) { return static_cast<uint32_t>(std::llround((value - 2.0) * kDay)); }
-uint32_t FractionForMs(int ms) { return static_cast<uint32_t>(std::ceil(ms * 4294967297.0 / 1000.0)); }
+using testing::kNoon;
+constexpr double kDay = testing::kSecondsPerDay;
 
 class SntpExchangerTest : public ::testing::Test {
  protected:
@@ -40,10 +34,7 @@ class SntpExchangerTest : public ::testing::Test {
   // server stamps 10.050 s and 10.060 s after noon: offset 10.005 s, delay 0.090 s.
   TScriptedReply TenSecondsAhead() {
     clock_.Readings = {kNoon, kNoon + 0.100 / kDay};
-    TScriptedReply r;
-    r.Receive = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(50)};
-    r.Transmit = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(60)};
-    return r;
+    return testing::WorkedExampleReply();
   }
 };
 

@@ -122,12 +122,16 @@ void TPipeServer::WaitForClientToClose() {
   // FlushFileBuffers would wait without bound for a client that never reads;
   // instead wait, bounded, for the client to close its end (a read that
   // fails), since DisconnectNamedPipe throws away what it has not read.
-  OVERLAPPED io {};
-  io.hEvent = io_event_;
-  char ignored[16];
-  const BOOL started = ReadFile(pipe_, ignored, sizeof ignored, nullptr, &io);
-  DWORD got = 0;
-  Finish(io, started, got, kReplyDeadlineMs);
+  // Whatever the client still sends meanwhile is read and ignored.
+  const ULONGLONG deadline = GetTickCount64() + kReplyDeadlineMs;
+  char ignored[64];
+  while (MillisecondsUntil(deadline) > 0) {
+    OVERLAPPED io {};
+    io.hEvent = io_event_;
+    const BOOL started = ReadFile(pipe_, ignored, sizeof ignored, nullptr, &io);
+    DWORD got = 0;
+    if (Finish(io, started, got, MillisecondsUntil(deadline)) != TIo::Done) return;
+  }
 }
 
 }  // namespace horalink::time_service
