@@ -9,6 +9,8 @@
 #  - garbage, an over-long request, a client that says nothing, a client that
 #    writes half a request and goes: each dropped or refused, and the next
 #    client still answered;
+#  - the list read from the registry for each request: missing or of
+#    another type allows nothing;
 #  - the pipe's security descriptor as the service set it;
 #  - stop and delete through the service manager.
 # Usage: service_wine_test.sh SOURCE_DIR WIN64_BIN_DIR WORK_DIR
@@ -126,6 +128,19 @@ reply=$(reply_of "$out")
 [[ "$reply" =~ ^OK\  ]] || fail "after the bad clients, an allowed request got [$reply]: $out"
 echo "after the bad clients: [$reply]"
 [ "$(state)" = 4 ] || fail "the service is not RUNNING after the bad clients (state '$(state)')"
+
+# --- The list as the service reads it from the registry, afresh for each
+# request: missing, or not a REG_SZ, allows nothing; entries are trimmed.
+policy_key='HKLM\SOFTWARE\Horalink'
+wine_tool reg delete "$policy_key" /v AllowedServers /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "with no list, 127.0.0.1 got [$reply]"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_EXPAND_SZ /d '127.0.0.1' /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "with a REG_EXPAND_SZ list, 127.0.0.1 got [$reply]"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d 'ntp.example.invalid ; 127.0.0.1 ' /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[[ "$reply" =~ ^OK\  ]] || fail "with 127.0.0.1 second on the list, it got [$reply]"
 
 # --- The pipe's rights, read back (Wine does not enforce them).
 out=$(probe security)

@@ -21,15 +21,17 @@ std::string TRegistryAllowedServers::ReadAllowedServers() {
   const std::wstring key = platform::win32::Utf8ToWide(platform::kTimeServicePolicyKey);
   const std::wstring value = platform::win32::Utf8ToWide(platform::kAllowedServersValue);
   DWORD bytes = 0;
-  // RRF_RT_REG_SZ: a value of any other type (REG_EXPAND_SZ, REG_MULTI_SZ, ...) reads as missing.
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+  // REG_SZ only: a value of any other type (REG_MULTI_SZ, ...) reads as
+  // missing; RRF_NOEXPAND keeps a REG_EXPAND_SZ from passing as REG_SZ once expanded.
+  constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_NOEXPAND;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, nullptr, &bytes) !=
           ERROR_SUCCESS ||
       bytes > kMaxListBytes) {
     return {};
   }
   std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, text.data(), &bytes) !=
       ERROR_SUCCESS) {
     return {};  // changed between the two reads, or gone: allow nothing this time
   }
