@@ -1,7 +1,8 @@
 // time_service_probe.exe: a raw client of the time service's pipe for the
 // Wine test; sends given bytes and prints what came back, or holds the pipe
-// silent, or prints the pipe's security descriptor.
-// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security
+// silent, or prints the pipe's security descriptor or the privileges left
+// in the service's token.
+// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges
 // TEXT takes \n, \r, \\ and \xHH escapes.
 #include <windows.h>
 
@@ -92,10 +93,45 @@ int PrintSecurity(HANDLE pipe) {
   return 0;
 }
 
+// Prints the names of the privileges left in the running service's token.
+int PrintServicePrivileges() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceW(manager, L"HoralinkTimeService", SERVICE_QUERY_STATUS) : nullptr;
+  SERVICE_STATUS_PROCESS status {};
+  DWORD bytes = 0;
+  const bool known = service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                                     sizeof status, &bytes);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  HANDLE process = known ? OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, status.dwProcessId) : nullptr;
+  HANDLE token = nullptr;
+  if (process == nullptr || !OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    std::printf("PRIVILEGES-FAILED %lu\n", GetLastError());
+    return 1;
+  }
+  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &bytes);
+  std::string buffer(bytes, '\0');
+  std::string names;
+  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), bytes, &bytes)) {
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      LUID luid = privileges->Privileges[i].Luid;
+      char name[128];
+      DWORD length = sizeof name;
+      if (LookupPrivilegeNameA(nullptr, &luid, name, &length)) names += std::string(" ") + name;
+    }
+  }
+  CloseHandle(token);
+  CloseHandle(process);
+  std::printf("PRIVILEGES%s\n", names.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "privileges") return PrintServicePrivileges();
   HANDLE pipe = Connect();
   int status = 0;
   if (command == "send" && argc > 2) {
@@ -109,7 +145,7 @@ int main(int argc, char** argv) {
   } else if (command == "security") {
     status = PrintSecurity(pipe);
   } else {
-    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security\n");
+    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges\n");
     status = 2;
   }
   CloseHandle(pipe);

@@ -71,6 +71,13 @@ else
   exit 1
 fi
 
+# The service's token keeps only the privileges it needs.
+out=$(probe privileges)
+echo "$out"
+privileges=$(sed -n 's/^PRIVILEGES //p' <<<"$out" | tr ' ' '\n' | sort | tr '\n' ' ')
+[ "$privileges" = 'SeChangeNotifyPrivilege SeSystemtimePrivilege ' ] ||
+  fail "the service's token holds [$privileges], expected SeChangeNotifyPrivilege and SeSystemtimePrivilege only"
+
 # chronyd may take a moment before it serves its local reference; the first
 # exchange is the one that counts (the next 15 s get its reply again).
 for _ in $(seq 1 20); do
