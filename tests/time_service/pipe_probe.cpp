@@ -1,8 +1,8 @@
 // time_service_probe.exe: a raw client of the time service's pipe for the
 // Wine test; sends given bytes and prints what came back, or holds the pipe
 // silent, or prints the pipe's security descriptor or the privileges left
-// in the service's token.
-// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges
+// in the service's token, or holds the pipe's name as another program would.
+// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS
 // TEXT takes \n, \r, \\ and \xHH escapes.
 #include <windows.h>
 
@@ -132,6 +132,15 @@ int PrintServicePrivileges() {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "privileges") return PrintServicePrivileges();
+  if (command == "squat" && argc > 2) {
+    // Another program holding the pipe's name before the service starts.
+    HANDLE squatter = CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                       PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+    std::printf(squatter == INVALID_HANDLE_VALUE ? "SQUAT-FAILED\n" : "SQUATTING\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+    return 0;
+  }
   HANDLE pipe = Connect();
   int status = 0;
   if (command == "send" && argc > 2) {
@@ -145,7 +154,7 @@ int main(int argc, char** argv) {
   } else if (command == "security") {
     status = PrintSecurity(pipe);
   } else {
-    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges\n");
+    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS\n");
     status = 2;
   }
   CloseHandle(pipe);

@@ -62,6 +62,20 @@ cp "$bin/HoralinkService.exe" "$install_dir/"
 wine_tool reg add 'HKLM\SOFTWARE\Horalink' /v AllowedServers /t REG_SZ /d '127.0.0.1' /f >/dev/null
 wine_tool sc create HoralinkTimeService binPath= 'C:\Horalink\HoralinkService.exe' \
   obj= 'NT AUTHORITY\LocalService' start= auto DisplayName= 'Horalink Time Service' >/dev/null
+# Another program holding the pipe's name first: the service does not start
+# to share it with that program.
+bash "$runner" "$bin/time_service_probe.exe" squat 6000 >"$work/squat.txt" 2>/dev/null &
+squat_pid=$!
+for _ in $(seq 1 50); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; done
+if grep -q SQUATTING "$work/squat.txt"; then
+  wine_tool sc start HoralinkTimeService >/dev/null
+  sleep 2
+  [ "$(state)" = 1 ] || fail "the service started although another program held its pipe (state '$(state)')"
+else
+  fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
+fi
+wait "$squat_pid" || true
+
 wine_tool sc start HoralinkTimeService >/dev/null
 if wait_state 4 20; then
   echo "ok: the service runs after sc start"

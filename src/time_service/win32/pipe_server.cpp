@@ -43,7 +43,16 @@ DWORD TPipeServer::Open() {
                            kPipeBufferBytes, kPipeBufferBytes, 0, &attributes);
   const DWORD error = pipe_ == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   LocalFree(descriptor);
-  return error;
+  if (error != ERROR_SUCCESS) return error;
+  // The same guard read back: a system that let the pipe be made although
+  // instances of another program's existed (Wine does) shows them here.
+  DWORD instances = 0;
+  if (!GetNamedPipeHandleStateW(pipe_, nullptr, &instances, nullptr, nullptr, nullptr, 0) || instances != 1) {
+    CloseHandle(pipe_);
+    pipe_ = INVALID_HANDLE_VALUE;
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
 }
 
 void TPipeServer::Run() {
