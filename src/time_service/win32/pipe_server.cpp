@@ -116,7 +116,7 @@ std::optional<std::string> TPipeServer::ReadRequest() {
     if (received.find('\n') != std::string::npos) return received;
     if (MillisecondsUntil(deadline) == 0) return std::nullopt;
   }
-  return received;  // longer than any request: refused as too long, the rest unread
+  return received;  // longer than any request: refused as too long, the rest never read as one
 }
 
 void TPipeServer::WriteReply(const std::string& reply) {
