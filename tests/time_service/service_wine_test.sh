@@ -69,8 +69,7 @@ squat_pid=$!
 for _ in $(seq 1 50); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; done
 if grep -q SQUATTING "$work/squat.txt"; then
   wine_tool sc start HoralinkTimeService >/dev/null
-  sleep 2
-  [ "$(state)" = 1 ] || fail "the service started although another program held its pipe (state '$(state)')"
+  ! wait_state 4 4 || fail "the service runs although another program held its pipe"
 else
   fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
 fi
