@@ -12,6 +12,7 @@
 #include "sntp/ntp_timestamp.h"
 #include "sntp/sntp_client.h"
 #include "support/fake_system_clock.h"
+#include "support/ntp_test_times.h"
 #include "support/replay_network.h"
 #include "support/scripted_sntp_server.h"
 
@@ -25,14 +26,10 @@ using testing::ScriptedSntpServer;
 using testing::TScriptedReply;
 using testing::TScriptedTimestamp;
 
-constexpr double kDay = 86400.0;
-// 2026-06-15 12:00:00.000 local; with offset 0 its NTP seconds are whole.
-constexpr TLocalDateTime kNoon = 46188.5;
-
-// NTP seconds since 1900 of a day count, with offset 0.
-uint32_t NtpSecondsOf(TLocalDateTime value) { return static_cast<uint32_t>(std::llround((value - 2.0) * kDay)); }
-// The first fraction word that reads as this many milliseconds.
-uint32_t FractionForMs(int ms) { return static_cast<uint32_t>(std::ceil(ms * 4294967297.0 / 1000.0)); }
+using testing::FractionForMs;
+using testing::kNoon;
+using testing::NtpSecondsOf;
+constexpr double kDay = testing::kSecondsPerDay;
 
 class SntpClientTest : public ::testing::Test {
  protected:
@@ -50,12 +47,7 @@ class SntpClientTest : public ::testing::Test {
 
   // A good reply stamped at fixed times: received 10.050 s and sent 10.060 s
   // after kNoon, server time.
-  static TScriptedReply FixedReply() {
-    TScriptedReply r;
-    r.Receive = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(50)};
-    r.Transmit = TScriptedTimestamp {NtpSecondsOf(kNoon) + 10, FractionForMs(60)};
-    return r;
-  }
+  static TScriptedReply FixedReply() { return testing::WorkedExampleReply(); }
 };
 
 TEST_F(SntpClientTest, WorkedExampleOffsetDelayAndNewClock) {

@@ -1,0 +1,87 @@
+// Fuzzes the time service's answer to a request from its pipe, under any
+// machine list of allowed servers, and the programs' reading of a reply.
+// No input may crash or hang; a server the list does not allow never
+// reaches an exchange; every reply fits the longest reply and reads back as
+// a reply of the protocol.
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/time_service_policy.h"
+#include "platform/time_service_protocol.h"
+#include "time_service/request_handler.h"
+
+namespace {
+
+using namespace horalink;
+
+class FuzzPolicy final : public time_service::IAllowedServersSource {
+ public:
+  std::string List;
+  std::string ReadAllowedServers() override { return List; }
+};
+
+class FuzzClock final : public time_service::IMonotonicClock {
+ public:
+  uint64_t Now = 0;
+  uint64_t Milliseconds() override { return Now; }
+};
+
+// Checks every request it is handed and answers by the input's flags.
+class FuzzExchanger final : public time_service::ISyncExchanger {
+ public:
+  explicit FuzzExchanger(const std::string& list) : list_(list) {}
+  int Calls = 0;
+  uint8_t Flags = 0;
+
+  platform::TSyncReply Exchange(const platform::TSyncRequest& request) override {
+    ++Calls;
+    if (!platform::IsServerAllowed(list_, request.Host) || !platform::FormatRequest(request)) std::abort();
+    if (Flags & 1) throw std::runtime_error("transport");
+    platform::TSyncReply reply;
+    reply.Ok = Flags & 2;
+    reply.OffsetSeconds = static_cast<int8_t>(Flags) * 1e9;
+    reply.DelaySeconds = -1.5;
+    reply.Reason = platform::TRefusal::NoReply;
+    return reply;
+  }
+
+ private:
+  const std::string& list_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.empty()) return 0;
+  // First byte: the exchanger's behaviour; then the list's length; the list; the request.
+  const uint8_t flags = static_cast<uint8_t>(input[0]);
+  const size_t list_length = input.size() > 1 ? static_cast<uint8_t>(input[1]) : 0;
+  const std::string_view rest = input.size() > 2 ? input.substr(2) : std::string_view();
+  FuzzPolicy policy;
+  policy.List = std::string(rest.substr(0, list_length));
+  const std::string_view request = rest.size() > list_length ? rest.substr(list_length) : std::string_view();
+
+  FuzzExchanger exchanger(policy.List);
+  exchanger.Flags = flags;
+  FuzzClock clock;
+  time_service::TRequestHandler handler(policy, exchanger, clock);
+  // Twice, the second time within the interval: at most one exchange.
+  for (int round = 0; round < 2; ++round) {
+    const std::string reply = handler.Handle(request);
+    if (reply.size() > platform::kMaxReplyBytes || !platform::ParseReply(reply)) std::abort();
+    clock.Now += 1000;
+  }
+  if (exchanger.Calls > 1) std::abort();
+
+  // The programs' side: any reply text reads without harm, and what reads
+  // as a reply is written back the same.
+  if (const auto reply = platform::ParseReply(request)) {
+    const std::string again = platform::FormatReply(*reply);
+    if (!reply->Ok && again != request) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// The service's life: start, run the pipe server, stop on the service manager's request.
+#include "time_service/win32/time_service.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/system_services.h"
+#include "platform/time_service_protocol.h"
+#include "platform/win32/text_win32.h"
+#include "time_service/monotonic_clock.h"
+#include "time_service/request_handler.h"
+#include "time_service/sntp_exchanger.h"
+#include "time_service/win32/pipe_server.h"
+#include "time_service/win32/registry_allowed_servers.h"
+#include "time_service/win32/service_privileges.h"
+
+namespace horalink::time_service {
+namespace {
+
+// Starting takes a moment; stopping may wait for an exchange under way.
+constexpr DWORD kStartHintMs = 5000;
+constexpr DWORD kStopHintMs = kMaxReplyWaitMs + 5000;
+
+class TTickClock final : public IMonotonicClock {
+ public:
+  uint64_t Milliseconds() override { return GetTickCount64(); }
+};
+
+}  // namespace
+
+TTimeService::~TTimeService() {
+  if (stop_event_ != nullptr) CloseHandle(stop_event_);
+}
+
+DWORD WINAPI TTimeService::Control(DWORD control, DWORD, void*, void* context) {
+  auto& service = *static_cast<TTimeService*>(context);
+  switch (control) {
+    case SERVICE_CONTROL_STOP:
+    case SERVICE_CONTROL_SHUTDOWN:
+      service.Report(SERVICE_STOP_PENDING, NO_ERROR, kStopHintMs);
+      SetEvent(service.stop_event_);
+      return NO_ERROR;
+    case SERVICE_CONTROL_INTERROGATE:
+      return NO_ERROR;
+    default:
+      return ERROR_CALL_NOT_IMPLEMENTED;
+  }
+}
+
+void TTimeService::Report(DWORD state, DWORD exit_code, DWORD wait_hint_ms) {
+  const std::lock_guard<std::mutex> lock(status_mutex_);
+  status_.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status_.dwCurrentState = state;
+  status_.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+  status_.dwWin32ExitCode = exit_code;
+  status_.dwServiceSpecificExitCode = 0;
+  status_.dwWaitHint = wait_hint_ms;
+  const bool pending = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING;
+  status_.dwCheckPoint = pending ? status_.dwCheckPoint + 1 : 0;
+  SetServiceStatus(status_handle_, &status_);
+}
+
+void TTimeService::Run() {
+  const std::wstring name = platform::win32::Utf8ToWide(platform::kTimeServiceName);
+  status_handle_ = RegisterServiceCtrlHandlerExW(name.c_str(), &TTimeService::Control, this);
+  if (status_handle_ == nullptr) return;
+  Report(SERVICE_START_PENDING, NO_ERROR, kStartHintMs);
+
+  stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stop_event_ == nullptr) {
+    Report(SERVICE_STOPPED, GetLastError());
+    return;
+  }
+  // What a fault in the service could misuse is gone before any client is heard.
+  KeepOnlyClockPrivileges();
+
+  DWORD exit_code = NO_ERROR;
+  {
+    const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
+    const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
+    TRegistryAllowedServers policy;
+    TSntpExchanger exchanger(*network, *clock);
+    TTickClock ticks;
+    TRequestHandler handler(policy, exchanger, ticks);
+    TPipeServer server(handler, stop_event_);
+    exit_code = server.Open();
+    if (exit_code == ERROR_SUCCESS) {
+      Report(SERVICE_RUNNING);
+      server.Run();
+      Report(SERVICE_STOP_PENDING, NO_ERROR, kStartHintMs);
+    }
+  }
+  Report(SERVICE_STOPPED, exit_code);
+}
+
+}  // namespace horalink::time_service

@@ -1,0 +1,162 @@
+// time_service_probe.exe: a raw client of the time service's pipe for the
+// Wine test; sends given bytes and prints what came back, or holds the pipe
+// silent, or prints the pipe's security descriptor or the privileges left
+// in the service's token, or holds the pipe's name as another program would.
+// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS
+// TEXT takes \n, \r, \\ and \xHH escapes.
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const wchar_t kPipe[] = LR"(\\.\pipe\HoralinkTimeService)";
+
+std::string Unescape(const char* text) {
+  std::string bytes;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '\\' || p[1] == '\0') {
+      bytes += *p;
+      continue;
+    }
+    ++p;
+    if (*p == 'n') bytes += '\n';
+    else if (*p == 'r') bytes += '\r';
+    else if (*p == 'x' && p[1] != '\0' && p[2] != '\0') {
+      bytes += static_cast<char>(std::strtol(std::string(p + 1, 2).c_str(), nullptr, 16));
+      p += 2;
+    } else bytes += *p;
+  }
+  return bytes;
+}
+
+// Opens the pipe, waiting while the one instance serves someone else.
+HANDLE Connect() {
+  const ULONGLONG give_up = GetTickCount64() + 20000;
+  while (GetTickCount64() < give_up) {
+    HANDLE pipe = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) return pipe;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PIPE_BUSY) WaitNamedPipeW(kPipe, 1000);
+    else Sleep(100);
+  }
+  std::printf("CONNECT-FAILED %lu\n", GetLastError());
+  std::exit(2);
+}
+
+void Send(HANDLE pipe, const std::string& bytes) {
+  DWORD written = 0;
+  if (!WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    std::printf("WRITE-FAILED %lu\n", GetLastError());
+  }
+}
+
+// Reads until the service closes the connection; prints the bytes and the time it took.
+int PrintReply(HANDLE pipe) {
+  const ULONGLONG start = GetTickCount64();
+  std::string reply;
+  char buffer[256];
+  DWORD got = 0;
+  while (reply.find('\n') == std::string::npos && ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    reply.append(buffer, got);
+  }
+  const DWORD error = reply.empty() ? GetLastError() : 0;
+  std::string shown;  // the line end shown as \n, so the reply stays on one line
+  for (char c : reply) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+  std::printf("REPLY [%s] error %lu after %llu ms\n", shown.c_str(), error, GetTickCount64() - start);
+  return 0;
+}
+
+int PrintSecurity(HANDLE pipe) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                      nullptr, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) {
+    std::printf("SECURITY-FAILED %lu\n", error);
+    return 1;
+  }
+  LPSTR text = nullptr;
+  ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                       &text, nullptr);
+  std::printf("SDDL %s\n", text != nullptr ? text : "(none)");
+  DWORD flags = 0, out_size = 0, in_size = 0, instances = 0;
+  if (GetNamedPipeInfo(pipe, &flags, &out_size, &in_size, &instances)) {
+    std::printf("PIPE flags %lu instances %lu\n", flags, instances);
+  }
+  LocalFree(text);
+  LocalFree(descriptor);
+  return 0;
+}
+
+// Prints the names of the privileges left in the running service's token.
+int PrintServicePrivileges() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceW(manager, L"HoralinkTimeService", SERVICE_QUERY_STATUS) : nullptr;
+  SERVICE_STATUS_PROCESS status {};
+  DWORD bytes = 0;
+  const bool known = service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                                     sizeof status, &bytes);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  HANDLE process = known ? OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, status.dwProcessId) : nullptr;
+  HANDLE token = nullptr;
+  if (process == nullptr || !OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    std::printf("PRIVILEGES-FAILED %lu\n", GetLastError());
+    return 1;
+  }
+  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &bytes);
+  std::string buffer(bytes, '\0');
+  std::string names;
+  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), bytes, &bytes)) {
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      LUID luid = privileges->Privileges[i].Luid;
+      char name[128];
+      DWORD length = sizeof name;
+      if (LookupPrivilegeNameA(nullptr, &luid, name, &length)) names += std::string(" ") + name;
+    }
+  }
+  CloseHandle(token);
+  CloseHandle(process);
+  std::printf("PRIVILEGES%s\n", names.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "privileges") return PrintServicePrivileges();
+  if (command == "squat" && argc > 2) {
+    // Another program holding the pipe's name before the service starts.
+    HANDLE squatter = CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                       PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+    std::printf(squatter == INVALID_HANDLE_VALUE ? "SQUAT-FAILED\n" : "SQUATTING\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+    return 0;
+  }
+  HANDLE pipe = Connect();
+  int status = 0;
+  if (command == "send" && argc > 2) {
+    Send(pipe, Unescape(argv[2]));
+    status = PrintReply(pipe);
+  } else if (command == "send-and-close" && argc > 2) {
+    Send(pipe, Unescape(argv[2]));
+    std::printf("CLOSED\n");
+  } else if (command == "silent") {
+    status = PrintReply(pipe);  // says nothing; what comes is the service dropping it
+  } else if (command == "security") {
+    status = PrintSecurity(pipe);
+  } else {
+    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS\n");
+    status = 2;
+  }
+  CloseHandle(pipe);
+  return status;
+}

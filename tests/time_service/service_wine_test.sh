@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# HoralinkService.exe under Wine, in a prefix of this test's own (a service
+# installed there must not disturb the other Wine tests): installed and
+# started through the service manager, asked over its pipe by a raw client
+# (time_service_probe.exe), against a local chronyd that serves this
+# machine's own time, so the clock it sets is the clock it already has:
+#  - a server on the machine's list: the clock set, "OK <offset> <delay>";
+#  - a server not on it: "REFUSED not-allowed";
+#  - garbage, an over-long request, a client that says nothing, a client that
+#    writes half a request and goes: each dropped or refused, and the next
+#    client still answered;
+#  - the list read from the registry for each request: missing or of
+#    another type allows nothing;
+#  - the pipe's security descriptor as the service set it;
+#  - stop and delete through the service manager.
+# Usage: service_wine_test.sh SOURCE_DIR WIN64_BIN_DIR WORK_DIR
+set -euo pipefail
+source_dir=$1 bin=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+export HORALINK_WINEPREFIX=$work/wineprefix
+runner=$source_dir/tests/wine/run-wine.sh
+bash "$runner" --init
+export WINEPREFIX=$HORALINK_WINEPREFIX
+
+chronyd_dir=$work/chronyd
+cleanup() {
+  bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
+  # This prefix's own Wine, started by this test: it ends once the service
+  # has stopped; only a service that would not stop is ended by force.
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
+
+# Wine's tools print through the console's OEM code page when piped.
+wine_tool() { bash "$runner" "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8 || true; }
+state() { wine_tool sc query HoralinkTimeService | sed -n 's/^ *STATE *: *\([0-9]\).*/\1/p'; }
+# Waits up to $2 seconds for the service's state number $1 (4 running, 1 stopped).
+wait_state() {
+  local deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -le "$deadline" ]; do
+    [ "$(state)" = "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+probe() { bash "$runner" "$bin/time_service_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# The reply a probe printed, its line end shown as \n.
+reply_of() { sed -n 's/^REPLY \[\(.*\)\] .*/\1/p' <<<"$1"; }
+
+install_dir=$WINEPREFIX/drive_c/Horalink
+mkdir -p "$install_dir"
+cp "$bin/HoralinkService.exe" "$install_dir/"
+
+# --- Install and start through the service manager.
+wine_tool reg add 'HKLM\SOFTWARE\Horalink' /v AllowedServers /t REG_SZ /d '127.0.0.1' /f >/dev/null
+wine_tool sc create HoralinkTimeService binPath= 'C:\Horalink\HoralinkService.exe' \
+  obj= 'NT AUTHORITY\LocalService' start= auto DisplayName= 'Horalink Time Service' >/dev/null
+# Another program holding the pipe's name first: the service does not start
+# to share it with that program.
+bash "$runner" "$bin/time_service_probe.exe" squat 6000 >"$work/squat.txt" 2>/dev/null &
+squat_pid=$!
+for _ in $(seq 1 50); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; done
+if grep -q SQUATTING "$work/squat.txt"; then
+  wine_tool sc start HoralinkTimeService >/dev/null
+  ! wait_state 4 4 || fail "the service runs although another program held its pipe"
+else
+  fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
+fi
+wait "$squat_pid" || true
+
+wine_tool sc start HoralinkTimeService >/dev/null
+if wait_state 4 20; then
+  echo "ok: the service runs after sc start"
+else
+  fail "the service did not reach RUNNING (state '$(state)')"
+  wine_tool sc query HoralinkTimeService
+  exit 1
+fi
+
+# The service's token keeps only the privileges it needs.
+out=$(probe privileges)
+echo "$out"
+privileges=$(sed -n 's/^PRIVILEGES //p' <<<"$out" | tr ' ' '\n' | sort | tr '\n' ' ')
+[ "$privileges" = 'SeChangeNotifyPrivilege SeSystemtimePrivilege ' ] ||
+  fail "the service's token holds [$privileges], expected SeChangeNotifyPrivilege and SeSystemtimePrivilege only"
+
+# chronyd may take a moment before it serves its local reference; the first
+# exchange is the one that counts (the next 15 s get its reply again).
+for _ in $(seq 1 20); do
+  python3 - "$port" <<'PY' && break
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(0.3)
+s.sendto(b'\x1b' + 47 * b'\0', ('127.0.0.1', int(sys.argv[1])))
+try: sys.exit(0 if len(s.recv(512)) >= 48 else 1)
+except OSError: sys.exit(1)
+PY
+  sleep 0.2
+done
+
+# --- A server on the list: the clock set, an offset of a few ms at most.
+out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
+reply=$(reply_of "$out")
+echo "allowed server: [$reply]"
+if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
+  offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
+  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 && o <= 0.05 && d >= 0 && d <= 1) }' ||
+    fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
+else
+  fail "a request for an allowed server got [$reply]: $out"
+fi
+
+# --- A server not on the list: refused, before any exchange.
+reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "a server not on the list got [$reply]"
+
+# --- Bad requests: each refused with its word.
+# Longer than the pipe's buffer too: the client's write waits until the service has read it all.
+long=$(printf 'SYNC %01000d 123 1000' 0)
+for case in "unknown-verb|\x01\x02garbage\xff\n" "malformed|SYNC 127.0.0.1 65536 1000\n" \
+            "too-long|$long\n" "unknown-verb|sync 127.0.0.1 $port 1000\n"; do
+  word=${case%%|*} text=${case#*|}
+  reply=$(reply_of "$(probe send "$text")")
+  [ "$reply" = "REFUSED $word\\n" ] || fail "request [${text:0:40}...] got [$reply], expected REFUSED $word"
+done
+
+# --- Clients that go or stay silent: dropped without a reply.
+probe send-and-close 'SYNC 127.0.0.1' >/dev/null
+out=$(probe silent)
+echo "silent client: $out"
+elapsed=$(sed -n 's/.* after \([0-9]*\) ms$/\1/p' <<<"$out")
+if [ -n "$(reply_of "$out")" ] || [ -z "$elapsed" ] || [ "$elapsed" -lt 1500 ] || [ "$elapsed" -gt 6000 ]; then
+  fail "a silent client was not dropped after about 2 s without a reply: $out"
+fi
+# A silent client holding the one instance, and another client behind it.
+bash "$runner" "$bin/time_service_probe.exe" silent >/dev/null 2>&1 &
+silent_pid=$!
+sleep 0.5
+out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
+wait "$silent_pid" || true
+reply=$(reply_of "$out")
+[[ "$reply" =~ ^OK\  ]] || fail "after the bad clients, an allowed request got [$reply]: $out"
+echo "after the bad clients: [$reply]"
+[ "$(state)" = 4 ] || fail "the service is not RUNNING after the bad clients (state '$(state)')"
+
+# --- The list as the service reads it from the registry, afresh for each
+# request: missing, or not a REG_SZ, allows nothing; entries are trimmed.
+policy_key='HKLM\SOFTWARE\Horalink'
+wine_tool reg delete "$policy_key" /v AllowedServers /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "with no list, 127.0.0.1 got [$reply]"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_EXPAND_SZ /d '127.0.0.1' /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[ "$reply" = 'REFUSED not-allowed\n' ] || fail "with a REG_EXPAND_SZ list, 127.0.0.1 got [$reply]"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d 'ntp.example.invalid ; 127.0.0.1 ' /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+[[ "$reply" =~ ^OK\  ]] || fail "with 127.0.0.1 second on the list, it got [$reply]"
+
+# --- The pipe's rights, read back (Wine does not enforce them).
+out=$(probe security)
+echo "$out"
+sddl=$(sed -n 's/^SDDL //p' <<<"$out")
+expected='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12019b;;;IU)'
+[ "$sddl" = "$expected" ] || [ "$sddl" = 'D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x12019b;;;IU)' ] ||
+  fail "the pipe's DACL reads [$sddl], expected $expected"
+
+# --- Stop and delete.
+wine_tool sc stop HoralinkTimeService >/dev/null
+if wait_state 1 5; then echo "ok: STOPPED within 5 s of sc stop"; else fail "not STOPPED 5 s after sc stop (state '$(state)')"; fi
+wine_tool sc delete HoralinkTimeService >/dev/null
+sleep 0.5
+[ -z "$(state)" ] || fail "the service is still known after sc delete"
+
+[ "$failures" = 0 ] && echo "time service under Wine: all checks passed"
+exit "$failures"
