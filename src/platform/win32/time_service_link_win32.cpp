@@ -88,6 +88,7 @@ bool FinishIo(HANDLE pipe, OVERLAPPED& io, BOOL started, ULONGLONG deadline, DWO
   return more_data;
 }
 
+// Writes the request on the connected pipe and reads the one reply, all before the deadline.
 std::optional<TSyncReply> Exchange(HANDLE pipe, const std::string& request_text, ULONGLONG deadline) {
   TScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!event.Valid()) return std::nullopt;
