@@ -86,7 +86,7 @@ settings::TIniFile TForm1::OpenSettings() const {
 }
 
 std::unique_ptr<TIdSNTP> TForm1::NewClient(const settings::TIniFile& ini) const {
-  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock);
+  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock, &services_.TimeService);
   client->Host = Read(ini, agent_settings::LastServer);
   client->Port = Read(ini, agent_settings::LastPort);
   client->ReceiveTimeout = Read(ini, agent_settings::LastTimeOut);

@@ -9,6 +9,8 @@
 #include "platform/date_time.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/time_service_policy.h"
+#include "platform/time_service_protocol.h"
 #include "product/agent_window_class.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
@@ -199,6 +201,18 @@ void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
   settings::Write(ini, setting::RegAllUsers, CheckBox2.Checked());
   settings::Write(ini, setting::ShowTrayIcon, CheckBox3.Checked());
   settings::Write(ini, setting::Log, CheckBox4.Checked());
+
+  AllowServerForTimeService(Edit1.Text());
+}
+
+void TForm1::AllowServerForTimeService(const std::string& host) {
+  std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+  // Only administrators may write the policy's key, and only the package makes it.
+  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, platform::kTimeServicePolicyKey)) return;
+  const std::string list = registry->ReadString(platform::kAllowedServersValue).value_or("");
+  const std::string allowed = platform::WithAllowedServer(list, host);
+  if (allowed != list) registry->WriteString(platform::kAllowedServersValue, allowed);
+  registry->CloseKey();
 }
 
 void TForm1::CheckBox1Click(ui::TComponent& /*Sender*/) {
@@ -272,7 +286,7 @@ void TForm1::ApplySyncMethod() {
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  TIdSNTP client(services_.Network, services_.Clock);
+  TIdSNTP client(services_.Network, services_.Clock, &services_.TimeService);
   client.Host = Edit1.Text();
   client.Port = settings::TextToInteger(Edit2.Text());
   client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());

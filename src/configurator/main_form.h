@@ -106,6 +106,10 @@ class TForm1 : public ui::TForm {
  private:
   // Passes digits and backspace; any other typed character becomes 0.
   static void FilterDigitKey(char32_t& key);
+  // Adds the server to the machine's list of servers the time service may
+  // use, when that list's key exists and this user may change it (an
+  // administrator's elevated Configurator); otherwise does nothing.
+  void AllowServerForTimeService(const std::string& host);
 
   platform::TServices services_;
   TForm2* about_form_ = nullptr;

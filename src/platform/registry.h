@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/exception.h"
@@ -28,6 +29,14 @@ class IRegistry {
   // full access, creating it when it is missing. False when it cannot be
   // opened; no key is open then.
   virtual bool OpenKey(TRegistryRoot root, const std::string& path) = 0;
+  // Closes the key open before, then opens the existing key at path under
+  // root to read and set its values; a missing key is not created. False
+  // when the key is missing or this user may not set its values; no key is
+  // open then.
+  virtual bool OpenExistingKey(TRegistryRoot root, const std::string& path) = 0;
+  // A named string value (REG_SZ) of the open key; nothing when no key is
+  // open, or the value is missing or holds no string.
+  virtual std::optional<std::string> ReadString(const std::string& name) = 0;
   // Deletes a named value of the open key; does nothing when no key is open.
   // Whether a value was deleted is not reported.
   virtual void DeleteValue(const std::string& name) = 0;

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include "platform/system_services.h"
+#include "platform/time_service_client.h"
 
 namespace horalink::platform {
 
@@ -12,10 +13,12 @@ TSystemServices::TSystemServices()
       process_(CreateProcessService()),
       shell_(CreateShell()),
       formats_(CreateRegionalFormats()),
-      windows_(CreateWindowCloser()) {}
+      windows_(CreateWindowCloser()),
+      time_service_(CreateTimeServiceLink()) {}
 
 TServices TSystemServices::Bundle() {
-  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_};
+  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
+                   *time_service_};
 }
 
 }  // namespace horalink::platform

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_clock.h"
+#include "platform/time_service_link.h"
 #include "platform/window_closer.h"
 
 namespace horalink::platform {
@@ -29,6 +30,8 @@ struct TServices {
   IShell& Shell;
   IRegionalFormats& Formats;
   IWindowCloser& Windows;
+  // The time service, which sets the clock for a process that may not.
+  ITimeServiceLink& TimeService;
 };
 
 // The real services of the system this program is built for, owned together.
@@ -49,6 +52,7 @@ class TSystemServices {
   std::unique_ptr<IShell> shell_;
   std::unique_ptr<IRegionalFormats> formats_;
   std::unique_ptr<IWindowCloser> windows_;
+  std::unique_ptr<ITimeServiceLink> time_service_;
 };
 
 }  // namespace horalink::platform

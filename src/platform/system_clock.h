@@ -47,6 +47,13 @@ class ISystemClock {
   virtual void RestorePrivileges() = 0;
   virtual void CloseToken() = 0;
 
+  // True when this process can enable the system-time privilege: the token
+  // opens and the privilege is really granted, not just a call that succeeds
+  // without assigning it. The token is left as it was. True where the system
+  // has no such privilege (the consumer family, POSIX): there is nothing a
+  // helper could do better there.
+  virtual bool CanEnableSystemTimePrivilege() = 0;
+
   // Sets the local clock from calendar fields; true on success.
   virtual bool SetLocalTime(const TSystemTime& fields) = 0;
 };

@@ -16,8 +16,9 @@ constexpr int kDefaultReplyWaitMs = 1000;  // for a timeout of 0 or less
 
 }  // namespace
 
-TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock)
-    : TIdUDPClient(network), clock_(clock) {
+TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
+                 platform::ITimeServiceLink* time_service)
+    : TIdUDPClient(network), clock_(clock), time_service_(time_service) {
   Port = 123;
   ValidateStratum = true;
 }
@@ -73,7 +74,14 @@ TLocalDateTime TIdSNTP::QueryTime() {
   return TransmitTimestamp;
 }
 
+bool TIdSNTP::DelegatesToTimeService() {
+  // Ordered cheapest first; the service manager is asked last.
+  return time_service_ != nullptr && clock_.IsNtFamily() && !clock_.CanEnableSystemTimePrivilege() &&
+         time_service_->IsInstalled();
+}
+
 bool TIdSNTP::SyncClock() {
+  if (DelegatesToTimeService()) return time_service_->SyncClock(Host, Port, ReceiveTimeout);
   if (QueryTime() == 0) return false;
   return SetLocalClock(OriginateTimestamp + ClockOffset + RoundTripDelay, clock_);
 }

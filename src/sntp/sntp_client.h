@@ -6,6 +6,7 @@
 #include "platform/date_time.h"
 #include "platform/network.h"
 #include "platform/system_clock.h"
+#include "platform/time_service_link.h"
 #include "platform/udp_client.h"
 #include "sntp/ntp_gram.h"
 #include "sntp/sntp_exchange.h"
@@ -23,7 +24,10 @@ enum class TQueryOutcome {
 
 class TIdSNTP : public platform::TIdUDPClient {
  public:
-  TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock);
+  // With a time service link, SyncClock asks the service when this process
+  // cannot set the clock itself; the link is borrowed and may be null.
+  TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
+          platform::ITimeServiceLink* time_service = nullptr);
 
   // Filled by every query that receives at least 48 bytes; days.
   TLocalDateTime DestinationTimestamp = 0;
@@ -39,6 +43,10 @@ class TIdSNTP : public platform::TIdUDPClient {
   TLocalDateTime QueryTime();
 
   // QueryTime, then sets the local clock from a usable reply; true when set.
+  // On the NT family, when the process cannot enable the system-time
+  // privilege and the time service is installed, the service makes the whole
+  // exchange with Host, Port and ReceiveTimeout instead (nothing is sent from
+  // here, and the values above stay as they were); true when it set the clock.
   bool SyncClock();
 
   // True when the reply must be discarded as an answer to the last request sent.
@@ -52,7 +60,11 @@ class TIdSNTP : public platform::TIdUDPClient {
   // NTP era nearest the local clock's reading at its arrival.
   TLocalDateTime ReplyTimeToLocal(uint32_t seconds, uint32_t fraction) const;
 
+  // True when the time service should make this synchronisation.
+  bool DelegatesToTimeService();
+
   platform::ISystemClock& clock_;
+  platform::ITimeServiceLink* time_service_;
   // The last request sent: a reply must echo its Transmit words.
   TNTPGram request_;
   TQueryOutcome last_outcome_ = TQueryOutcome::NotRun;

@@ -47,7 +47,8 @@ platform::TServices AgentTest::AgentServices(platform::ISystemClock& clock) {
   platform::TServices services = fakes_.Bundle();
   // The bundle's references cannot be reseated: make a new one with this clock and network.
   return platform::TServices{clock,          network_,       services.Files,   services.Process,
-                             services.NewRegistry, services.Shell, services.Formats, services.Windows};
+                             services.NewRegistry, services.Shell, services.Formats, services.Windows,
+                             services.TimeService};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {

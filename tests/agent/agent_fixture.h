@@ -30,17 +30,21 @@ class VirtualClock final : public platform::ISystemClock {
   TLocalDateTime ReadLocalTime() override { return start_ + static_cast<double>(backend_.Now()) / 86400000.0; }
   platform::TTimeZoneReading ReadTimeZone() override { return {}; }
   std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
-  bool IsNtFamily() override { return false; }
+  bool IsNtFamily() override { return NtFamily; }
   bool OpenProcessToken() override { return true; }
   void LookupSystemTimePrivilege() override {}
   bool EnableSystemTimePrivilege() override { return true; }
   void RestorePrivileges() override {}
   void CloseToken() override {}
+  bool CanEnableSystemTimePrivilege() override { return PrivilegeCanBeEnabled; }
   bool SetLocalTime(const TSystemTime&) override {
     ++TimesSet;
     return true;
   }
   int TimesSet = 0;
+  // The Windows NT family, where a process may lack the right to set the clock.
+  bool NtFamily = false;
+  bool PrivilegeCanBeEnabled = true;
 
  private:
   const ui::offscreen::TOffscreenBackend& backend_;

@@ -48,6 +48,38 @@ TEST_F(AgentTest, AFailureWritesItsLineThenAnErrorBalloonAndTheIconFlashes) {
             (std::vector<std::string> {"TRAY_FLASH", "TRAY_STILL", "TRAY_FLASH"}));
 }
 
+// A process that cannot enable the privilege has the installed time service
+// make each attempt, with the stored server, port and timeout; the report
+// is the one of a success or a failure, and nothing is sent from here.
+class AgentWithoutPrivilegeTest : public AgentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AgentWithoutPrivilegeTest, TheTimeServiceSyncsAndTheReportIsAsUsual) {
+  const bool service_set_the_clock = GetParam();
+  clock_->NtFamily = true;
+  clock_->PrivilegeCanBeEnabled = false;
+  fakes_.TimeService.Installed = true;
+  fakes_.TimeService.Answer = service_set_the_clock;
+  Settings({{"SyncMethod", "1"}, {"LastServer", "time.example"}, {"LastPort", "10123"}, {"LastTimeOut", "750"}});
+  agent::TForm1& form = Start();
+
+  EXPECT_EQ(fakes_.TimeService.Requests, (std::vector<FakeTimeServiceLink::TRequest> {{"time.example", 10123, 750}}));
+  EXPECT_EQ(Attempts(), 0u);  // no name resolved, no datagram
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(clock_->TimesSet, 0);
+  EXPECT_EQ(LogBytes(), platform::Utf8ToAnsi(service_set_the_clock ? kSuccessLine : kFailureLine) + "\r\n");
+  ASSERT_EQ(Balloons().size(), 1u);
+  EXPECT_EQ(Balloons()[0].Text, service_set_the_clock ? "Время успешно синхронизировано 09.12.2025 в 12:00:00"
+                                                      : "Время не синхронизировано ");
+  EXPECT_EQ(Balloons()[0].Flags, service_set_the_clock ? ui::TBalloonFlags::Info : ui::TBalloonFlags::Error);
+  EXPECT_EQ(form.TrayIcon.Animate(), !service_set_the_clock);
+  EXPECT_TRUE(form.MinutesTimer.Enabled());  // the schedule goes on either way
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceAnswer, AgentWithoutPrivilegeTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("ClockSet") : std::string("Refused");
+                         });
+
 TEST_F(AgentTest, OnlyTheFirstFlashLastsTheFullFlashInterval) {
   Settings({{"FlashInterval", "5"}});
   agent::TForm1& form = Start();

@@ -107,6 +107,61 @@ TEST_F(ManualSyncTest, NoUsableOutcomeGivesTheFailureTextThenTheErrorBox) {
   }
 }
 
+// A process that cannot enable the privilege has the installed time service
+// make the exchange, with the fields on the screen; its answer shows exactly
+// as a sync of the program's own would, and nothing is sent from here.
+TEST_F(ManualSyncTest, WithoutThePrivilegeTheTimeServiceSyncsAndItsAnswerShowsAsUsual) {
+  struct TCase {
+    const char* Name;
+    bool ServiceAnswer;
+    const char* Status;
+    const char* Box;
+    unsigned Flags;
+  };
+  const TCase cases[] = {
+      {"service set the clock", true, "Время успешно синхронизировано 15.06.2026 в 12:00:10", kSuccessBox,
+       ui::kMbOk | ui::kMbIconInformation},
+      {"service refused", false, kFailureStatus, kFailureBox, ui::kMbOk | ui::kMbIconError},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fakes_.Clock = testing::FakeSystemClock{};
+    fakes_.Clock.Now = kNoon + 10.05 / kSecondsPerDayCount;
+    fakes_.Clock.PrivilegeCanBeEnabled = false;
+    fakes_.TimeService = testing::FakeTimeServiceLink{};
+    fakes_.TimeService.Installed = true;
+    fakes_.TimeService.Answer = c.ServiceAnswer;
+    GivenSettings({"[Settings]", "LastServer=time.example", "LockPort=0", "LastPort=10123", "LastTimeOut=750"});
+    Start();
+    const size_t boxes_before = Boxes().size();
+
+    EXPECT_EQ(PressSyncNotingStatusWhileBoxOpen(), c.Status);
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back().Text, c.Box);
+    EXPECT_EQ(Boxes().back().Caption, "Horalink");
+    EXPECT_EQ(Boxes().back().Flags, c.Flags);
+    EXPECT_EQ(fakes_.TimeService.Requests,
+              (std::vector<testing::FakeTimeServiceLink::TRequest>{{"time.example", 10123, 750}}));
+    EXPECT_TRUE(fakes_.Clock.TimesSet.empty());
+    EXPECT_TRUE(fakes_.Clock.Calls.empty());
+    RunToEnd();
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// With the privilege, the service is not asked even when installed: the
+// program syncs with the server itself.
+TEST_F(ManualSyncTest, WithThePrivilegeTheServiceIsNotAsked) {
+  server_.SetReply(TScriptedReply{});
+  fakes_.TimeService.Installed = true;
+  fakes_.TimeService.Answer = false;
+  StartAgainstServer();
+  EXPECT_EQ(PressSyncNotingStatusWhileBoxOpen().rfind("Время успешно синхронизировано ", 0), 0u);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_TRUE(fakes_.TimeService.Requests.empty());
+  EXPECT_FALSE(fakes_.Clock.TimesSet.empty());
+}
+
 TEST_F(ManualSyncTest, FieldsThatAreNotIntegersEndTheHandlerBeforeAnyExchange) {
   struct TCase {
     const char* Port;

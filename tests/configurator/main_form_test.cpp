@@ -1,9 +1,12 @@
 // The main window: its layout, loading and saving Settings.ini, the port
 // lock, the stored mode at start-up, the digit filter and the default button.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "configurator_fixture.h"
+#include "support/fake_registry.h"
 
 namespace horalink::configurator {
 namespace {
@@ -337,6 +340,65 @@ TEST_F(ConfiguratorTest, AWriteFailingAtTheEndLeavesTheEarlierKeysAndShowsOneErr
   EXPECT_EQ(Boxes()[0].Text, std::string("Unable to write to ") + kSettingsPath + ".");
   EXPECT_EQ(Boxes()[0].Caption, "Horalink v1.0");
   EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconError);
+}
+
+// Saving the server adds it to the machine's list of servers the time
+// service may use, when the list's key exists and may be changed (an
+// elevated Configurator); anything else leaves the registry alone, silently.
+TEST_F(ConfiguratorTest, SavingTheServerAllowsItForTheTimeServiceWhereAnAdministratorMay) {
+  constexpr char kPolicyKey[] = "SOFTWARE\\Horalink";
+  struct TCase {
+    const char* Name;
+    bool KeyExists;
+    std::optional<std::string> List;  // AllowedServers before
+    bool Refuses;                      // HKLM does not open: not elevated
+    std::optional<std::string> ListAfter;
+  };
+  const TCase cases[] = {
+      {"no policy key", false, std::nullopt, false, std::nullopt},
+      {"key without a list", true, std::nullopt, false, "time.example"},
+      {"empty list", true, "", false, "time.example"},
+      {"other servers", true, "ntp1.example; ntp2.example", false, "ntp1.example; ntp2.example;time.example"},
+      {"already listed, other case", true, "ntp1.example;TIME.Example", false, "ntp1.example;TIME.Example"},
+      {"any server", true, "*", false, "*"},
+      {"not elevated", true, "ntp1.example", true, "ntp1.example"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fakes_.Registry = testing::FakeRegistry{};
+    if (c.KeyExists) fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kPolicyKey}];
+    if (c.List) fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kPolicyKey}]["AllowedServers"] = *c.List;
+    fakes_.Registry.LocalMachineRefuses = c.Refuses;
+    GivenSettings({"[Settings]", "LastServer=time.example"});
+    const size_t boxes_before = Boxes().size();
+    Start();
+    RunToEnd();
+
+    EXPECT_EQ(fakes_.Registry.KeyExists(TRegistryRoot::LocalMachine, kPolicyKey), c.KeyExists);
+    EXPECT_EQ(fakes_.Registry.Value(TRegistryRoot::LocalMachine, kPolicyKey, "AllowedServers"), c.ListAfter);
+    const bool written = std::any_of(fakes_.Registry.Calls.begin(), fakes_.Registry.Calls.end(),
+                                     [](const std::string& call) { return call.rfind("WriteString Allowed", 0) == 0; });
+    EXPECT_EQ(written, c.ListAfter != c.List);
+    EXPECT_EQ(Boxes().size(), boxes_before);
+    const std::vector<std::string> lines = SettingsLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "LastServer=time.example"), lines.end());
+    EXPECT_EQ(lines.size(), 14u);  // every setting saved
+  }
+}
+
+// The server is added once: saving it again finds it on the list.
+TEST_F(ConfiguratorTest, TheSavedServerIsAllowedOnce) {
+  fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, "SOFTWARE\\Horalink"}]["AllowedServers"] = "ntp1.example";
+  for (int run = 0; run < 2; ++run) {
+    GivenSettings({"[Settings]", "LastServer=time.example"});
+    Start();
+    RunToEnd();
+  }
+  EXPECT_EQ(fakes_.Registry.Value(TRegistryRoot::LocalMachine, "Software\\Horalink", "AllowedServers"),
+            "ntp1.example;time.example");
+  EXPECT_EQ(std::count(fakes_.Registry.Calls.begin(), fakes_.Registry.Calls.end(),
+                       "WriteString AllowedServers=ntp1.example;time.example"),
+            1);
 }
 
 }  // namespace

@@ -8,6 +8,12 @@
 
 #include "platform/system_services.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <vector>
+#endif
+
 namespace horalink::platform {
 namespace {
 
@@ -60,6 +66,47 @@ TEST(SystemClock, PrivilegeSequenceRunsWithoutSettingTheClock) {
   EXPECT_TRUE(clock->EnableSystemTimePrivilege());
   clock->RestorePrivileges();
   clock->CloseToken();
+}
+
+// Whether the system-time privilege is enabled in this process's token now.
+bool SystemTimePrivilegeEnabled() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  LUID luid {};
+  LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &luid);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  bool enabled = false;
+  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+      const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
+      if (p.Luid.LowPart == luid.LowPart && p.Luid.HighPart == luid.HighPart) {
+        enabled = (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+      }
+    }
+  }
+  CloseHandle(token);
+  return enabled;
+}
+
+// The test runs with the privilege (a process that lacks it is the
+// time_privilege tools' test); asking leaves the token as it was, enabled or not.
+TEST(SystemClock, CanEnableThePrivilegeAndAskingLeavesTheTokenAsItWas) {
+  auto clock = CreateSystemClock();
+  const bool before = SystemTimePrivilegeEnabled();
+  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
+  EXPECT_EQ(SystemTimePrivilegeEnabled(), before);
+  ASSERT_TRUE(clock->OpenProcessToken());
+  clock->LookupSystemTimePrivilege();
+  ASSERT_TRUE(clock->EnableSystemTimePrivilege());
+  ASSERT_TRUE(SystemTimePrivilegeEnabled());
+  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
+  EXPECT_TRUE(SystemTimePrivilegeEnabled());
+  clock->RestorePrivileges();
+  clock->CloseToken();
+  EXPECT_EQ(SystemTimePrivilegeEnabled(), before);
 }
 
 TEST(SystemClock, ErrorTextComesFromTheSystemTrimmed) {
@@ -121,9 +168,11 @@ TEST(SystemClock, TimeZoneStatesFromTheZoneRules) {
   }
 }
 
+// Nothing to delegate here: the probe says the privilege is no obstacle.
 TEST(SystemClock, NoAccessTokensHere) {
   auto clock = CreateSystemClock();
   EXPECT_FALSE(clock->IsNtFamily());
+  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
   EXPECT_EQ(clock->SystemErrorText(1), "Operation not permitted");
 }
 

@@ -1,9 +1,11 @@
-// What every registry must do: keys made on open, string values stored through
-// the ANSI code page, names without regard to case, one open key per access,
-// and the error that names the value.
+// What every registry must do: keys made on open, existing keys opened
+// without making them, string values stored and read through the ANSI code
+// page, names without regard to case, one open key per access, and the error
+// that names the value.
 #include "registry_contract.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace horalink::testing {
@@ -137,6 +139,45 @@ TEST_P(RegistryContract, WithNoKeyOpenWritesRaiseNamingTheValue) {
   EXPECT_EQ(WriteError(*access, "Horalink 1.0", "x"), "Failed to set data for 'Horalink 1.0'");
   EXPECT_EQ(Registry().Value(TRegistryRoot::CurrentUser, kKey, "Horalink 1.0"), "kept");
   access->CloseKey();  // closing again is harmless
+}
+
+// An existing key opens to read and set its values; a missing one is not
+// made, and after that failed open no key is open.
+TEST_P(RegistryContract, OpenExistingKeyOpensOnlyAKeyThatExists) {
+  for (const TRegistryRoot root : {TRegistryRoot::CurrentUser, TRegistryRoot::LocalMachine}) {
+    const std::string path = kKey + "\\Policy";
+    auto access = Registry().NewAccess();
+    ASSERT_TRUE(access->OpenKey(root, kKey));
+    EXPECT_FALSE(access->OpenExistingKey(root, path));
+    EXPECT_FALSE(Registry().KeyExists(root, path));
+    EXPECT_EQ(access->ReadString("AllowedServers"), std::nullopt);
+    EXPECT_EQ(WriteError(*access, "AllowedServers", "x"), "Failed to set data for 'AllowedServers'");
+
+    ASSERT_TRUE(Registry().NewAccess()->OpenKey(root, path));
+    ASSERT_TRUE(access->OpenExistingKey(root, path));
+    EXPECT_EQ(access->ReadString("AllowedServers"), std::nullopt);
+    access->WriteString("AllowedServers", "time.example;*");
+    EXPECT_EQ(access->ReadString("allowedservers"), "time.example;*");
+    EXPECT_EQ(Registry().Value(root, path, "AllowedServers"), "time.example;*");
+  }
+}
+
+// ReadString gives back what WriteString stored: text of the ANSI code page
+// as it was, other text with "?" in its place.
+TEST_P(RegistryContract, ReadStringReadsThroughTheAnsiCodePage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Хоралинк;ntp.пример", "Хоралинк;ntp.пример"}, {"", ""}, {"日本;x", "??;x"}};
+  auto access = Registry().NewAccess();
+  ASSERT_TRUE(access->OpenKey(TRegistryRoot::LocalMachine, kKey));
+  ASSERT_TRUE(access->OpenExistingKey(TRegistryRoot::LocalMachine, kKey));
+  for (const auto& [written, read] : cases) {
+    SCOPED_TRACE(written);
+    access->WriteString("Сервер", written);
+    EXPECT_EQ(access->ReadString("Сервер"), read);
+    EXPECT_EQ(Registry().NewAccess()->ReadString("Сервер"), std::nullopt);  // no key open there
+  }
+  access->CloseKey();
+  EXPECT_EQ(access->ReadString("Сервер"), std::nullopt);
 }
 
 // Every access works on the same keys: what one writes, the next one finds.

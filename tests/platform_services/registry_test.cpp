@@ -25,6 +25,8 @@ TEST(Registry, WithoutASystemRegistryEveryKeyRefuses) {
   EXPECT_EQ(WriteError(*registry, "Агент", "x"), "Failed to set data for 'Агент'");
   for (const TRegistryRoot root : {TRegistryRoot::LocalMachine, TRegistryRoot::CurrentUser}) {
     EXPECT_FALSE(registry->OpenKey(root, "Software\\Horalink-Test"));
+    EXPECT_FALSE(registry->OpenExistingKey(root, "Software"));
+    EXPECT_EQ(registry->ReadString("AllowedServers"), std::nullopt);
     registry->DeleteValue("Horalink 1.0");
     EXPECT_EQ(WriteError(*registry, "Horalink 1.0", "x"), "Failed to set data for 'Horalink 1.0'");
   }
@@ -91,6 +93,25 @@ TEST_F(Win32Registry, StoresStringsAsAnsiBytes) {
     EXPECT_EQ(stored->Type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(stored->Bytes, c.AnsiData + '\0');
   }
+}
+
+// A value that holds no string, or a string of another type, reads as nothing.
+TEST_F(Win32Registry, ReadStringReadsOnlyStringValues) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTestKeyWide, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 7;
+  RegSetValueExW(key, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegSetValueExW(key, L"Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(L"%TEMP%"), 14);
+  // Stored without its terminating NUL: still read whole.
+  RegSetValueExA(key, "Unterminated", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3);
+  RegCloseKey(key);
+
+  auto registry = CreateRegistry();
+  ASSERT_TRUE(registry->OpenExistingKey(TRegistryRoot::CurrentUser, kTestKey));
+  EXPECT_EQ(registry->ReadString("Number"), std::nullopt);
+  EXPECT_EQ(registry->ReadString("Expand"), std::nullopt);
+  EXPECT_EQ(registry->ReadString("Unterminated"), "abc");
 }
 
 #endif

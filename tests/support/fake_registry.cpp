@@ -36,6 +36,25 @@ class FakeRegistryAccess final : public platform::IRegistry {
     return true;
   }
 
+  bool OpenExistingKey(platform::TRegistryRoot root, const std::string& path) override {
+    registry_.Calls.push_back("OpenExistingKey " + RootName(root) + "\\" + path);
+    open_key_.reset();
+    const bool refuses = root == platform::TRegistryRoot::LocalMachine ? registry_.LocalMachineRefuses
+                                                                        : registry_.CurrentUserRefuses;
+    if (refuses || !registry_.KeyExists(root, path)) return false;
+    open_key_ = FakeRegistry::TKeyName {root, path};
+    return true;
+  }
+
+  std::optional<std::string> ReadString(const std::string& name) override {
+    registry_.Calls.push_back("ReadString " + name);
+    if (!open_key_) return std::nullopt;
+    const auto& values = registry_.Keys[*open_key_];
+    const auto value = values.find(ThroughAnsiCodePage(name));
+    if (value == values.end()) return std::nullopt;
+    return value->second;
+  }
+
   void DeleteValue(const std::string& name) override {
     registry_.Calls.push_back("DeleteValue " + name);
     if (open_key_) registry_.Keys[*open_key_].erase(ThroughAnsiCodePage(name));

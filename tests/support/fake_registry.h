@@ -44,8 +44,8 @@ class FakeRegistry {
   std::map<TKeyName, TValues, TKeyNameLess> Keys;
 
   // Every call of every access, in order, e.g.
-  // "OpenKey HKEY_CURRENT_USER\Software\X", "DeleteValue Name",
-  // "WriteString Name=Data", "CloseKey".
+  // "OpenKey HKEY_CURRENT_USER\Software\X", "OpenExistingKey ...",
+  // "ReadString Name", "DeleteValue Name", "WriteString Name=Data", "CloseKey".
   std::vector<std::string> Calls;
 
   // A new access to this registry, with no key open.

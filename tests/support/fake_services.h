@@ -13,6 +13,7 @@
 #include "support/fake_registry.h"
 #include "support/fake_shell.h"
 #include "support/fake_system_clock.h"
+#include "support/fake_time_service_link.h"
 #include "support/fake_window_closer.h"
 
 namespace horalink::testing {
@@ -30,6 +31,7 @@ class FakeServices {
   FakeShell Shell;
   platform::RussianRegionalFormats Formats;
   FakeWindowCloser Windows;
+  FakeTimeServiceLink TimeService;  // not installed unless a test says so
   std::unique_ptr<platform::INetwork> Network;
 
   // The bundle over the fakes above; valid while this object lives.

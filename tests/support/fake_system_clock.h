@@ -21,6 +21,10 @@ class FakeSystemClock final : public platform::ISystemClock {
   bool TokenOpens = true;
   bool PrivilegeEnables = true;
   bool SetSucceeds = true;
+  // The answer of CanEnableSystemTimePrivilege, and how often it was asked
+  // (kept apart from Calls, which holds the sequence that sets the clock).
+  bool PrivilegeCanBeEnabled = true;
+  int PrivilegeProbes = 0;
 
   // Names of the privilege and setting calls, in order.
   std::vector<std::string> Calls;
@@ -35,6 +39,10 @@ class FakeSystemClock final : public platform::ISystemClock {
   bool EnableSystemTimePrivilege() override;
   void RestorePrivileges() override { Calls.push_back("Restore"); }
   void CloseToken() override { Calls.push_back("Close"); }
+  bool CanEnableSystemTimePrivilege() override {
+    ++PrivilegeProbes;
+    return PrivilegeCanBeEnabled;
+  }
   bool SetLocalTime(const TSystemTime& fields) override;
 };
 

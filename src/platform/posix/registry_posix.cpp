@@ -1,5 +1,5 @@
 // The registry on POSIX systems, which have none: every key refuses to open,
-// so deletions do nothing and writes raise their error.
+// so deletions do nothing, reads find nothing and writes raise their error.
 #include <memory>
 
 #include "platform/registry.h"
@@ -10,6 +10,8 @@ namespace {
 class PosixRegistry final : public IRegistry {
  public:
   bool OpenKey(TRegistryRoot, const std::string&) override { return false; }
+  bool OpenExistingKey(TRegistryRoot, const std::string&) override { return false; }
+  std::optional<std::string> ReadString(const std::string&) override { return std::nullopt; }
   void DeleteValue(const std::string&) override {}
   void WriteString(const std::string& name, const std::string&) override {
     throw ERegistryException::FailedToSetData(name);

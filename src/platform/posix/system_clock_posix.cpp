@@ -87,6 +87,7 @@ class PosixSystemClock final : public ISystemClock {
   bool EnableSystemTimePrivilege() override { return false; }
   void RestorePrivileges() override {}
   void CloseToken() override {}
+  bool CanEnableSystemTimePrivilege() override { return true; }
 
   bool SetLocalTime(const TSystemTime& f) override {
     struct tm local {};

@@ -1,8 +1,9 @@
-// The registry on Windows: RegCreateKeyExW, and value names and string data
-// in the ANSI code page (RegDeleteValueA, RegSetValueExA), as the programs
-// have always stored them.
+// The registry on Windows: RegCreateKeyExW and RegOpenKeyExW, and value
+// names and string data in the ANSI code page (RegDeleteValueA,
+// RegSetValueExA, RegQueryValueExA), as the programs have always stored them.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ansi_code_page.h"
@@ -28,6 +29,39 @@ class Win32Registry final : public IRegistry {
     if (result != ERROR_SUCCESS) return false;
     key_ = key;
     return true;
+  }
+
+  bool OpenExistingKey(TRegistryRoot root, const std::string& path) override {
+    CloseKey();
+    HKEY key = nullptr;
+    const LONG result = RegOpenKeyExW(RootKey(root), win32::Utf8ToWide(path).c_str(), 0,
+                                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+    if (result != ERROR_SUCCESS) return false;
+    key_ = key;
+    return true;
+  }
+
+  std::optional<std::string> ReadString(const std::string& name) override {
+    if (key_ == nullptr) return std::nullopt;
+    const std::string ansi_name = Utf8ToAnsi(name);
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueExA(key_, ansi_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ) {
+      return std::nullopt;
+    }
+    // The data may lack its terminating NUL; one byte more makes room for it.
+    std::string data(size + 1, '\0');
+    DWORD read = size;
+    if (RegQueryValueExA(key_, ansi_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ) {
+      return std::nullopt;
+    }
+    data.resize(std::min<DWORD>(read, size));
+    const size_t end = data.find('\0');
+    if (end != std::string::npos) data.resize(end);
+    return AnsiToUtf8(data);
   }
 
   void DeleteValue(const std::string& name) override {

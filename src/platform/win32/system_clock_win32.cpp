@@ -77,6 +77,28 @@ class Win32SystemClock final : public ISystemClock {
     token_ = nullptr;
   }
 
+  bool CanEnableSystemTimePrivilege() override {
+    if (!nt_family_) return true;
+    // A token of its own, so a sequence of the calls above in progress is not disturbed.
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+    TOKEN_PRIVILEGES wanted {};
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    bool granted = false;
+    if (LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &wanted.Privileges[0].Luid)) {
+      TOKEN_PRIVILEGES previous {};
+      DWORD returned = 0;
+      // AdjustTokenPrivileges succeeds even when it assigned nothing;
+      // ERROR_NOT_ALL_ASSIGNED is then the only sign that the token lacks it.
+      const BOOL adjusted = AdjustTokenPrivileges(token, FALSE, &wanted, sizeof previous, &previous, &returned);
+      granted = adjusted && GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+      if (adjusted) AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
+    }
+    CloseHandle(token);
+    return granted;
+  }
+
   bool SetLocalTime(const TSystemTime& fields) override {
     const SYSTEMTIME st = win32::ToSystemTime(fields);
     return ::SetLocalTime(&st) != 0;
