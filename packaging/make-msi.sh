@@ -247,10 +247,11 @@ write_idt RemoveFile \
   "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
 
 # The machine's list of allowed time servers (HoralinkAllowedServers, the
-# Policy component's value). An install that gives SERVER or ALLOWEDSERVERS
-# sets the list to exactly those; one that gives neither keeps the list
-# already on the machine (read by AppSearch before an upgrade removes the
-# older version), or writes an empty list, which allows no server.
+# Policy component's value, made after AppSearch by one of four exclusive
+# actions). An install that gives SERVER or ALLOWEDSERVERS sets the list to
+# exactly those (SERVER first); one that gives neither keeps the list already
+# on the machine (read by AppSearch before an upgrade removes the older
+# version), or writes an empty list, which allows no server.
 #
 # The autostart value the Configurator may have made, under the machine's
 # Run key (deferred, as the installer's own account) and under the Run key of
@@ -265,7 +266,9 @@ write_idt CustomAction \
   "CustomAction${tab}Action" \
   "SetInstallLocation${tab}51${tab}ARPINSTALLLOCATION${tab}[INSTALLDIR]${tab}" \
   "SetCleanupFolder${tab}51${tab}HORALINK_CLEANUP_DIR${tab}[INSTALLDIR]${tab}" \
-  "SetAllowedServersGiven${tab}51${tab}HoralinkAllowedServers${tab}[SERVER];[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersBoth${tab}51${tab}HoralinkAllowedServers${tab}[SERVER];[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersServer${tab}51${tab}HoralinkAllowedServers${tab}[SERVER]${tab}" \
+  "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}"
@@ -273,8 +276,10 @@ write_idt CustomAction \
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
 mapfile -t sequence <"$work/sequence.txt"
 write_idt InstallExecuteSequence "${sequence[@]}" \
-  "SetAllowedServersGiven${tab}SERVER OR ALLOWEDSERVERS${tab}60" \
-  "SetAllowedServersKept${tab}NOT SERVER AND NOT ALLOWEDSERVERS${tab}61" \
+  "SetAllowedServersBoth${tab}SERVER AND ALLOWEDSERVERS${tab}60" \
+  "SetAllowedServersServer${tab}SERVER AND NOT ALLOWEDSERVERS${tab}61" \
+  "SetAllowedServersList${tab}ALLOWEDSERVERS AND NOT SERVER${tab}62" \
+  "SetAllowedServersKept${tab}NOT SERVER AND NOT ALLOWEDSERVERS${tab}63" \
   "SetInstallLocation${tab}${tab}1005" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
