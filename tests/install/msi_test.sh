@@ -176,7 +176,7 @@ cleanup() {
   bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
   bash "$source_dir/tests/peer/chronyd-local.sh" stop "$other_chronyd_dir" || true
   # This prefix's own wineserver, kept running for the service (see below).
-  wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/wineprefix wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
