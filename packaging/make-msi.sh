@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds one Windows Installer package of Horalink with wixl and adds, with
-# msibuild, what wixl cannot write: the initial Settings.ini from public
-# properties (IniFile, conditioned components), the rights users get on the
-# install folder and the programs (MsiLockPermissionsEx), and the clean-up at
-# uninstall (Settings.ini, Log.txt, leftover temporary files, the folder and
-# the autostart value "Horalink 1.0" under both Run keys).
+# Builds one Windows Installer package of Horalink with wixl: the two programs,
+# the time service (installed, started, stopped and removed with the package)
+# and the machine's list of allowed time servers. It then adds, with msibuild,
+# what wixl cannot write: the initial Settings.ini from public properties
+# (IniFile, conditioned components), the rights users get on the install
+# folder and the programs (MsiLockPermissionsEx), the one privilege the
+# service needs (MsiServiceConfig), the list's value kept by an upgrade, and
+# the clean-up at uninstall (Settings.ini, Log.txt, leftover temporary files,
+# the folder and the autostart value "Horalink 1.0" under both Run keys).
 #
 # Usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi
 #   ARCH     x64 or x86
 #   VERSION  the product version, three numbers (1.0.0); a higher one
 #            upgrades a lower one
 #   MAKER    the maker's name (Programs and Features' "Publisher")
-#   BIN_DIR  the folder holding Horalink.exe and HoralinkAgent.exe
+#   BIN_DIR  the folder holding Horalink.exe, HoralinkAgent.exe and
+#            HoralinkService.exe
 set -euo pipefail
 [ $# = 5 ] || { echo "usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi" >&2; exit 2; }
 arch=$1 version=$2 maker=$3 bin=$4 output=$5
@@ -28,7 +32,7 @@ esac
 LC_ALL=C
 [[ "$maker" =~ ^[\ -~]+$ ]] || { echo "make-msi.sh: the maker's name must be ASCII for the MSI (wixl 0.101 garbles other text): $maker" >&2; exit 2; }
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "make-msi.sh: VERSION is three numbers, not $version" >&2; exit 2; }
-for program in Horalink.exe HoralinkAgent.exe; do
+for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   [ -f "$bin/$program" ] || { echo "make-msi.sh: no $bin/$program" >&2; exit 1; }
 done
 
@@ -60,6 +64,20 @@ properties=(
   "SHOWTRAYICON|ShowTrayIcon|SHOWTRAYICON >= 0 AND SHOWTRAYICON <= 1|1 (show the tray icon) or 0"
 )
 
+# The time service's names and the machine's list of allowed servers, as the
+# programs know them.
+protocol_header=$(dirname "$0")/../src/platform/time_service_protocol.h
+protocol_name() {
+  local value
+  value=$(sed -n "s/^inline constexpr char $1\[\] = R\?\"(\?\([^\")]*\))\?\";\$/\1/p" "$protocol_header")
+  [ -n "$value" ] || { echo "make-msi.sh: no $1 in $protocol_header" >&2; exit 1; }
+  printf '%s' "$value"
+}
+service_name=$(protocol_name kTimeServiceName)
+service_display_name=$(protocol_name kTimeServiceDisplayName)
+policy_key=$(protocol_name kTimeServicePolicyKey)
+policy_value=$(protocol_name kAllowedServersValue)
+
 # --- The package as far as wixl writes it.
 maker_xml=$(xml_escape "$maker")
 {
@@ -75,6 +93,10 @@ maker_xml=$(xml_escape "$maker")
     <Icon Id="Horalink.exe" SourceFile="Horalink.exe"/>
     <Property Id="ARPPRODUCTICON" Value="Horalink.exe"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
+    <Property Id="PreviousAllowedServers">
+      <RegistrySearch Id="PreviousAllowedServers" Root="HKLM" Key="$policy_key" Name="$policy_value"
+                      Type="raw" Win64="$win64"/>
+    </Property>
 WXS
   for entry in "${properties[@]}"; do
     IFS='|' read -r property key condition meaning <<<"$entry"
@@ -98,6 +120,19 @@ WXS
             <Shortcut Id="AgentShortcut" Directory="ProgramMenuFolder" Name="Horalink Agent"
                       Target="[#HoralinkAgent.exe]" WorkingDirectory="INSTALLDIR"/>
           </Component>
+          <Component Id="Service" Guid="$(component_guid Service)" Win64="$win64">
+            <File Id="HoralinkService.exe" Source="HoralinkService.exe" KeyPath="yes"/>
+            <ServiceInstall Id="TimeService" Name="$service_name" DisplayName="$service_display_name"
+                            Description="Sets this computer's clock for the Horalink programs, from a time server on the machine's list of allowed servers."
+                            Type="ownProcess" Start="auto" ErrorControl="normal"
+                            Account="NT AUTHORITY\LocalService"/>
+            <ServiceControl Id="TimeService" Name="$service_name" Start="install" Stop="both"
+                            Remove="uninstall" Wait="yes"/>
+          </Component>
+          <Component Id="Policy" Guid="$(component_guid Policy)" Win64="$win64">
+            <RegistryValue Root="HKLM" Key="$policy_key" Name="$policy_value" Type="string"
+                           Value="[HoralinkAllowedServers]" KeyPath="yes"/>
+          </Component>
 WXS
   for key in "${properties[@]#*|}" LockPort; do
     key=${key%%|*}
@@ -113,6 +148,8 @@ WXS
     <Feature Id="Complete" Level="1">
       <ComponentRef Id="Configurator"/>
       <ComponentRef Id="Agent"/>
+      <ComponentRef Id="Service"/>
+      <ComponentRef Id="Policy"/>
 WXS
   for key in "${properties[@]#*|}" LockPort; do
     printf '      <ComponentRef Id="Ini%s"/>\n' "${key%%|*}"
@@ -124,7 +161,7 @@ WXS
 WXS
 } >"$work/horalink.wxs"
 # wixl takes the files by names relative to its working folder.
-cp "$bin/Horalink.exe" "$bin/HoralinkAgent.exe" "$work/"
+cp "$bin/Horalink.exe" "$bin/HoralinkAgent.exe" "$bin/HoralinkService.exe" "$work/"
 output=$(realpath -m "$output")
 rm -f "$output"
 (cd "$work" && wixl -a "$arch" -o "$output" horalink.wxs) 2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; exit 1; }
@@ -178,7 +215,18 @@ write_idt MsiLockPermissionsEx \
   "MsiLockPermissionsEx${tab}MsiLockPermissionsEx" \
   "LockInstallFolder${tab}INSTALLDIR${tab}CreateFolder${tab}$folder_sddl${tab}" \
   "LockConfigurator${tab}Horalink.exe${tab}File${tab}$program_sddl${tab}" \
-  "LockAgent${tab}HoralinkAgent.exe${tab}File${tab}$program_sddl${tab}"
+  "LockAgent${tab}HoralinkAgent.exe${tab}File${tab}$program_sddl${tab}" \
+  "LockService${tab}HoralinkService.exe${tab}File${tab}$program_sddl${tab}"
+
+# The service holds the privilege to set the clock and needs no other
+# (ConfigType 6, SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO; Windows Installer 5),
+# set at install and reinstall (Event 1 + 4) by MsiConfigureServices, which
+# runs between InstallServices and StartServices.
+write_idt MsiServiceConfig \
+  "MsiServiceConfig${tab}Name${tab}Event${tab}ConfigType${tab}Argument${tab}Component_" \
+  "s72${tab}l255${tab}i2${tab}i4${tab}S0${tab}s72" \
+  "MsiServiceConfig${tab}MsiServiceConfig" \
+  "TimeServicePrivileges${tab}$service_name${tab}5${tab}6${tab}SeSystemtimePrivilege${tab}Service"
 
 # Uninstall: the files the programs made in the folder and the folder itself.
 # Their folder is named by a property set only for a real removal, not for
@@ -198,6 +246,13 @@ write_idt RemoveFile \
   "CleanTemporary${tab}Configurator${tab}hlk*.tmp${tab}HORALINK_CLEANUP_DIR${tab}2" \
   "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
 
+# The machine's list of allowed time servers (HoralinkAllowedServers, the
+# Policy component's value, made after AppSearch by one of four exclusive
+# actions). An install that gives SERVER or ALLOWEDSERVERS sets the list to
+# exactly those (SERVER first); one that gives neither keeps the list already
+# on the machine (read by AppSearch before an upgrade removes the older
+# version), or writes an empty list, which allows no server.
+#
 # The autostart value the Configurator may have made, under the machine's
 # Run key (deferred, as the installer's own account) and under the Run key of
 # the user who uninstalls (deferred, as that user), with the system's
@@ -211,23 +266,32 @@ write_idt CustomAction \
   "CustomAction${tab}Action" \
   "SetInstallLocation${tab}51${tab}ARPINSTALLLOCATION${tab}[INSTALLDIR]${tab}" \
   "SetCleanupFolder${tab}51${tab}HORALINK_CLEANUP_DIR${tab}[INSTALLDIR]${tab}" \
+  "SetAllowedServersBoth${tab}51${tab}HoralinkAllowedServers${tab}[SERVER];[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersServer${tab}51${tab}HoralinkAllowedServers${tab}[SERVER]${tab}" \
+  "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}"
 
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
 mapfile -t sequence <"$work/sequence.txt"
 write_idt InstallExecuteSequence "${sequence[@]}" \
+  "SetAllowedServersBoth${tab}SERVER AND ALLOWEDSERVERS${tab}60" \
+  "SetAllowedServersServer${tab}SERVER AND NOT ALLOWEDSERVERS${tab}61" \
+  "SetAllowedServersList${tab}ALLOWEDSERVERS AND NOT SERVER${tab}62" \
+  "SetAllowedServersKept${tab}NOT SERVER AND NOT ALLOWEDSERVERS${tab}63" \
   "SetInstallLocation${tab}${tab}1005" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
-  "WriteIniValues${tab}${tab}5100"
+  "WriteIniValues${tab}${tab}5100" \
+  "MsiConfigureServices${tab}VersionNT${tab}5850"
 
 # The summary information: the maker as author, the Russian language.
 msibuild "$output" -s "Horalink $version" "$maker" "$arch;1049"
 
 # The properties reach the installing account's part of the install even
 # when a standard user's install is elevated.
-secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
+secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ALLOWEDSERVERS"
 for entry in "${properties[@]}"; do secure+=";${entry%%|*}"; done
 query "UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'"

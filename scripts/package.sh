@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Writes the release packages to dist/: for x64 and x86 a zip (both programs
 # and a short user guide in Russian) and a Windows Installer package built
-# with wixl (packaging/make-msi.sh). Builds the programs with the win64 and
-# win32 presets first, unless told to take them as they are.
+# with wixl (packaging/make-msi.sh), which also carries the time service. The
+# zip has no installer to register a service, so it carries none: unpacked,
+# the programs set the clock themselves, as they always did. Builds the
+# programs with the win64 and win32 presets first, unless told to take them
+# as they are.
 #
 # Usage: scripts/package.sh [--no-build] [--arch x64|x86] [--version X.Y.Z]
 #                           [--out DIR] [--build64 DIR] [--build32 DIR]
@@ -44,7 +47,7 @@ if [ "$build" = 1 ]; then
   bash scripts/setup.sh package
   for arch in "${arches[@]}"; do
     cmake --preset "${preset[$arch]}" >/dev/null
-    cmake --build "${build_dir[$arch]}" --target Horalink HoralinkAgent
+    cmake --build "${build_dir[$arch]}" --target Horalink HoralinkAgent HoralinkService
   done
 fi
 
@@ -61,7 +64,7 @@ trap 'rm -rf "$work"' EXIT
 for arch in "${arches[@]}"; do
   tree=${build_dir[$arch]}
   [ -f "$tree/CMakeCache.txt" ] || { echo "package.sh: $tree is not a configured build tree" >&2; exit 1; }
-  for program in Horalink.exe HoralinkAgent.exe; do
+  for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
     [ -f "$tree/bin/$program" ] || { echo "package.sh: $tree/bin/$program is missing; build it first" >&2; exit 1; }
   done
   maker=$(cache_value "$tree" HORALINK_MAKER_COMPANY)

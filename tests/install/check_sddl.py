@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the rights an MSI's MsiLockPermissionsEx table grants (its rows as
 msiinfo exports them): standard users may add files to the install folder
-and modify the files made there later, and nothing more; the programs stay
-read-and-execute for them. Wine does not enforce rights, so they are read."""
+and modify the files made there later, and nothing more; the programs and
+the time service stay read-and-execute for them. Wine does not enforce rights, so they are read."""
 import re
 import sys
 
@@ -19,6 +19,8 @@ READ_AND_EXECUTE = 0x1200A9
 FULL_CONTROL = 0x1F01FF
 NAMED_RIGHTS = {"FA": FULL_CONTROL, "FR": 0x120089, "FX": READ_AND_EXECUTE, "FW": 0x120116}
 USERS = "BU"
+# Every executable the package installs (the File table's keys).
+PROGRAMS = ["Horalink.exe", "HoralinkAgent.exe", "HoralinkService.exe"]
 TRUSTED = {"SY", "BA"}
 
 
@@ -85,9 +87,10 @@ def check(row_name, table, sddl):
 def main(path):
     rows = [line.rstrip("\n").split("\t") for line in open(path, encoding="utf-8")][3:]
     tables = {row[2]: row for row in rows}
+    locked_files = sorted(row[1] for row in rows if row[2] == "File")
     problems = []
-    if set(tables) != {"CreateFolder", "File"} or sum(row[2] == "File" for row in rows) != 2:
-        problems.append(f"expected the folder and the two programs, got {[row[:3] for row in rows]}")
+    if set(tables) != {"CreateFolder", "File"} or locked_files != PROGRAMS:
+        problems.append(f"expected the folder and the programs {PROGRAMS}, got {[row[:3] for row in rows]}")
     for row in rows:
         problems += check(row[0], row[2], row[3])
     for problem in problems:

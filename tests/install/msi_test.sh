@@ -2,15 +2,25 @@
 # The release packages, built here by scripts/package.sh from the win64 and
 # win32 trees, and the x64 MSI under Wine in a prefix of its own (installs
 # and uninstalls must not disturb the other Wine tests' registry):
-#  - the zips hold exactly the two programs and the guide;
+#  - the zips hold exactly the two programs and the guide (no service: they
+#    have no installer to register it);
 #  - the rights the MSI grants in the install folder say what they should;
+#    the time service's entries in both MSIs;
 #  - a bad property value is refused and nothing is installed;
 #  - an install with properties lays out the programs, the shortcuts, the
-#    entry in Programs and Features and the described Settings.ini, and the
+#    entry in Programs and Features and the described Settings.ini, registers
+#    and starts the time service and writes the allowed servers; the
 #    installed Configurator synchronises against a local chronyd;
-#  - a higher version upgrades in place and keeps Settings.ini, Log.txt and
-#    the autostart values;
-#  - the uninstall leaves no program file, shortcut, Run value or entry.
+#  - the installed Agent, started as a process that cannot enable the
+#    privilege to set the clock, logs success through the service against an
+#    allowed chronyd and failure against one not on the list (which the same
+#    Agent, privileged, still syncs with itself); the service stays up
+#    through bad requests on its pipe;
+#  - a higher version upgrades in place and keeps Settings.ini, Log.txt, the
+#    autostart values, the allowed servers and the running service; one with
+#    SERVER or ALLOWEDSERVERS replaces the allowed servers;
+#  - the uninstall leaves no program file, shortcut, Run value, entry,
+#    service or allowed-servers value.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
@@ -30,8 +40,13 @@ passed() {
 # --- The packages.
 bash "$source_dir/scripts/package.sh" --no-build --build64 "$win64" --build32 "$win32" --out "$work/v1" >/dev/null
 bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version 1.0.1 --out "$work/v2" >/dev/null
+for version in 1.0.2 1.0.3; do
+  bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version "$version" --out "$work/$version" >/dev/null
+done
 v1=$work/v1/Horalink-1.0-win64.msi
 v2=$work/v2/Horalink-1.0.1-win64.msi
+v3=$work/1.0.2/Horalink-1.0.2-win64.msi
+v4=$work/1.0.3/Horalink-1.0.3-win64.msi
 
 for suffix in win64 win32; do
   zip=$work/v1/Horalink-1.0-$suffix.zip
@@ -72,6 +87,31 @@ table "$v1" MsiLockPermissionsEx >"$work/locks.txt"
 python3 "$here/check_sddl.py" "$work/locks.txt" || fail "the MSI's rights in the install folder"
 passed "MSIs: install folders, 64-bit components, icon, rights in the install folder"
 
+# --- The time service in both packages, read from their tables: installed
+# as LocalService, automatic, started at install, stopped at install and
+# uninstall, removed at uninstall, declared to need the one privilege to set
+# the clock (MsiConfigureServices, which Wine's installer skips, so this is
+# read here and not seen under Wine).
+for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
+  name=$(basename "$msi")
+  service=$(table "$msi" ServiceInstall | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $9 "|" $12 }')
+  [ "$service" = 'HoralinkTimeService|Horalink Time Service|16|2|1|NT AUTHORITY\LocalService|Service' ] ||
+    fail "$name: ServiceInstall is [$service], expected an automatic own-process LocalService service"
+  control=$(table "$msi" ServiceControl | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $5 "|" $6 }')
+  [ "$control" = 'HoralinkTimeService|163|1|Service' ] ||
+    fail "$name: ServiceControl is [$control], expected start at install, stop at both, remove at uninstall, wait"
+  config=$(table "$msi" MsiServiceConfig | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }')
+  [ "$config" = 'HoralinkTimeService|5|6|SeSystemtimePrivilege|Service' ] ||
+    fail "$name: MsiServiceConfig is [$config], expected the required privilege SeSystemtimePrivilege"
+  order=$(table "$msi" InstallExecuteSequence | awk -F'\t' 'NR > 3 && $1 ~ /Services$/ { print $3, $1 }' |
+          sort -n | awk '{ print $2 }' | tr '\n' ' ')
+  [ "$order" = "StopServices DeleteServices InstallServices MsiConfigureServices StartServices " ] ||
+    fail "$name: the service actions run in the order [$order]"
+  grep -q $'^Service\t' <<<"$(table "$msi" Component)" && [ "$(table "$msi" File | grep -c $'^HoralinkService.exe\t')" = 1 ] ||
+    fail "$name: HoralinkService.exe is not installed by the Service component"
+done
+passed "MSIs: the time service, its control and its one privilege"
+
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
 runner=$source_dir/tests/wine/run-wine.sh
@@ -94,6 +134,22 @@ reg() { bash "$runner" reg "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF
 run_value() { reg query "$1\\$run_key" /v "Horalink 1.0" | grep -c 'Horalink 1.0' || true; }
 entries() { reg query "$uninstall_key" /s | grep -E '^ +(DisplayName|DisplayVersion|Publisher) ' | sed 's/^ *//; s/  */ /g'; }
 shortcuts() { find "$drive_c" -iname 'Horalink*.lnk' -printf '%f\n' | sort | tr '\n' ' '; }
+service_key='HKLM\System\CurrentControlSet\Services\HoralinkTimeService'
+# A value of the service's key, as reg prints it; a path's quotes dropped.
+service_value() { reg query "$service_key" /v "$1" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p" | sed 's/^"\(.*\)"$/\1/'; }
+# The service's state number (4 running, 1 stopped); nothing when it is not installed.
+service_state() { bash "$runner" sc query HoralinkTimeService 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *\([0-9]\).*/\1/p'; }
+# Waits up to 20 s for the service to run (Wine starts an automatic service
+# when the prefix's wineserver starts).
+service_runs() {
+  local deadline=$((SECONDS + 20))
+  until [ "$(service_state)" = 4 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.5
+  done
+}
+allowed_servers() { reg query 'HKLM\SOFTWARE\Horalink' /v AllowedServers | sed -n 's/^ *AllowedServers *REG_SZ *//p'; }
+policy_key_exists() { bash "$runner" reg query 'HKLM\SOFTWARE\Horalink' >/dev/null 2>&1; }
 
 # A bad value: refused before anything is installed.
 for bad in PORT=0 PORT=65536 INTERVAL=abc TIMEOUT=12x SYNCMETHOD=5 SYNCHOURS=24 SYNCMINUTES=60 SHOWTRAYICON=2; do
@@ -107,16 +163,29 @@ for bad in PORT=0 PORT=65536 INTERVAL=abc TIMEOUT=12x SYNCMETHOD=5 SYNCHOURS=24 
 done
 passed "bad property values are refused, nothing installed"
 
-# A local time server for the installed Configurator.
+# Local time servers: 127.0.0.1, the server the install allows, and
+# 127.0.0.2, a server as good that is not on the list.
+free_port() {
+  python3 -c 'import socket, sys; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((sys.argv[1], 0)); print(s.getsockname()[1])' "$1"
+}
 chronyd_dir=$work/chronyd
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-trap 'bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true' EXIT
+other_chronyd_dir=$work/chronyd-not-allowed
+port=$(free_port 127.0.0.1)
+other_port=$(free_port 127.0.0.2)
+cleanup() {
+  bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
+  bash "$source_dir/tests/peer/chronyd-local.sh" stop "$other_chronyd_dir" || true
+  # This prefix's own wineserver, kept running for the service (see below).
+  WINEPREFIX=$work/wineprefix wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
+bash "$source_dir/tests/peer/chronyd-local.sh" start "$other_chronyd_dir" "$other_port" 127.0.0.2
 
 # Install with every property.
-msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 PORT="$port" TIMEOUT=2000 SYNCMETHOD=1 INTERVAL=3600 \
-  SYNCHOURS=5 SYNCMINUTES=30 SHOWTRAYICON=0 || fail "msiexec /i with properties exited with $?"
-for program in Horalink.exe HoralinkAgent.exe; do
+msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS=time.example PORT="$port" TIMEOUT=2000 \
+  SYNCMETHOD=1 INTERVAL=3600 SYNCHOURS=5 SYNCMINUTES=30 SHOWTRAYICON=0 || fail "msiexec /i with properties exited with $?"
+for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
 done
 expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
@@ -130,6 +199,17 @@ for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ 1.0.0" \
 done
 passed "install with properties: programs, shortcuts, entry, Settings.ini"
 
+# The time service: registered for the install folder's executable, as
+# LocalService, automatic, and running; the list of allowed servers from
+# SERVER and ALLOWEDSERVERS.
+service_runs || fail "the time service is not RUNNING after the install (state '$(service_state)')"
+[ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] ||
+  fail "the service's ImagePath is [$(service_value ImagePath)]"
+[ "$(service_value ObjectName)" = 'NT AUTHORITY\LocalService' ] || fail "the service's ObjectName is [$(service_value ObjectName)]"
+[ "$(service_value Start)" = 0x2 ] || fail "the service's Start is [$(service_value Start)], expected 0x2 (automatic)"
+[ "$(allowed_servers)" = '127.0.0.1;time.example' ] || fail "AllowedServers after the install is [$(allowed_servers)]"
+passed "install: the time service registered and running, the allowed servers written"
+
 # The installed Configurator, started from there, synchronises against chronyd.
 result=$work/sync-result.txt
 status=0
@@ -138,6 +218,93 @@ bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
 echo "installed Configurator's status bar: $(cat "$result" 2>/dev/null)"
 [ "$status" = 0 ] || fail "the installed Configurator did not synchronise against chronyd on port $port"
 passed "the installed Configurator synchronises against chronyd"
+
+# --- The installed Agent as a process that cannot enable the privilege to
+# set the clock (started by without_time_privilege.exe), so that it asks the
+# installed service. Wine ends the service with the prefix's wineserver and
+# starts it again with the next one, so the wineserver is kept running for
+# this part: "the service stayed up" means the same service process.
+wait_for_sntp() {
+  python3 - "$1" "$2" <<'PY'
+import socket, sys, time
+for _ in range(50):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.settimeout(0.2)
+    s.sendto(b'\x1b' + 47 * b'\0', (sys.argv[1], int(sys.argv[2])))
+    try:
+        if len(s.recv(512)) >= 48:
+            sys.exit(0)
+    except OSError:
+        time.sleep(0.1)
+sys.exit(1)
+PY
+}
+# The Linux process id of this prefix's service process.
+service_pid() {
+  local pid
+  for pid in $(pgrep -f 'HoralinkService[.]exe' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == 'C:\'* ]] && echo "$pid"
+  done
+  return 0
+}
+# Runs the installed Agent once (mode "at logon", /onstart) against SERVER
+# PORT, through the launcher when one is given; prints the line it logged.
+agent_line() {
+  local server=$1 port=$2 result=$work/agent-result.txt
+  shift 2
+  printf '[Settings]\r\nLastServer=%s\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=4\r\nLockPort=0\r\n' \
+    "$server" "$port" >"$install_dir/Settings.ini"
+  rm -f "$result"
+  bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots-agent" -- "$win64/bin/agent_sync_once.exe" \
+    "$(windows_path "$result")" 'C:\Program Files\Horalink\HoralinkAgent.exe' "$@" >"$work/agent-run.log" 2>&1 ||
+    sed 's/^/  /' "$work/agent-run.log" >&2
+  cat "$result" 2>/dev/null || echo "(no result)"
+}
+launcher=$(windows_path "$win64/bin/without_time_privilege.exe")
+logged='^[0-9]{2}\.[0-9]{2}\.[0-9]{4}  [0-9]{1,2}:[0-9]{2}:[0-9]{2}  '
+success="${logged}Время успешно синхронизировано\$"
+failure="${logged}Время не синхронизировано\$"
+
+wait_for_sntp 127.0.0.1 "$port" && wait_for_sntp 127.0.0.2 "$other_port" || fail "a local chronyd does not answer"
+wineserver -w  # the Configurator's wineserver, ended
+wineserver -p
+service_runs || fail "the time service does not run (state '$(service_state)')"
+pid_before=$(service_pid)
+[ -n "$pid_before" ] || fail "no process of the time service in this prefix"
+
+line=$(agent_line 127.0.0.1 "$port" "$launcher")
+first_exchange=$SECONDS
+echo "Agent without the privilege, allowed 127.0.0.1: $line"
+[[ "$line" =~ $success ]] || fail "the Agent without the privilege did not log success against the allowed server"
+line=$(agent_line 127.0.0.2 "$other_port" "$launcher")
+echo "Agent without the privilege, 127.0.0.2 not on the list: $line"
+[[ "$line" =~ $failure ]] || fail "the Agent without the privilege did not log failure against a server not on the list"
+line=$(agent_line 127.0.0.2 "$other_port")
+echo "Agent with the privilege, 127.0.0.2: $line"
+[[ "$line" =~ $success ]] || fail "the Agent with the privilege did not sync itself against 127.0.0.2"
+passed "the installed Agent without the privilege: success through the service for an allowed server, failure for one not on the list"
+
+# Bad requests on the pipe (the service's own test client): garbage, an
+# over-long line, half a request then gone, a client that says nothing.
+probe() { bash "$runner" "$win64/bin/time_service_probe.exe" "$@" >/dev/null 2>&1 || fail "time_service_probe.exe $1 failed"; }
+probe send '\x01\x02garbage\xff\n'
+probe send "$(printf 'SYNC %0400d 123 1000' 0)\n"
+probe send-and-close 'SYNC 127.0.0.1'
+probe silent
+[ "$(service_state)" = 4 ] && [ "$(service_pid)" = "$pid_before" ] ||
+  fail "the service did not stay up through bad requests (state '$(service_state)', process '$(service_pid)' was '$pid_before')"
+# The next request comes after the 15 s within which the service answers
+# with its last result, so the service makes a new exchange for it.
+wait_seconds=$((first_exchange + 16 - SECONDS))
+[ "$wait_seconds" -le 0 ] || sleep "$wait_seconds"
+line=$(agent_line 127.0.0.1 "$port" "$launcher")
+echo "Agent without the privilege after the bad requests: $line"
+[[ "$line" =~ $success ]] || fail "after the bad requests the Agent without the privilege did not log success"
+[ "$(service_pid)" = "$pid_before" ] || fail "the service process changed while it served"
+passed "the service stays up through bad requests and serves the next one"
+wineserver -k
+wineserver -w
 
 # The state a user leaves: settings the Configurator wrote, a log, and the
 # autostart values under both Run keys. A higher version keeps all of it.
@@ -155,14 +322,29 @@ cmp -s "$install_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the 
 [ "$(run_value HKLM)$(run_value HKCU)" = 11 ] || fail "the upgrade removed an autostart value"
 [ -f "$install_dir/Horalink.exe" ] && [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] ||
   fail "after the upgrade the programs or shortcuts are missing"
-passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt and the autostart values"
+service_runs || fail "the time service is not RUNNING after the upgrade (state '$(service_state)')"
+[ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
+  fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
+[ "$(allowed_servers)" = '127.0.0.1;time.example' ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
+passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers and the running service"
+
+# An upgrade that names servers replaces the list with them.
+for case in "$v3|ALLOWEDSERVERS=*|*" "$v4|SERVER=time2.example|time2.example"; do
+  IFS='|' read -r msi property expected <<<"$case"
+  msiexec /i "$(windows_path "$msi")" /qn "$property" || fail "msiexec /i $(basename "$msi") $property exited with $?"
+  [ "$(allowed_servers)" = "$expected" ] || fail "after an upgrade with $property AllowedServers is [$(allowed_servers)], expected [$expected]"
+done
+service_runs || fail "the time service is not RUNNING after the upgrades (state '$(service_state)')"
+passed "upgrades with ALLOWEDSERVERS or SERVER replace the allowed servers"
 
 # The uninstall leaves nothing behind.
-msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x exited with $?"
+msiexec /x "$(windows_path "$v4")" /qn || fail "msiexec /x exited with $?"
 [ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ -z "$(shortcuts)" ] || fail "shortcuts left: $(shortcuts)"
 [ "$(run_value HKLM)$(run_value HKCU)" = 00 ] || fail "an autostart value is left"
 [ -z "$(entries)" ] || fail "Programs and Features still lists: $(entries)"
-passed "uninstall leaves no file, shortcut, Run value or entry"
+[ -z "$(service_state)" ] && ! reg query "$service_key" >/dev/null || fail "the time service is still registered"
+policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there: $(reg query 'HKLM\SOFTWARE\Horalink')"
+passed "uninstall leaves no file, shortcut, Run value, entry, service or allowed-servers value"
 
 exit "$failures"

@@ -3,17 +3,20 @@
 # touches this machine's clock (-x), serving its own clock as stratum 8, and
 # stops it again by the process id it wrote. It opens no command socket, so a
 # chronyd that already runs on this machine keeps its own and is never touched.
-# Usage: chronyd-local.sh start DIR PORT   (pid in DIR/chronyd.pid)
-#        chronyd-local.sh stop DIR         (waits until that chronyd has ended)
+# Usage: chronyd-local.sh start DIR PORT [ADDRESS]   (pid in DIR/chronyd.pid;
+#                                                    ADDRESS a loopback address,
+#                                                    127.0.0.1 unless given)
+#        chronyd-local.sh stop DIR                   (waits until that chronyd has ended)
 set -euo pipefail
 action=$1 dir=$2
 case "$action" in
   start)
-    port=$3
+    port=$3 address=${4:-127.0.0.1}
+    [[ "$address" =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "chronyd-local.sh: $address is not a loopback address" >&2; exit 2; }
     mkdir -p "$dir"
     cat >"$dir/chrony.conf" <<CONF
 port $port
-bindaddress 127.0.0.1
+bindaddress $address
 allow 127.0.0.1
 local stratum 8
 cmdport 0
@@ -40,7 +43,7 @@ CONF
     exit 1
     ;;
   *)
-    echo "Usage: chronyd-local.sh start DIR PORT | stop DIR" >&2
+    echo "Usage: chronyd-local.sh start DIR PORT [ADDRESS] | stop DIR" >&2
     exit 2
     ;;
 esac
