@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace horalink::platform {
 
@@ -38,6 +39,9 @@ class INetwork {
   // raises EIdSocketError when it cannot.
   virtual uint32_t ResolveIPv4(const std::string& host) = 0;
   virtual std::unique_ptr<IUdpSocket> OpenUdpSocket() = 0;
+  // This PC's own IPv4 addresses (host order), as its network interfaces
+  // hold them now, loopback included; empty when they cannot be listed.
+  virtual std::vector<uint32_t> LocalIPv4Addresses() = 0;
   // A steady millisecond count for bounding waits; not the time of day.
   virtual uint64_t MonotonicMilliseconds() = 0;
 };

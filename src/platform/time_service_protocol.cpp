@@ -9,7 +9,7 @@
 namespace horalink::platform {
 namespace {
 
-constexpr std::array<std::pair<TRefusal, std::string_view>, 9> kRefusalWords {{
+constexpr std::array<std::pair<TRefusal, std::string_view>, 11> kRefusalWords {{
     {TRefusal::TooLong, "too-long"},
     {TRefusal::Malformed, "malformed"},
     {TRefusal::UnknownVerb, "unknown-verb"},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<TRefusal, std::string_view>, 9> kRefusalWords {{
     {TRefusal::UnusableReply, "unusable-reply"},
     {TRefusal::ClockNotSet, "clock-not-set"},
     {TRefusal::NetworkError, "network-error"},
+    {TRefusal::LocalServer, "local-server"},
+    {TRefusal::TooFar, "too-far"},
 }};
 
 bool IsHostCharacter(char c) { return c >= '!' && c <= '~'; }
@@ -84,7 +86,8 @@ TParsedRequest ParseRequest(std::string_view text) {
   if (!IsValidHost(host) || timeout.find(' ') != std::string_view::npos) return parsed;
   const auto port_value = ParseDecimal(port, 5, 65535);
   const auto timeout_value = ParseDecimal(timeout, 10, 2147483647);
-  if (!port_value || !timeout_value) return parsed;
+  // Port 0 names no server: a request for it is malformed, not a lookup.
+  if (!port_value || *port_value == 0 || !timeout_value) return parsed;
   parsed.Status = TRequestStatus::Good;
   parsed.Request.Host = std::string(host);
   parsed.Request.Port = static_cast<int>(*port_value);
@@ -93,7 +96,7 @@ TParsedRequest ParseRequest(std::string_view text) {
 }
 
 std::optional<std::string> FormatRequest(const TSyncRequest& request) {
-  if (!IsValidHost(request.Host) || request.Port < 0 || request.Port > 65535 || request.TimeoutMs < 0) {
+  if (!IsValidHost(request.Host) || request.Port < 1 || request.Port > 65535 || request.TimeoutMs < 0) {
     return std::nullopt;
   }
   return "SYNC " + request.Host + " " + std::to_string(request.Port) + " " +

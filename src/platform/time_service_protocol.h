@@ -19,6 +19,22 @@ inline constexpr char kTimeServicePipeName[] = R"(\\.\pipe\HoralinkTimeService)"
 // the service may be asked to use (see time_service_policy.h).
 inline constexpr char kTimeServicePolicyKey[] = R"(SOFTWARE\Horalink)";
 inline constexpr char kAllowedServersValue[] = "AllowedServers";
+// REG_DWORD in the same key: 1 lets the service use a server whose address is
+// loopback, link-local, unspecified, multicast, broadcast or one of this PC's
+// own (a lab or a test); missing or anything else refuses them.
+inline constexpr char kAllowLocalServersValue[] = "AllowLocalServers";
+// REG_DWORD in the same key: the largest correction in seconds the service
+// makes to the clock; 0 means no bound; missing means kDefaultMaxCorrectionSeconds.
+inline constexpr char kMaxCorrectionSecondsValue[] = "MaxCorrectionSeconds";
+inline constexpr unsigned long kDefaultMaxCorrectionSeconds = 48UL * 3600UL;
+
+// The port an allowed-list entry without ":port" allows.
+inline constexpr int kStandardNtpPort = 123;
+
+// The longest the service waits for one server's reply, whatever the caller
+// asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
+inline constexpr int kServiceMaxReplyWaitMs = 5000;
+inline constexpr int kDefaultExchangeWaitMs = 1000;
 
 // The longest request and reply, line end included; a longer request is refused unread.
 inline constexpr size_t kMaxRequestBytes = 300;
@@ -29,7 +45,7 @@ inline constexpr size_t kMaxHostBytes = 255;
 // One request: synchronise the clock with this server.
 struct TSyncRequest {
   std::string Host;    // 1..255 characters from '!' to '~'
-  int Port = 123;      // 0..65535
+  int Port = 123;      // 1..65535
   int TimeoutMs = 0;   // 0..2147483647, as the client's receive timeout
 };
 
@@ -59,6 +75,10 @@ enum class TRefusal {
   UnusableReply,  // "unusable-reply"
   ClockNotSet,    // "clock-not-set"
   NetworkError,   // "network-error": the name did not resolve or the socket failed
+  LocalServer,    // "local-server": the name resolves to an address of this PC,
+                  // loopback, link-local, unspecified, multicast or broadcast,
+                  // and AllowLocalServers is not set
+  TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds
 };
 
 // One reply: the clock was set (offset and round-trip delay in seconds) or refused.

@@ -106,12 +106,14 @@ done
 
 # --- A server on the list: the clock set, an offset of a few ms at most
 # (plus half the round trip, the most a loaded machine's asymmetry can add).
+# The client reads its clock in whole milliseconds, so a round trip faster
+# than that may come out a hair below zero.
 out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
 reply=$(reply_of "$out")
 echo "allowed server: [$reply]"
 if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
   offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
-  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= 0 && d <= 1) }' ||
+  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= -0.002 && d <= 1) }' ||
     fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
 else
   fail "a request for an allowed server got [$reply]: $out"
