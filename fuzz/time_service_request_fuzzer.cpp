@@ -38,7 +38,7 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
 
   platform::TSyncReply Exchange(const platform::TSyncRequest& request) override {
     ++Calls;
-    if (!platform::IsServerAllowed(list_, request.Host) || !platform::FormatRequest(request)) std::abort();
+    if (!platform::IsServerAllowed(list_, request.Host, request.Port) || !platform::FormatRequest(request)) std::abort();
     if (Flags & 1) throw std::runtime_error("transport");
     platform::TSyncReply reply;
     reply.Ok = Flags & 2;

@@ -210,7 +210,7 @@ void TForm1::AllowServerForTimeService(const std::string& host) {
   // Only administrators may write the policy's key, and only the package makes it.
   if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, platform::kTimeServicePolicyKey)) return;
   const std::string list = registry->ReadString(platform::kAllowedServersValue).value_or("");
-  const std::string allowed = platform::WithAllowedServer(list, host);
+  const std::string allowed = platform::WithAllowedServer(list, host, platform::kStandardNtpPort);
   if (allowed != list) registry->WriteString(platform::kAllowedServersValue, allowed);
   registry->CloseKey();
 }

@@ -1,5 +1,10 @@
-// The machine's list of servers the time service may use.
+// The machine's list of servers the time service may use, and the addresses it refuses.
 #include "platform/time_service_policy.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/time_service_protocol.h"
 
 namespace horalink::platform {
 namespace {
@@ -21,38 +26,136 @@ bool SameHost(std::string_view a, std::string_view b) {
   return true;
 }
 
+// 1..65535 written as 1 to 5 digits; nothing otherwise.
+std::optional<int> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return value;
+}
+
+// One entry as written: "host" or "host:port". A text with more than one
+// ':' is an IPv6 literal without a port.
+std::optional<TAllowedServer> ParseEntry(std::string_view entry) {
+  const size_t colon = entry.find(':');
+  if (colon == std::string_view::npos || entry.find(':', colon + 1) != std::string_view::npos) {
+    return TAllowedServer{std::string(entry), kStandardNtpPort};
+  }
+  const std::string_view host = Trim(entry.substr(0, colon));
+  const std::optional<int> port = ParsePort(Trim(entry.substr(colon + 1)));
+  if (host.empty() || !port) return std::nullopt;
+  return TAllowedServer{std::string(host), *port};
+}
+
+// A dotted IPv4 address of exactly four decimal parts, host order.
+std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
+  uint32_t address = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (text.empty() || text.front() != '.') return std::nullopt;
+      text.remove_prefix(1);
+    }
+    size_t digits = 0;
+    uint32_t value = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+      value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
+      if (++digits > 3) return std::nullopt;
+    }
+    if (digits == 0 || value > 255) return std::nullopt;
+    text.remove_prefix(digits);
+    address = (address << 8) | value;
+  }
+  if (!text.empty()) return std::nullopt;
+  return address;
+}
+
+// True for an IPv6 literal (brackets allowed) that is unspecified (::),
+// loopback (::1), link-local (fe80::/10) or multicast (ff00::/8), or an
+// IPv4-mapped form of a refused IPv4 kind.
+bool IsLocalKindIPv6Text(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  if (text.find(':') == std::string_view::npos) return false;
+  std::string lower;
+  for (char c : text) lower += AsciiLower(c);
+  const size_t zone = lower.find('%');
+  if (zone != std::string::npos) lower.resize(zone);
+  if (lower == "::" || lower == "::1" || lower == "0:0:0:0:0:0:0:0" || lower == "0:0:0:0:0:0:0:1") return true;
+  if (lower.rfind("ff", 0) == 0) return true;
+  if (lower.size() >= 4 && lower[0] == 'f' && lower[1] == 'e' &&
+      (lower[2] == '8' || lower[2] == '9' || lower[2] == 'a' || lower[2] == 'b')) {
+    return true;
+  }
+  constexpr std::string_view kMapped = "::ffff:";
+  if (lower.rfind(kMapped, 0) == 0) {
+    const std::optional<uint32_t> v4 = ParseDottedIPv4(std::string_view(lower).substr(kMapped.size()));
+    return v4 && IsLocalKindIPv4(*v4);
+  }
+  return false;
+}
+
 }  // namespace
 
-std::vector<std::string> AllowedServerEntries(std::string_view list) {
-  std::vector<std::string> entries;
+std::vector<TAllowedServer> AllowedServerEntries(std::string_view list) {
+  std::vector<TAllowedServer> entries;
   size_t begin = 0;
   while (begin <= list.size()) {
     size_t end = list.find(';', begin);
     if (end == std::string_view::npos) end = list.size();
-    const std::string_view entry = Trim(list.substr(begin, end - begin));
-    if (!entry.empty()) entries.emplace_back(entry);
+    const std::string_view text = Trim(list.substr(begin, end - begin));
+    if (!text.empty()) {
+      if (std::optional<TAllowedServer> entry = ParseEntry(text)) entries.push_back(std::move(*entry));
+    }
     begin = end + 1;
   }
   return entries;
 }
 
-bool IsServerAllowed(std::string_view list, std::string_view host) {
+bool IsServerAllowed(std::string_view list, std::string_view host, int port) {
   if (host.empty()) return false;
-  for (const std::string& entry : AllowedServerEntries(list)) {
-    if (entry == "*" || SameHost(entry, host)) return true;
+  for (const TAllowedServer& entry : AllowedServerEntries(list)) {
+    if (entry.Port == port && (entry.Host == "*" || SameHost(entry.Host, host))) return true;
   }
   return false;
 }
 
-std::string WithAllowedServer(std::string_view list, std::string_view host) {
+std::string AllowedServerEntry(std::string_view host, int port) {
+  std::string entry(Trim(host));
+  if (port != kStandardNtpPort) entry += ":" + std::to_string(port);
+  return entry;
+}
+
+std::string WithAllowedServer(std::string_view list, std::string_view host, int port) {
   const std::string_view trimmed = Trim(host);
-  if (trimmed.empty() || trimmed.find(';') != std::string_view::npos || IsServerAllowed(list, trimmed)) {
+  if (trimmed.empty() || trimmed.find_first_of(";:") != std::string_view::npos || port < 1 || port > 65535 ||
+      IsServerAllowed(list, trimmed, port)) {
     return std::string(list);
   }
   std::string result(Trim(list));
   if (!result.empty() && result.back() != ';') result += ';';
-  result += trimmed;
+  result += AllowedServerEntry(trimmed, port);
   return result;
+}
+
+bool IsLocalKindIPv4(uint32_t address) {
+  const uint32_t first = address >> 24;
+  return first == 127 || first == 0 || (address >> 16) == 0xA9FE || (address >> 28) == 0xE ||
+         address == 0xFFFFFFFF;
+}
+
+bool IsRefusedServerAddress(uint32_t address, const std::vector<uint32_t>& own_addresses) {
+  return IsLocalKindIPv4(address) ||
+         std::find(own_addresses.begin(), own_addresses.end(), address) != own_addresses.end();
+}
+
+bool IsRefusedServerText(std::string_view host) {
+  const std::string_view text = Trim(host);
+  if (text == "*" || SameHost(text, "localhost") || SameHost(text, "localhost.")) return true;
+  if (const std::optional<uint32_t> v4 = ParseDottedIPv4(text)) return IsLocalKindIPv4(*v4);
+  return IsLocalKindIPv6Text(text);
 }
 
 }  // namespace horalink::platform

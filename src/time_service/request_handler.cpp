@@ -30,7 +30,7 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text) {
   }
   // The list is read afresh for every request, so an administrator's change
   // takes effect without a restart.
-  if (!platform::IsServerAllowed(policy_.ReadAllowedServers(), parsed.Request.Host)) {
+  if (!platform::IsServerAllowed(policy_.ReadAllowedServers(), parsed.Request.Host, parsed.Request.Port)) {
     return RefusedReply(TRefusal::NotAllowed);
   }
   return ExchangeOrLast(parsed.Request);

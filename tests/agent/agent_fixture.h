@@ -60,6 +60,7 @@ class HookedNetwork final : public platform::INetwork {
   uint32_t ResolveIPv4(const std::string& host) override;
   std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override { return inner_.OpenUdpSocket(); }
   uint64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
+  std::vector<uint32_t> LocalIPv4Addresses() override { return inner_.LocalIPv4Addresses(); }
 
   std::function<void()> BeforeResolve;
   bool FailResolve = false;

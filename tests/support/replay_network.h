@@ -24,6 +24,7 @@ class ReplayNetwork final : public platform::INetwork {
   uint32_t ResolveIPv4(const std::string& host) override;
   std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override;
   uint64_t MonotonicMilliseconds() override { return 0; }
+  std::vector<uint32_t> LocalIPv4Addresses() override { return {platform::kLoopbackAddress}; }
 };
 
 }  // namespace horalink::testing

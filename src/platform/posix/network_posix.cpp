@@ -1,5 +1,6 @@
 // UDP over BSD sockets.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -99,6 +100,18 @@ class PosixNetwork final : public INetwork {
   }
 
   std::unique_ptr<IUdpSocket> OpenUdpSocket() override { return std::make_unique<PosixUdpSocket>(); }
+
+  std::vector<uint32_t> LocalIPv4Addresses() override {
+    std::vector<uint32_t> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return addresses;
+    for (const ifaddrs* item = list; item != nullptr; item = item->ifa_next) {
+      if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET) continue;
+      addresses.push_back(ntohl(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr.s_addr));
+    }
+    freeifaddrs(list);
+    return addresses;
+  }
 
   uint64_t MonotonicMilliseconds() override {
     timespec ts {};

@@ -1,6 +1,7 @@
 // UDP over Winsock.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 #include <windows.h>
 
 #include <vector>
@@ -117,6 +118,29 @@ class Win32Network final : public INetwork {
   }
 
   std::unique_ptr<IUdpSocket> OpenUdpSocket() override { return std::make_unique<Win32UdpSocket>(); }
+
+  std::vector<uint32_t> LocalIPv4Addresses() override {
+    std::vector<uint32_t> addresses;
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> buffer;
+    ULONG rc = ERROR_BUFFER_OVERFLOW;
+    // The list may grow between the size asked and the call; a few tries.
+    for (int attempt = 0; attempt < 3 && rc == ERROR_BUFFER_OVERFLOW; ++attempt) {
+      buffer.resize(size);
+      rc = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    }
+    if (rc != NO_ERROR) return addresses;
+    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+         adapter = adapter->Next) {
+      for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
+        const sockaddr* address = unicast->Address.lpSockaddr;
+        if (address == nullptr || address->sa_family != AF_INET) continue;
+        addresses.push_back(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
+      }
+    }
+    return addresses;
+  }
 
   uint64_t MonotonicMilliseconds() override { return GetTickCount64(); }
 
