@@ -220,21 +220,42 @@ fi
 # others: one keeping an instance silent (again each time it is dropped),
 # one flooding, one asking for a server that never answers (5 s). A fourth
 # client, asking once they are all in place, is answered within a few
-# seconds: a fresh exchange (localhost's refusal no longer stands) beside
-# the one that waits.
-bash "$runner" "$bin/time_service_probe.exe" hold 9000 >"$work/hold.txt" 2>/dev/null &
+# seconds, before the waiting one: a fresh exchange (localhost's refusal no
+# longer stands) beside the one that waits. Every program is started first
+# and told when to go by a file, so that Wine's slow start on a loaded
+# machine is not what is measured.
+in_windows() { printf 'Z:%s' "${1//\//\\}"; }
+stop_file=$work/stop go_dead=$work/go-dead go_client=$work/go-client
+rm -f "$stop_file" "$go_dead" "$go_client"
+bash "$runner" "$bin/time_service_probe.exe" hold "$(in_windows "$stop_file")" >"$work/hold.txt" 2>/dev/null &
 hold_pid=$!
-bash "$runner" "$bin/time_service_probe.exe" flood 9000 >"$work/flood.txt" 2>/dev/null &
+bash "$runner" "$bin/time_service_probe.exe" flood "$(in_windows "$stop_file")" >"$work/flood.txt" 2>/dev/null &
 flood_pid=$!
-bash "$runner" "$bin/time_service_probe.exe" send "SYNC 127.0.0.1 $dead_port 5000\n" >"$work/dead.txt" 2>/dev/null &
+bash "$runner" "$bin/time_service_probe.exe" send-after "$(in_windows "$go_dead")" "SYNC 127.0.0.1 $dead_port 5000\n" \
+  >"$work/dead.txt" 2>/dev/null &
 dead_pid=$!
-for _ in $(seq 1 100); do
-  grep -q HOLDING "$work/hold.txt" && grep -q FLOODING "$work/flood.txt" && grep -q SENT "$work/dead.txt" && break
-  sleep 0.1
-done
-if grep -q HOLDING "$work/hold.txt" && grep -q FLOODING "$work/flood.txt" && grep -q SENT "$work/dead.txt"; then
-  out=$(probe send "SYNC localhost $port 2000\n")
-  wait "$hold_pid" "$flood_pid" "$dead_pid" || true
+bash "$runner" "$bin/time_service_probe.exe" send-after "$(in_windows "$go_client")" "SYNC localhost $port 2000\n" \
+  >"$work/client.txt" 2>/dev/null &
+client_pid=$!
+# Waits up to $3 seconds for file $1 to hold the word $2.
+wait_for_word() {
+  local deadline=$((SECONDS + $3))
+  while [ "$SECONDS" -le "$deadline" ]; do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if wait_for_word "$work/hold.txt" HOLDING 60 && wait_for_word "$work/flood.txt" FLOODING 60 &&
+   wait_for_word "$work/dead.txt" READY 60 && wait_for_word "$work/client.txt" READY 60; then
+  touch "$go_dead"
+  wait_for_word "$work/dead.txt" SENT 10 || fail "the client of the silent server did not send: $(cat "$work/dead.txt")"
+  touch "$go_client"
+  wait_for_word "$work/client.txt" REPLY 30 || true
+  dead_when_answered=$(tr -d '\r' <"$work/dead.txt")
+  touch "$stop_file"
+  wait "$hold_pid" "$flood_pid" "$dead_pid" "$client_pid" || true
+  out=$(tr -d '\r' <"$work/client.txt")
   reply=$(reply_of "$out")
   connected=$(sed -n 's/^CONNECTED after \([0-9]*\) ms$/\1/p' <<<"$out")
   answered=$(sed -n 's/^REPLY .* after \([0-9]*\) ms$/\1/p' <<<"$out")
@@ -244,6 +265,7 @@ if grep -q HOLDING "$work/hold.txt" && grep -q FLOODING "$work/flood.txt" && gre
   if [ -z "$connected" ] || [ -z "$answered" ] || [ $((connected + answered)) -gt 3000 ]; then
     fail "beside the bad clients, a client waited more than 3 s: $out"
   fi
+  ! grep -q REPLY <<<"$dead_when_answered" || fail "the client of the silent server had its reply first: $dead_when_answered"
   dead=$(tr -d '\r' <"$work/dead.txt")
   dead_reply=$(reply_of "$dead")
   dead_ms=$(sed -n 's/^REPLY .* after \([0-9]*\) ms$/\1/p' <<<"$dead")
@@ -251,8 +273,9 @@ if grep -q HOLDING "$work/hold.txt" && grep -q FLOODING "$work/flood.txt" && gre
   [ "$dead_reply" = 'REFUSED no-reply\n' ] && [ "${dead_ms:-0}" -ge 4500 ] ||
     fail "the server that never answers did not hold its client about 5 s: $dead"
 else
-  fail "the bad clients did not get in place: $(cat "$work/hold.txt" "$work/flood.txt" "$work/dead.txt")"
-  wait "$hold_pid" "$flood_pid" "$dead_pid" || true
+  fail "the bad clients did not get in place: $(cat "$work/hold.txt" "$work/flood.txt" "$work/dead.txt" "$work/client.txt")"
+  touch "$stop_file" "$go_dead" "$go_client"
+  wait "$hold_pid" "$flood_pid" "$dead_pid" "$client_pid" || true
 fi
 [ "$(state)" = 4 ] || fail "the service is not RUNNING after the bad clients (state '$(state)')"
 
