@@ -1,8 +1,9 @@
 // Fuzzes the time service's answer to a request from its pipe, under any
-// machine list of allowed servers, and the programs' reading of a reply.
-// No input may crash or hang; a server the list does not allow never
-// reaches an exchange; every reply fits the longest reply and reads back as
-// a reply of the protocol.
+// machine list of allowed servers and limits, and the programs' reading of
+// a reply. No input may crash or hang; a server the list does not allow
+// never reaches an exchange, and one that does gets the machine's limits;
+// a second request for the same server within the interval starts none;
+// every reply fits the longest reply and reads back as a reply of the protocol.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,10 +18,10 @@ namespace {
 
 using namespace horalink;
 
-class FuzzPolicy final : public time_service::IAllowedServersSource {
+class FuzzSettings final : public time_service::IMachineSettingsSource {
  public:
-  std::string List;
-  std::string ReadAllowedServers() override { return List; }
+  time_service::TMachineSettings Settings;
+  time_service::TMachineSettings Read() override { return Settings; }
 };
 
 class FuzzClock final : public time_service::IMonotonicClock {
@@ -32,13 +33,18 @@ class FuzzClock final : public time_service::IMonotonicClock {
 // Checks every request it is handed and answers by the input's flags.
 class FuzzExchanger final : public time_service::ISyncExchanger {
  public:
-  explicit FuzzExchanger(const std::string& list) : list_(list) {}
+  explicit FuzzExchanger(const time_service::TMachineSettings& settings) : settings_(settings) {}
   int Calls = 0;
   uint8_t Flags = 0;
 
-  platform::TSyncReply Exchange(const platform::TSyncRequest& request) override {
+  platform::TSyncReply Exchange(const platform::TSyncRequest& request,
+                                const time_service::TExchangeLimits& limits) override {
     ++Calls;
-    if (!platform::IsServerAllowed(list_, request.Host, request.Port) || !platform::FormatRequest(request)) std::abort();
+    if (!platform::IsServerAllowed(settings_.AllowedServers, request.Host, request.Port) ||
+        !platform::FormatRequest(request) || limits.AllowLocalServers != settings_.Limits.AllowLocalServers ||
+        limits.MaxCorrectionSeconds != settings_.Limits.MaxCorrectionSeconds) {
+      std::abort();
+    }
     if (Flags & 1) throw std::runtime_error("transport");
     platform::TSyncReply reply;
     reply.Ok = Flags & 2;
@@ -49,7 +55,7 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
   }
 
  private:
-  const std::string& list_;
+  const time_service::TMachineSettings& settings_;
 };
 
 }  // namespace
@@ -57,18 +63,21 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.empty()) return 0;
-  // First byte: the exchanger's behaviour; then the list's length; the list; the request.
+  // First byte: the exchanger's behaviour and the limits (bit 2: local
+  // servers allowed, bits 3-7: the bound); then the list's length; the list; the request.
   const uint8_t flags = static_cast<uint8_t>(input[0]);
   const size_t list_length = input.size() > 1 ? static_cast<uint8_t>(input[1]) : 0;
   const std::string_view rest = input.size() > 2 ? input.substr(2) : std::string_view();
-  FuzzPolicy policy;
-  policy.List = std::string(rest.substr(0, list_length));
+  FuzzSettings settings;
+  settings.Settings.AllowedServers = std::string(rest.substr(0, list_length));
+  settings.Settings.Limits.AllowLocalServers = (flags & 4) != 0;
+  settings.Settings.Limits.MaxCorrectionSeconds = static_cast<uint32_t>(flags >> 3) * 3600u;
   const std::string_view request = rest.size() > list_length ? rest.substr(list_length) : std::string_view();
 
-  FuzzExchanger exchanger(policy.List);
+  FuzzExchanger exchanger(settings.Settings);
   exchanger.Flags = flags;
   FuzzClock clock;
-  time_service::TRequestHandler handler(policy, exchanger, clock);
+  time_service::TRequestHandler handler(settings, exchanger, clock);
   // Twice, the second time within the interval: at most one exchange.
   for (int round = 0; round < 2; ++round) {
     const std::string reply = handler.Handle(request);

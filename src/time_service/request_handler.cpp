@@ -1,4 +1,4 @@
-// The time service's request handling: read, policy, rate limit, exchange.
+// The time service's request handling: read, policy, per-server rate limit, exchange.
 #include "time_service/request_handler.h"
 
 #include <exception>
@@ -6,14 +6,34 @@
 #include "platform/time_service_policy.h"
 
 namespace horalink::time_service {
+namespace {
 
 using platform::TRefusal;
 using platform::TRequestStatus;
 using platform::TSyncReply;
 
+// The rate limit's key: the host as the list compares it (ASCII case
+// ignored) and the port.
+std::string ServerKey(const platform::TSyncRequest& request) {
+  std::string key;
+  for (char c : request.Host) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return key + ' ' + std::to_string(request.Port);
+}
+
+// True while an exchange that started at start_ms still stands in for a new one.
+bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
+  return now_ms >= start_ms && now_ms - start_ms < kMinExchangeIntervalMs;
+}
+
+}  // namespace
+
 std::string TRequestHandler::Handle(std::string_view request_text) {
-  const std::lock_guard<std::mutex> one_at_a_time(mutex_);
   return platform::FormatReply(Answer(request_text));
+}
+
+size_t TRequestHandler::RecentServerCount() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return records_.size();
 }
 
 TSyncReply TRequestHandler::Answer(std::string_view request_text) {
@@ -28,28 +48,49 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text) {
     case TRequestStatus::Good:
       break;
   }
-  // The list is read afresh for every request, so an administrator's change
-  // takes effect without a restart.
-  if (!platform::IsServerAllowed(policy_.ReadAllowedServers(), parsed.Request.Host, parsed.Request.Port)) {
+  // Read afresh for every request, so an administrator's change takes
+  // effect without a restart.
+  const TMachineSettings settings = settings_.Read();
+  if (!platform::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
     return RefusedReply(TRefusal::NotAllowed);
   }
-  return ExchangeOrLast(parsed.Request);
+  return ExchangeOrReuse(parsed.Request, settings.Limits);
 }
 
-TSyncReply TRequestHandler::ExchangeOrLast(const platform::TSyncRequest& request) {
-  const uint64_t now = clock_.Milliseconds();
-  if (last_start_ms_ && now >= *last_start_ms_ && now - *last_start_ms_ < kMinExchangeIntervalMs) {
-    return last_reply_;
+TSyncReply TRequestHandler::ExchangeOrReuse(const platform::TSyncRequest& request, const TExchangeLimits& limits) {
+  std::promise<TSyncReply> promise;
+  std::shared_future<TSyncReply> reply;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t now = clock_.Milliseconds();
+    // Forget what no request can reuse any more, so the records stay few.
+    std::erase_if(records_, [now](const auto& entry) { return !IsRecent(entry.second.StartMs, now); });
+    const auto [record, added] = records_.try_emplace(ServerKey(request));
+    if (!added) {
+      reply = record->second.Reply;
+    } else {
+      record->second.StartMs = now;
+      record->second.Reply = promise.get_future().share();
+    }
   }
-  last_start_ms_ = now;
+  // An exchange with this server under way or just made: its reply, once
+  // there. The wait is bounded by the exchange's own.
+  if (reply.valid()) return reply.get();
+
+  const TSyncReply result = RunExchange(request, limits);
+  promise.set_value(result);
+  return result;
+}
+
+TSyncReply TRequestHandler::RunExchange(const platform::TSyncRequest& request, const TExchangeLimits& limits) {
   try {
-    last_reply_ = exchanger_.Exchange(request);
-  } catch (const std::exception&) {
-    // A name that does not resolve or a socket that fails; anything else
-    // thrown is no less a failed exchange to the caller.
-    last_reply_ = RefusedReply(TRefusal::NetworkError);
+    return exchanger_.Exchange(request, limits);
+  } catch (...) {
+    // A socket that fails; anything else thrown is no less a failed
+    // exchange to the caller, and the callers waiting on this exchange must
+    // get a reply whatever it threw.
+    return RefusedReply(TRefusal::NetworkError);
   }
-  return last_reply_;
 }
 
 }  // namespace horalink::time_service

@@ -1,46 +1,66 @@
 // The time service's answer to one request on its pipe: the request read,
-// the server checked against the machine's list, the rate limit kept, and
-// one exchange made.
+// the server checked against the machine's list, the rate limit kept per
+// server, and one exchange made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <future>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/time_service_protocol.h"
-#include "time_service/allowed_servers_source.h"
+#include "time_service/machine_settings.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/sync_exchanger.h"
 
 namespace horalink::time_service {
 
-// No exchange starts sooner than this after the last one started.
+// No exchange with a server and port starts sooner than this after the
+// last one with them started.
 inline constexpr uint64_t kMinExchangeIntervalMs = 15000;
 
 class TRequestHandler {
  public:
-  TRequestHandler(IAllowedServersSource& policy, ISyncExchanger& exchanger, IMonotonicClock& clock)
-      : policy_(policy), exchanger_(exchanger), clock_(clock) {}
+  TRequestHandler(IMachineSettingsSource& settings, ISyncExchanger& exchanger, IMonotonicClock& clock)
+      : settings_(settings), exchanger_(exchanger), clock_(clock) {}
 
-  // The reply text to a request text as received. A request for a server
-  // the machine's list does not allow is refused before anything else; a
-  // good request within kMinExchangeIntervalMs of the last exchange's start
-  // gets that exchange's reply and starts none.
+  // The reply text to a request text as received; safe to call from
+  // several threads at once. The machine's settings are read afresh for
+  // each request. A request for a server the list does not allow is refused
+  // before anything else. A good request for a server and port (the host
+  // without regard to ASCII case) within kMinExchangeIntervalMs of the
+  // start of the last exchange with them gets that exchange's reply,
+  // waiting for it while it runs, and starts none; requests for other
+  // servers are not held up by it.
   std::string Handle(std::string_view request_text);
 
- private:
-  platform::TSyncReply Answer(std::string_view request_text);
-  platform::TSyncReply ExchangeOrLast(const platform::TSyncRequest& request);
+  // How many servers the rate limit remembers now (records are forgotten
+  // once older than kMinExchangeIntervalMs, at the next exchange).
+  size_t RecentServerCount();
 
-  IAllowedServersSource& policy_;
+ private:
+  // The last exchange with one server and port: when it started, and its
+  // reply once it is there.
+  struct TExchangeRecord {
+    uint64_t StartMs = 0;
+    std::shared_future<platform::TSyncReply> Reply;
+  };
+
+  platform::TSyncReply Answer(std::string_view request_text);
+  platform::TSyncReply ExchangeOrReuse(const platform::TSyncRequest& request, const TExchangeLimits& limits);
+  platform::TSyncReply RunExchange(const platform::TSyncRequest& request, const TExchangeLimits& limits);
+
+  IMachineSettingsSource& settings_;
   ISyncExchanger& exchanger_;
   IMonotonicClock& clock_;
-  // Held through a whole answer: at most one exchange at a time.
+  // Guards records_ only; never held during an exchange.
   std::mutex mutex_;
-  std::optional<uint64_t> last_start_ms_;
-  platform::TSyncReply last_reply_;
+  // By host in ASCII lower case and port; only records younger than
+  // kMinExchangeIntervalMs are kept.
+  std::map<std::string, TExchangeRecord> records_;
 };
 
 }  // namespace horalink::time_service

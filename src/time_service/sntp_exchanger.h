@@ -1,5 +1,8 @@
-// The service's real exchange: TIdSNTP over the network and the system clock.
+// The service's real exchange: the server's name resolved once and checked,
+// TIdSNTP to that address, and a bounded step of the system clock.
 #pragma once
+
+#include <mutex>
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
@@ -7,22 +10,23 @@
 
 namespace horalink::time_service {
 
-// The longest the service waits for a server's reply, whatever the caller
-// asks: one caller cannot hold the service (and the callers behind it) for
-// longer than this.
-inline constexpr int kMaxReplyWaitMs = 10000;
-
 class TSntpExchanger final : public ISyncExchanger {
  public:
   TSntpExchanger(platform::INetwork& network, platform::ISystemClock& clock) : network_(network), clock_(clock) {}
 
-  // One TIdSNTP::SyncClock with the request's host, port and timeout (capped
-  // at kMaxReplyWaitMs); OK with offset and delay in seconds, or why not.
-  platform::TSyncReply Exchange(const platform::TSyncRequest& request) override;
+  // Resolves the request's host once; refuses an address any user of this
+  // PC could answer on (unless limits allow local servers); queries that
+  // very address, waiting the request's timeout capped at
+  // platform::kServiceMaxReplyWaitMs; refuses a correction beyond
+  // limits.MaxCorrectionSeconds; else sets the clock. OK with offset and
+  // delay in seconds, or why not.
+  platform::TSyncReply Exchange(const platform::TSyncRequest& request, const TExchangeLimits& limits) override;
 
  private:
   platform::INetwork& network_;
   platform::ISystemClock& clock_;
+  // Exchanges for different servers run at once; the clock is set by one at a time.
+  std::mutex set_mutex_;
 };
 
 }  // namespace horalink::time_service

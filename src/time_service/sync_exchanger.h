@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/time_service_protocol.h"
+#include "time_service/machine_settings.h"
 
 namespace horalink::time_service {
 
@@ -15,9 +16,11 @@ inline platform::TSyncReply RefusedReply(platform::TRefusal reason) {
 class ISyncExchanger {
  public:
   virtual ~ISyncExchanger() = default;
-  // Runs one exchange with the request's server and sets the clock from a
-  // usable reply; the reply to send back. May throw what the transport throws.
-  virtual platform::TSyncReply Exchange(const platform::TSyncRequest& request) = 0;
+  // Runs one exchange with the request's server within the machine's
+  // limits and sets the clock from a usable reply; the reply to send back.
+  // May be called from several threads at once. May throw what the
+  // transport throws.
+  virtual platform::TSyncReply Exchange(const platform::TSyncRequest& request, const TExchangeLimits& limits) = 0;
 };
 
 }  // namespace horalink::time_service

@@ -1,6 +1,11 @@
 // The replaying network's sockets.
 #include "support/replay_network.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/exception.h"
+
 namespace horalink::testing {
 namespace {
 
@@ -14,7 +19,10 @@ class ReplaySocket final : public platform::IUdpSocket {
 
   void Bind(uint32_t, uint16_t) override {}
   uint16_t LocalPort() override { return 50000; }
-  void SendTo(uint32_t, uint16_t, const std::string& payload) override { network_.Requests.push_back(payload); }
+  void SendTo(uint32_t address, uint16_t, const std::string& payload) override {
+    network_.SentTo.push_back(address);
+    network_.Requests.push_back(payload);
+  }
 
   std::optional<platform::TDatagram> ReceiveFrom(int timeout_ms, size_t max_bytes) override {
     network_.Waits.push_back(timeout_ms);
@@ -28,7 +36,8 @@ class ReplaySocket final : public platform::IUdpSocket {
       }
     }
     network_.Delivered.push_back(reply);
-    return platform::TDatagram {platform::kLoopbackAddress, network_.ReplyPort, reply};
+    const uint32_t from = network_.SentTo.empty() ? platform::kLoopbackAddress : network_.SentTo.back();
+    return platform::TDatagram {from, network_.ReplyPort, reply};
   }
 
  private:
@@ -38,7 +47,20 @@ class ReplaySocket final : public platform::IUdpSocket {
 
 }  // namespace
 
-uint32_t ReplayNetwork::ResolveIPv4(const std::string&) { return platform::kLoopbackAddress; }
+uint32_t ReplayNetwork::ResolveIPv4(const std::string& host) {
+  Lookups.push_back(host);
+  if (ResolveFails) throw EIdSocketError("Host not found: " + host);
+  unsigned parts[4];
+  char end = 0;
+  if (std::sscanf(host.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end) == 4 &&
+      parts[0] < 256 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256) {
+    return parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3];
+  }
+  const auto name = Names.find(host);
+  if (name == Names.end() || name->second.empty()) return platform::kLoopbackAddress;
+  const size_t earlier = static_cast<size_t>(std::count(Lookups.begin(), Lookups.end() - 1, host));
+  return name->second[std::min(earlier, name->second.size() - 1)];
+}
 
 std::unique_ptr<platform::IUdpSocket> ReplayNetwork::OpenUdpSocket() { return std::make_unique<ReplaySocket>(*this); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,13 +11,23 @@
 
 namespace horalink::testing {
 
-// Every host resolves to 127.0.0.1; each socket gets at most one reply.
+// A dotted address resolves to itself, a name listed in Names to its
+// addresses, any other name to 127.0.0.1; each socket gets at most one
+// reply, from the address it sent to.
 class ReplayNetwork final : public platform::INetwork {
  public:
   std::string Reply;         // the reply's bytes; empty: the server stays silent
   bool EchoOrigin = false;   // put the request's Transmit words into the reply's Originate words
   uint16_t ReplyPort = 123;  // the port the reply comes from
 
+  // The addresses a name resolves to, one lookup after the other, the last
+  // one for every further lookup (a name whose address changes in between).
+  std::map<std::string, std::vector<uint32_t>> Names;
+  bool ResolveFails = false;  // every lookup raises EIdSocketError
+  std::vector<uint32_t> OwnAddresses = {platform::kLoopbackAddress};
+
+  std::vector<std::string> Lookups;    // the hosts resolved, in order
+  std::vector<uint32_t> SentTo;        // the address of each payload sent
   std::vector<std::string> Requests;   // payloads sent, in order
   std::vector<std::string> Delivered;  // replies handed to the client, echo included
   std::vector<int> Waits;              // the wait asked of each receive, milliseconds
@@ -24,7 +35,7 @@ class ReplayNetwork final : public platform::INetwork {
   uint32_t ResolveIPv4(const std::string& host) override;
   std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override;
   uint64_t MonotonicMilliseconds() override { return 0; }
-  std::vector<uint32_t> LocalIPv4Addresses() override { return {platform::kLoopbackAddress}; }
+  std::vector<uint32_t> LocalIPv4Addresses() override { return OwnAddresses; }
 };
 
 }  // namespace horalink::testing

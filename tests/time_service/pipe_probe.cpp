@@ -1,8 +1,13 @@
 // time_service_probe.exe: a raw client of the time service's pipe for the
 // Wine test; sends given bytes and prints what came back, or holds the pipe
-// silent, or prints the pipe's security descriptor or the privileges left
+// silent (once, or again each time it is dropped), or floods it with
+// requests, or prints the pipe's security descriptor or the privileges left
 // in the service's token, or holds the pipe's name as another program would.
-// Usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS
+// hold and flood go on until STOP_FILE exists (60 s at most); send-after
+// prints READY and sends once GO_FILE exists, so the test can start the
+// program early and time the request alone.
+// Usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent |
+//        hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS
 // TEXT takes \n, \r, \\ and \xHH escapes.
 #include <windows.h>
 
@@ -35,7 +40,7 @@ std::string Unescape(const char* text) {
   return bytes;
 }
 
-// Opens the pipe, waiting while the one instance serves someone else.
+// Opens the pipe, waiting while every instance serves someone else.
 HANDLE Connect() {
   const ULONGLONG give_up = GetTickCount64() + 20000;
   while (GetTickCount64() < give_up) {
@@ -127,10 +132,57 @@ int PrintServicePrivileges() {
   return 0;
 }
 
+constexpr ULONGLONG kLongestRunMs = 60000;
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Keeps one instance of the pipe connected and silent until stop_file
+// exists: connects again each time the service drops it. Prints HOLDING
+// once connected, then how many times it connected.
+int Hold(const char* stop_file) {
+  const ULONGLONG end = GetTickCount64() + kLongestRunMs;
+  int holds = 0;
+  while (GetTickCount64() < end && !Exists(stop_file)) {
+    HANDLE pipe = Connect();
+    if (holds++ == 0) {
+      std::printf("HOLDING\n");
+      std::fflush(stdout);
+    }
+    char buffer[64];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr)) {
+    }
+    CloseHandle(pipe);
+  }
+  std::printf("HELD %d times\n", holds);
+  return 0;
+}
+
+// Connects, sends a request the service refuses, reads the reply and closes,
+// again and again until stop_file exists. Prints FLOODING after the first
+// reply, then how many replies came.
+int Flood(const char* stop_file) {
+  const ULONGLONG end = GetTickCount64() + kLongestRunMs;
+  int replies = 0;
+  while (GetTickCount64() < end && !Exists(stop_file)) {
+    HANDLE pipe = Connect();
+    Send(pipe, "PING\n");
+    char buffer[256];
+    DWORD got = 0;
+    if (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0 && replies++ == 0) {
+      std::printf("FLOODING\n");
+      std::fflush(stdout);
+    }
+    CloseHandle(pipe);
+  }
+  std::printf("FLOODED %d replies\n", replies);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
+  std::string command = argc > 1 ? argv[1] : "";
   if (command == "privileges") return PrintServicePrivileges();
   if (command == "squat" && argc > 2) {
     // Another program holding the pipe's name before the service starts.
@@ -141,10 +193,25 @@ int main(int argc, char** argv) {
     Sleep(static_cast<DWORD>(std::atoi(argv[2])));
     return 0;
   }
+  if (command == "hold" && argc > 2) return Hold(argv[2]);
+  if (command == "flood" && argc > 2) return Flood(argv[2]);
+  const char* text = argc > 2 ? argv[2] : "";
+  if (command == "send-after" && argc > 3) {
+    std::printf("READY\n");
+    std::fflush(stdout);
+    const ULONGLONG give_up = GetTickCount64() + kLongestRunMs;
+    while (!Exists(argv[2]) && GetTickCount64() < give_up) Sleep(10);
+    command = "send";
+    text = argv[3];
+  }
+  const ULONGLONG connecting = GetTickCount64();
   HANDLE pipe = Connect();
   int status = 0;
   if (command == "send" && argc > 2) {
-    Send(pipe, Unescape(argv[2]));
+    std::printf("CONNECTED after %llu ms\n", GetTickCount64() - connecting);
+    Send(pipe, Unescape(text));
+    std::printf("SENT\n");
+    std::fflush(stdout);
     status = PrintReply(pipe);
   } else if (command == "send-and-close" && argc > 2) {
     Send(pipe, Unescape(argv[2]));
@@ -154,7 +221,8 @@ int main(int argc, char** argv) {
   } else if (command == "security") {
     status = PrintSecurity(pipe);
   } else {
-    std::printf("usage: time_service_probe send TEXT | send-and-close TEXT | silent | security | privileges | squat MS\n");
+    std::printf("usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent | "
+                "hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS\n");
     status = 2;
   }
   CloseHandle(pipe);

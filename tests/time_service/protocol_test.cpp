@@ -20,7 +20,9 @@ TEST(TimeServiceProtocol, RequestsAreReadAsTheirStatus) {
   const TRequestCase cases[] = {
       {"good", "SYNC pool.ntp.org 123 5000\n", TRequestStatus::Good},
       {"longest host", "SYNC " + longest_host + " 65535 2147483647\n", TRequestStatus::Good},
-      {"port and timeout zero", "SYNC 127.0.0.1 0 0\n", TRequestStatus::Good},
+      {"timeout zero", "SYNC 127.0.0.1 1 0\n", TRequestStatus::Good},
+      {"port zero", "SYNC 127.0.0.1 0 1000\n", TRequestStatus::Malformed},
+      {"port zero in five digits", "SYNC 127.0.0.1 00000 1000\n", TRequestStatus::Malformed},
       // At the limit a request is still read (its host is too long to be
       // good); one byte more and it is refused unread.
       {"at the length limit", "SYNC " + std::string(kMaxRequestBytes - 10, 'h') + " 1 1\n", TRequestStatus::Malformed},

@@ -1,7 +1,11 @@
-// The service's answer to a request: refusals, the machine's list, the rate limit.
+// The service's answer to a request: refusals, the machine's settings, the per-server rate limit, concurrency.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,33 +19,18 @@ namespace {
 using platform::TRefusal;
 using platform::TSyncReply;
 using platform::TSyncRequest;
+using namespace std::chrono_literals;
 
-class FakePolicy final : public IAllowedServersSource {
+class FakeSettings final : public IMachineSettingsSource {
  public:
-  std::string List;
-  std::string ReadAllowedServers() override { return List; }
+  TMachineSettings Settings;
+  TMachineSettings Read() override { return Settings; }
 };
 
 class FakeClock final : public IMonotonicClock {
  public:
   uint64_t Now = 1000000;
   uint64_t Milliseconds() override { return Now; }
-};
-
-// Answers each exchange with the next scripted reply (or throws), recording the requests.
-class FakeExchanger final : public ISyncExchanger {
- public:
-  std::vector<TSyncRequest> Requests;
-  std::vector<TSyncReply> Replies;
-  bool Throws = false;
-  bool ThrowsOther = false;
-
-  TSyncReply Exchange(const TSyncRequest& request) override {
-    Requests.push_back(request);
-    if (Throws) throw EIdSocketError("Host not found");
-    if (ThrowsOther) throw std::runtime_error("out of something");
-    return Replies.at(Requests.size() - 1);
-  }
 };
 
 TSyncReply Ok(double offset, double delay) {
@@ -52,16 +41,71 @@ TSyncReply Ok(double offset, double delay) {
   return reply;
 }
 
+// Answers each exchange with an offset that counts the exchanges (1, 2, ...),
+// or throws; records the requests and the limits it was given. A host
+// named in Held waits until Release, so a test can keep one exchange running.
+class FakeExchanger final : public ISyncExchanger {
+ public:
+  bool Throws = false;
+  bool ThrowsOther = false;
+  std::string Held;
+
+  TSyncReply Exchange(const TSyncRequest& request, const TExchangeLimits& limits) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    requests_.push_back(request);
+    limits_.push_back(limits);
+    const double number = static_cast<double>(requests_.size());
+    changed_.notify_all();
+    if (request.Host == Held) changed_.wait(lock, [this] { return released_; });
+    if (Throws) throw EIdSocketError("Host not found");
+    if (ThrowsOther) throw std::runtime_error("out of something");
+    return Ok(number, 0.01);
+  }
+
+  std::vector<TSyncRequest> Requests() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  std::vector<TExchangeLimits> Limits() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return limits_;
+  }
+  // Waits (a bounded time) until an exchange for host has begun.
+  bool WaitForStart(const std::string& host) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] {
+      for (const TSyncRequest& r : requests_) {
+        if (r.Host == host) return true;
+      }
+      return false;
+    });
+  }
+  void Release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<TSyncRequest> requests_;
+  std::vector<TExchangeLimits> limits_;
+};
+
 class RequestHandlerTest : public ::testing::Test {
  protected:
-  FakePolicy policy_;
+  FakeSettings settings_;
   FakeExchanger exchanger_;
   FakeClock clock_;
-  TRequestHandler handler_ {policy_, exchanger_, clock_};
+  TRequestHandler handler_ {settings_, exchanger_, clock_};
+
+  void Allow(const char* list) { settings_.Settings.AllowedServers = list; }
 };
 
 TEST_F(RequestHandlerTest, BadRequestsAreRefusedWithTheirWordAndNoExchange) {
-  policy_.List = "*";
+  Allow("*;*:1");
   const struct {
     std::string Text;
     const char* Reply;
@@ -69,59 +113,87 @@ TEST_F(RequestHandlerTest, BadRequestsAreRefusedWithTheirWordAndNoExchange) {
       {std::string(400, 'A'), "REFUSED too-long\n"},
       {"SYNC host 123\n", "REFUSED malformed\n"},
       {"SYNC host 123 1000", "REFUSED malformed\n"},
+      {"SYNC host 0 1000\n", "REFUSED malformed\n"},
       {"PING\n", "REFUSED unknown-verb\n"},
       {"", "REFUSED malformed\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(handler_.Handle(c.Text), c.Reply) << c.Text.substr(0, 20);
   }
-  EXPECT_TRUE(exchanger_.Requests.empty());
+  EXPECT_TRUE(exchanger_.Requests().empty());
 }
 
-TEST_F(RequestHandlerTest, AnAllowedServerGetsOneExchangeWithTheRequestsFields) {
-  policy_.List = "ntp1.example.ru; 127.0.0.1";
-  exchanger_.Replies = {Ok(0.25, 0.0125)};
-  EXPECT_EQ(handler_.Handle("SYNC 127.0.0.1 1230 4500\n"), "OK 0.250000 0.012500\n");
-  ASSERT_EQ(exchanger_.Requests.size(), 1u);
-  EXPECT_EQ(exchanger_.Requests[0].Host, "127.0.0.1");
-  EXPECT_EQ(exchanger_.Requests[0].Port, 1230);
-  EXPECT_EQ(exchanger_.Requests[0].TimeoutMs, 4500);
+TEST_F(RequestHandlerTest, AnAllowedServerGetsOneExchangeWithTheRequestsFieldsAndTheMachinesLimits) {
+  Allow("ntp1.example.ru; 127.0.0.1:1230");
+  settings_.Settings.Limits = {true, 600};
+  EXPECT_EQ(handler_.Handle("SYNC 127.0.0.1 1230 4500\n"), "OK 1.000000 0.010000\n");
+  const std::vector<TSyncRequest> requests = exchanger_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Host, "127.0.0.1");
+  EXPECT_EQ(requests[0].Port, 1230);
+  EXPECT_EQ(requests[0].TimeoutMs, 4500);
+  ASSERT_EQ(exchanger_.Limits().size(), 1u);
+  EXPECT_TRUE(exchanger_.Limits()[0].AllowLocalServers);
+  EXPECT_EQ(exchanger_.Limits()[0].MaxCorrectionSeconds, 600u);
 }
 
 TEST_F(RequestHandlerTest, AServerNotOnTheListIsRefusedBeforeAnyExchange) {
-  for (const char* list : {"", "127.0.0.1", "ntp1.example.ru;ntp2.example.ru", " ; "}) {
-    policy_.List = list;
+  for (const char* list : {"", "127.0.0.1", "127.0.0.2:124", "ntp1.example.ru;ntp2.example.ru", " ; "}) {
+    Allow(list);
     EXPECT_EQ(handler_.Handle("SYNC 127.0.0.2 123 1000\n"), "REFUSED not-allowed\n") << "[" << list << "]";
   }
-  EXPECT_TRUE(exchanger_.Requests.empty());
+  EXPECT_TRUE(exchanger_.Requests().empty());
 }
 
-TEST_F(RequestHandlerTest, TheListIsReadAfreshForEveryRequest) {
-  exchanger_.Replies = {Ok(1, 0.01)};
-  policy_.List = "";
+TEST_F(RequestHandlerTest, TheSettingsAreReadAfreshForEveryRequest) {
+  Allow("");
   EXPECT_EQ(handler_.Handle("SYNC ntp1.example.ru 123 1000\n"), "REFUSED not-allowed\n");
-  policy_.List = "NTP1.example.ru";
+  Allow("NTP1.example.ru");
+  settings_.Settings.Limits.MaxCorrectionSeconds = 7;
   EXPECT_EQ(handler_.Handle("SYNC ntp1.example.ru 123 1000\n"), "OK 1.000000 0.010000\n");
+  ASSERT_EQ(exchanger_.Limits().size(), 1u);
+  EXPECT_EQ(exchanger_.Limits()[0].MaxCorrectionSeconds, 7u);
 }
 
-TEST_F(RequestHandlerTest, WithinFifteenSecondsTheLastReplyIsGivenWithoutAnExchange) {
-  policy_.List = "*";
-  exchanger_.Replies = {RefusedReply(TRefusal::NoReply), Ok(2, 0.02)};
-  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "REFUSED no-reply\n");
-  clock_.Now += kMinExchangeIntervalMs - 1;
-  // Even for another server: the caller asked too soon and gets the last result.
-  EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "REFUSED no-reply\n");
-  EXPECT_EQ(exchanger_.Requests.size(), 1u);
+TEST_F(RequestHandlerTest, TheRateLimitIsPerServerAndPort) {
+  Allow("a.example; b.example; a.example:1123");
+  // Each step: time passed since the start, the request's server, and the
+  // reply: offset n is the n-th exchange, so a repeated n is a reused reply.
+  const struct {
+    uint64_t AtMs;
+    const char* Request;
+    const char* Reply;
+  } steps[] = {
+      {0, "SYNC a.example 123 1000\n", "OK 1.000000 0.010000\n"},
+      {1000, "SYNC A.Example 123 1000\n", "OK 1.000000 0.010000\n"},  // the same server: its reply again
+      {2000, "SYNC b.example 123 1000\n", "OK 2.000000 0.010000\n"},  // another server: its own exchange
+      {3000, "SYNC a.example 1123 1000\n", "OK 3.000000 0.010000\n"},  // another port: its own exchange
+      {kMinExchangeIntervalMs - 1, "SYNC a.example 123 1000\n", "OK 1.000000 0.010000\n"},
+      {kMinExchangeIntervalMs, "SYNC a.example 123 1000\n", "OK 4.000000 0.010000\n"},  // 15 s on: a new one
+      {kMinExchangeIntervalMs + 1000, "SYNC b.example 123 1000\n", "OK 2.000000 0.010000\n"},
+      {kMinExchangeIntervalMs + 2000, "SYNC b.example 123 1000\n", "OK 5.000000 0.010000\n"},
+  };
+  const uint64_t start = clock_.Now;
+  for (const auto& step : steps) {
+    clock_.Now = start + step.AtMs;
+    EXPECT_EQ(handler_.Handle(step.Request), step.Reply) << step.AtMs << " " << step.Request;
+  }
+}
 
-  clock_.Now += 1;  // 15 s after the last exchange started
-  EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "OK 2.000000 0.020000\n");
-  ASSERT_EQ(exchanger_.Requests.size(), 2u);
-  EXPECT_EQ(exchanger_.Requests[1].Host, "b.example");
+TEST_F(RequestHandlerTest, ServersOlderThanTheIntervalAreForgotten) {
+  Allow("*");
+  for (int i = 0; i < 50; ++i) {
+    handler_.Handle("SYNC host" + std::to_string(i) + ".example 123 1000\n");
+    clock_.Now += 100;
+  }
+  EXPECT_EQ(handler_.RecentServerCount(), 50u);
+  clock_.Now += kMinExchangeIntervalMs;
+  handler_.Handle("SYNC late.example 123 1000\n");
+  EXPECT_EQ(handler_.RecentServerCount(), 1u);
 }
 
 TEST_F(RequestHandlerTest, RefusalsBeforeTheExchangeNeitherStartNorUseTheInterval) {
-  policy_.List = "a.example";
-  exchanger_.Replies = {Ok(1, 0.01), Ok(3, 0.03)};
+  Allow("a.example");
   // Refused requests first: none of them holds back the exchange that follows.
   EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "REFUSED not-allowed\n");
   EXPECT_EQ(handler_.Handle("GARBAGE\n"), "REFUSED unknown-verb\n");
@@ -130,25 +202,60 @@ TEST_F(RequestHandlerTest, RefusalsBeforeTheExchangeNeitherStartNorUseTheInterva
   clock_.Now += 1000;
   EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "REFUSED not-allowed\n");
   EXPECT_EQ(handler_.Handle("SYNC a.example 123\n"), "REFUSED malformed\n");
-  EXPECT_EQ(exchanger_.Requests.size(), 1u);
+  EXPECT_EQ(exchanger_.Requests().size(), 1u);
   // The interval counts from the exchange's start, not from the refusals.
   clock_.Now += kMinExchangeIntervalMs - 1000;
-  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 3.000000 0.030000\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 2.000000 0.010000\n");
 }
 
 TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsANetworkErrorAndCountsAsAnExchange) {
-  policy_.List = "*";
+  Allow("*");
   exchanger_.Throws = true;
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n"), "REFUSED network-error\n");
   exchanger_.Throws = false;
   clock_.Now += 5000;
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n"), "REFUSED network-error\n");
-  EXPECT_EQ(exchanger_.Requests.size(), 1u);
+  EXPECT_EQ(exchanger_.Requests().size(), 1u);
 
   clock_.Now += kMinExchangeIntervalMs;
   exchanger_.ThrowsOther = true;
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n"), "REFUSED network-error\n");
-  EXPECT_EQ(exchanger_.Requests.size(), 2u);
+  EXPECT_EQ(exchanger_.Requests().size(), 2u);
+}
+
+TEST_F(RequestHandlerTest, ASlowExchangeHoldsUpOnlyRequestsForItsOwnServer) {
+  Allow("slow.example; fast.example");
+  exchanger_.Held = "slow.example";
+  auto first_slow = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  ASSERT_TRUE(exchanger_.WaitForStart("slow.example"));
+
+  // Another server meanwhile: answered while the slow exchange still runs.
+  auto fast = std::async(std::launch::async, [&] { return handler_.Handle("SYNC fast.example 123 1000\n"); });
+  const bool fast_answered = fast.wait_for(5s) == std::future_status::ready;
+  // The same server meanwhile: it waits for the running exchange's reply.
+  auto second_slow = std::async(std::launch::async, [&] { return handler_.Handle("SYNC SLOW.example 123 1000\n"); });
+  const bool second_waited = second_slow.wait_for(200ms) == std::future_status::timeout;
+  exchanger_.Release();
+
+  EXPECT_TRUE(fast_answered) << "a request for another server waited for the slow exchange";
+  EXPECT_EQ(fast.get(), "OK 2.000000 0.010000\n");
+  EXPECT_TRUE(second_waited) << "a request for the same server did not wait for the running exchange";
+  EXPECT_EQ(first_slow.get(), "OK 1.000000 0.010000\n");
+  EXPECT_EQ(second_slow.get(), "OK 1.000000 0.010000\n");
+  EXPECT_EQ(exchanger_.Requests().size(), 2u);
+}
+
+TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkError) {
+  Allow("slow.example");
+  exchanger_.Held = "slow.example";
+  exchanger_.ThrowsOther = true;
+  auto first = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  ASSERT_TRUE(exchanger_.WaitForStart("slow.example"));
+  auto second = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  exchanger_.Release();
+  EXPECT_EQ(first.get(), "REFUSED network-error\n");
+  EXPECT_EQ(second.get(), "REFUSED network-error\n");
+  EXPECT_EQ(exchanger_.Requests().size(), 1u);
 }
 
 }  // namespace

@@ -3,12 +3,22 @@
 # installed there must not disturb the other Wine tests): installed and
 # started through the service manager, asked over its pipe by a raw client
 # (time_service_probe.exe), against a local chronyd that serves this
-# machine's own time, so the clock it sets is the clock it already has:
-#  - a server on the machine's list: the clock set, "OK <offset> <delay>";
-#  - a server not on it: "REFUSED not-allowed";
+# machine's own time, so the clock it sets is the clock it already has, and
+# a small responder of this test's own on loopback (a server a day ahead, and
+# one that never answers):
+#  - another program holding the pipe's name: the service stops at start
+#    with exit code 5 (ERROR_ACCESS_DENIED), as `sc query` shows;
+#  - a server on 127.0.0.1 or a name for it: "REFUSED local-server" until
+#    AllowLocalServers is 1; then the clock set, "OK <offset> <delay>";
+#  - a server a day ahead: "REFUSED too-far" under the default bound (the
+#    clock is never set far off: the service refuses first, and Wine would
+#    refuse too);
+#  - a server not on the list: "REFUSED not-allowed";
 #  - garbage, an over-long request, a client that says nothing, a client that
-#    writes half a request and goes: each dropped or refused, and the next
-#    client still answered;
+#    writes half a request and goes: each dropped or refused;
+#  - a client that keeps an instance silent, a client that floods and one
+#    that asks for a server that never answers, all at once: a further
+#    client is still answered within a few seconds;
 #  - the list read from the registry for each request: missing or of
 #    another type allows nothing;
 #  - the pipe's security descriptor as the service set it;
@@ -28,8 +38,10 @@ bash "$runner" --init
 export WINEPREFIX=$HORALINK_WINEPREFIX
 
 chronyd_dir=$work/chronyd
+responder_pid=
 cleanup() {
   bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
+  if [ -n "$responder_pid" ]; then kill "$responder_pid" 2>/dev/null || true; fi
   # This prefix's own Wine, started by this test: it ends once the service
   # has stopped; only a service that would not stop is ended by force.
   timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
@@ -38,9 +50,35 @@ trap cleanup EXIT
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 
+# The responder: on one port an SNTP server whose clock is three days ahead
+# of this machine's (beyond the default bound of 48 h), on another a server
+# that reads requests and never answers.
+cat >"$work/responder.py" <<'PY'
+import select, socket, struct, sys, time
+far = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); far.bind(("127.0.0.1", 0))
+dead = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); dead.bind(("127.0.0.1", 0))
+with open(sys.argv[1], "w") as ports:
+    ports.write("%d %d\n" % (far.getsockname()[1], dead.getsockname()[1]))
+def ntp(seconds):
+    whole = int(seconds)
+    return struct.pack("!II", whole + 2208988800, int((seconds - whole) * 2**32))
+while True:
+    ready, _, _ = select.select([far, dead], [], [])
+    for s in ready:
+        data, sender = s.recvfrom(512)
+        if s is far and len(data) >= 48:
+            ahead = ntp(time.time() + 3 * 86400)
+            s.sendto(bytes([0x24, 2, 4, 0xEC]) + bytes(8) + b"LOCL" + ahead + data[40:48] + ahead + ahead, sender)
+PY
+python3 "$work/responder.py" "$work/responder-ports" &
+responder_pid=$!
+for _ in $(seq 1 50); do [ -s "$work/responder-ports" ] && break; sleep 0.1; done
+read -r far_port dead_port <"$work/responder-ports"
+
 # Wine's tools print through the console's OEM code page when piped.
 wine_tool() { bash "$runner" "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8 || true; }
 state() { wine_tool sc query HoralinkTimeService | sed -n 's/^ *STATE *: *\([0-9]\).*/\1/p'; }
+exit_code() { wine_tool sc query HoralinkTimeService | sed -n 's/^ *WIN32_EXIT_CODE *: *\([0-9]*\).*/\1/p'; }
 # Waits up to $2 seconds for the service's state number $1 (4 running, 1 stopped).
 wait_state() {
   local deadline=$((SECONDS + $2))
@@ -59,7 +97,9 @@ mkdir -p "$install_dir"
 cp "$bin/HoralinkService.exe" "$install_dir/"
 
 # --- Install and start through the service manager.
-wine_tool reg add 'HKLM\SOFTWARE\Horalink' /v AllowedServers /t REG_SZ /d '127.0.0.1' /f >/dev/null
+policy_key='HKLM\SOFTWARE\Horalink'
+list="127.0.0.1:$port;localhost:$port;127.0.0.1:$far_port;127.0.0.2:$far_port;127.0.0.1:$dead_port"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "$list" /f >/dev/null
 wine_tool sc create HoralinkTimeService binPath= 'C:\Horalink\HoralinkService.exe' \
   obj= 'NT AUTHORITY\LocalService' start= auto DisplayName= 'Horalink Time Service' >/dev/null
 # Another program holding the pipe's name first: the service does not start
@@ -69,7 +109,17 @@ squat_pid=$!
 for _ in $(seq 1 50); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; done
 if grep -q SQUATTING "$work/squat.txt"; then
   wine_tool sc start HoralinkTimeService >/dev/null
-  ! wait_state 4 4 || fail "the service runs although another program held its pipe"
+  # It stops with a code the service manager shows and can act on. Read it
+  # while the squatter still runs: once this prefix's Wine has ended, its
+  # service manager starts afresh and says 1077 (never started) instead.
+  seen=
+  for _ in $(seq 1 10); do
+    seen="$(state) $(exit_code)"
+    [ "$seen" = '1 5' ] && break
+    sleep 0.3
+  done
+  echo "squatted start: state and WIN32_EXIT_CODE [$seen]"
+  [ "$seen" = '1 5' ] || fail "the squatted start did not stop with WIN32_EXIT_CODE 5 (state and code: [$seen])"
 else
   fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
 fi
@@ -104,20 +154,25 @@ PY
   sleep 0.2
 done
 
-# --- A server on the list: the clock set, an offset of a few ms at most
-# (plus half the round trip, the most a loaded machine's asymmetry can add).
-# The client reads its clock in whole milliseconds, so a round trip faster
-# than that may come out a hair below zero.
-out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
-reply=$(reply_of "$out")
-echo "allowed server: [$reply]"
-if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
-  offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
-  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= -0.002 && d <= 1) }' ||
-    fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
-else
-  fail "a request for an allowed server got [$reply]: $out"
-fi
+# --- A server on this PC: refused, by address or by a name for it, until
+# an administrator allows local servers.
+# Each refusal here is that server's exchange, and stands for it 15 s.
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+echo "127.0.0.1 without AllowLocalServers: [$reply]"
+[ "$reply" = 'REFUSED local-server\n' ] || fail "a server on 127.0.0.1 got [$reply], expected REFUSED local-server"
+reply=$(reply_of "$(probe send "SYNC localhost $port 2000\n")")
+refused_at=$SECONDS
+[ "$reply" = 'REFUSED local-server\n' ] || fail "localhost got [$reply], expected REFUSED local-server"
+wine_tool reg add "$policy_key" /v AllowLocalServers /t REG_SZ /d 1 /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $far_port 2000\n")")
+[ "$reply" = 'REFUSED local-server\n' ] || fail "with AllowLocalServers as text, 127.0.0.2 got [$reply]"
+wine_tool reg add "$policy_key" /v AllowLocalServers /t REG_DWORD /d 1 /f >/dev/null
+
+# --- A server three days ahead: refused under the default bound, before
+# the clock is touched.
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $far_port 2000\n")")
+echo "a server three days ahead: [$reply]"
+[ "$reply" = 'REFUSED too-far\n' ] || fail "a server three days ahead got [$reply], expected REFUSED too-far"
 
 # --- A server not on the list: refused, before any exchange.
 reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
@@ -141,27 +196,98 @@ elapsed=$(sed -n 's/.* after \([0-9]*\) ms$/\1/p' <<<"$out")
 if [ -n "$(reply_of "$out")" ] || [ -z "$elapsed" ] || [ "$elapsed" -lt 1500 ] || [ "$elapsed" -gt 6000 ]; then
   fail "a silent client was not dropped after about 2 s without a reply: $out"
 fi
-# A silent client holding the one instance, and another client behind it.
-bash "$runner" "$bin/time_service_probe.exe" silent >/dev/null 2>&1 &
-silent_pid=$!
-sleep 0.5
+
+# --- 127.0.0.1 again, now that local servers are allowed, once the
+# refusals above no longer stand.
+while [ "$SECONDS" -le $((refused_at + 16)) ]; do sleep 0.5; done
+# --- A server on the list and allowed local servers: the clock set, an offset of a few ms at most
+# (plus half the round trip, the most a loaded machine's asymmetry can add).
+# The client reads its clock in whole milliseconds, so a round trip faster
+# than that may come out a hair below zero.
 out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
-wait "$silent_pid" || true
 reply=$(reply_of "$out")
-[[ "$reply" =~ ^OK\  ]] || fail "after the bad clients, an allowed request got [$reply]: $out"
-echo "after the bad clients: [$reply]"
+echo "allowed server: [$reply]"
+if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
+  offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
+  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= -0.002 && d <= 1) }' ||
+    fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
+else
+  fail "a request for an allowed server got [$reply]: $out"
+fi
+
+
+# --- Three clients at once that would each keep a one-instance service from
+# others: one keeping an instance silent (again each time it is dropped),
+# one flooding, one asking for a server that never answers (5 s). A fourth
+# client, asking once they are all in place, is answered within a few
+# seconds, before the waiting one: a fresh exchange (localhost's refusal no
+# longer stands) beside the one that waits. Every program is started first
+# and told when to go by a file, so that Wine's slow start on a loaded
+# machine is not what is measured.
+in_windows() { printf 'Z:%s' "${1//\//\\}"; }
+stop_file=$work/stop go_dead=$work/go-dead go_client=$work/go-client
+rm -f "$stop_file" "$go_dead" "$go_client"
+bash "$runner" "$bin/time_service_probe.exe" hold "$(in_windows "$stop_file")" >"$work/hold.txt" 2>/dev/null &
+hold_pid=$!
+bash "$runner" "$bin/time_service_probe.exe" flood "$(in_windows "$stop_file")" >"$work/flood.txt" 2>/dev/null &
+flood_pid=$!
+bash "$runner" "$bin/time_service_probe.exe" send-after "$(in_windows "$go_dead")" "SYNC 127.0.0.1 $dead_port 5000\n" \
+  >"$work/dead.txt" 2>/dev/null &
+dead_pid=$!
+bash "$runner" "$bin/time_service_probe.exe" send-after "$(in_windows "$go_client")" "SYNC localhost $port 2000\n" \
+  >"$work/client.txt" 2>/dev/null &
+client_pid=$!
+# Waits up to $3 seconds for file $1 to hold the word $2.
+wait_for_word() {
+  local deadline=$((SECONDS + $3))
+  while [ "$SECONDS" -le "$deadline" ]; do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if wait_for_word "$work/hold.txt" HOLDING 60 && wait_for_word "$work/flood.txt" FLOODING 60 &&
+   wait_for_word "$work/dead.txt" READY 60 && wait_for_word "$work/client.txt" READY 60; then
+  touch "$go_dead"
+  wait_for_word "$work/dead.txt" SENT 10 || fail "the client of the silent server did not send: $(cat "$work/dead.txt")"
+  touch "$go_client"
+  wait_for_word "$work/client.txt" REPLY 30 || true
+  dead_when_answered=$(tr -d '\r' <"$work/dead.txt")
+  touch "$stop_file"
+  wait "$hold_pid" "$flood_pid" "$dead_pid" "$client_pid" || true
+  out=$(tr -d '\r' <"$work/client.txt")
+  reply=$(reply_of "$out")
+  connected=$(sed -n 's/^CONNECTED after \([0-9]*\) ms$/\1/p' <<<"$out")
+  answered=$(sed -n 's/^REPLY .* after \([0-9]*\) ms$/\1/p' <<<"$out")
+  echo "beside a silent, a flooding and a waiting client: [$reply] connected after ${connected:-?} ms, answered ${answered:-?} ms later"
+  echo "  $(grep HELD "$work/hold.txt" | tr -d '\r') / $(grep FLOODED "$work/flood.txt" | tr -d '\r')"
+  [[ "$reply" =~ ^OK\  ]] || fail "beside the bad clients, an allowed request got [$reply]: $out"
+  if [ -z "$connected" ] || [ -z "$answered" ] || [ $((connected + answered)) -gt 3000 ]; then
+    fail "beside the bad clients, a client waited more than 3 s: $out"
+  fi
+  ! grep -q REPLY <<<"$dead_when_answered" || fail "the client of the silent server had its reply first: $dead_when_answered"
+  dead=$(tr -d '\r' <"$work/dead.txt")
+  dead_reply=$(reply_of "$dead")
+  dead_ms=$(sed -n 's/^REPLY .* after \([0-9]*\) ms$/\1/p' <<<"$dead")
+  echo "  the server that never answers: [$dead_reply] after ${dead_ms:-?} ms"
+  [ "$dead_reply" = 'REFUSED no-reply\n' ] && [ "${dead_ms:-0}" -ge 4500 ] ||
+    fail "the server that never answers did not hold its client about 5 s: $dead"
+else
+  fail "the bad clients did not get in place: $(cat "$work/hold.txt" "$work/flood.txt" "$work/dead.txt" "$work/client.txt")"
+  touch "$stop_file" "$go_dead" "$go_client"
+  wait "$hold_pid" "$flood_pid" "$dead_pid" "$client_pid" || true
+fi
 [ "$(state)" = 4 ] || fail "the service is not RUNNING after the bad clients (state '$(state)')"
 
 # --- The list as the service reads it from the registry, afresh for each
 # request: missing, or not a REG_SZ, allows nothing; entries are trimmed.
-policy_key='HKLM\SOFTWARE\Horalink'
 wine_tool reg delete "$policy_key" /v AllowedServers /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
 [ "$reply" = 'REFUSED not-allowed\n' ] || fail "with no list, 127.0.0.1 got [$reply]"
-wine_tool reg add "$policy_key" /v AllowedServers /t REG_EXPAND_SZ /d '127.0.0.1' /f >/dev/null
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_EXPAND_SZ /d "127.0.0.1:$port" /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
 [ "$reply" = 'REFUSED not-allowed\n' ] || fail "with a REG_EXPAND_SZ list, 127.0.0.1 got [$reply]"
-wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d 'ntp.example.invalid ; 127.0.0.1 ' /f >/dev/null
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "ntp.example.invalid ; 127.0.0.1:$port " /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
 [[ "$reply" =~ ^OK\  ]] || fail "with 127.0.0.1 second on the list, it got [$reply]"
 

@@ -1,13 +1,14 @@
-// The time service's local named pipe: one instance, one client at a time,
-// one request and one reply per connection.
+// The time service's local named pipe: a few instances made at start, each
+// served by a thread of its own, so that one client cannot keep the others out.
 #pragma once
 
 #include <windows.h>
 
-#include <optional>
-#include <string>
+#include <memory>
+#include <vector>
 
 #include "time_service/request_handler.h"
+#include "time_service/win32/pipe_instance.h"
 
 namespace horalink::time_service {
 
@@ -17,45 +18,27 @@ namespace horalink::time_service {
 // of the pipe and answer in the service's place.
 inline constexpr wchar_t kPipeSecurity[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x12019b;;;IU)";
 
-// A client has this long to send its whole request; a silent one is dropped.
-inline constexpr DWORD kRequestDeadlineMs = 2000;
-// How long a reply may take to be written, and the client to read it and close.
-inline constexpr DWORD kReplyDeadlineMs = 2000;
+// How many clients are served at once. All are made at start and the pipe
+// allows no more, so a further instance cannot be made by anyone.
+inline constexpr DWORD kPipeInstances = 4;
 
 class TPipeServer {
  public:
   TPipeServer(TRequestHandler& handler, HANDLE stop_event);
-  ~TPipeServer();
   TPipeServer(const TPipeServer&) = delete;
   TPipeServer& operator=(const TPipeServer&) = delete;
 
-  // Creates the pipe's one instance; ERROR_SUCCESS, or the system's error
-  // (ERROR_ACCESS_DENIED when another process already holds the name).
+  // Creates the pipe's instances; ERROR_SUCCESS, or the system's error:
+  // ERROR_ACCESS_DENIED when another program already holds the pipe's name.
   DWORD Open();
-  // Serves clients one after the other until the stop event is set. A
-  // client that misbehaves is dropped; nothing a client does ends the loop.
+  // Serves clients on every instance at once until the stop event is set,
+  // and returns when every instance's thread has ended.
   void Run();
 
  private:
-  enum class TIo { Done, Failed, TimedOut, Stopped };
-
-  // Waits for an overlapped call to end, at most timeout_ms, or until the
-  // stop event; a call cut short is cancelled before this returns.
-  TIo Finish(OVERLAPPED& io, BOOL started, DWORD& bytes, DWORD timeout_ms);
-  TIo WaitForClient();
-  void ServeClient();
-  // The request's bytes, up to its line end or one byte past the longest
-  // request; nothing when the client went or said nothing in time.
-  std::optional<std::string> ReadRequest();
-  void WriteReply(const std::string& reply);
-  // Gives the client the time to read the reply and close its end, so that
-  // the disconnect that follows does not throw the reply away.
-  void WaitForClientToClose();
-
   TRequestHandler& handler_;
   HANDLE stop_event_;
-  HANDLE io_event_ = nullptr;
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  std::vector<std::unique_ptr<TPipeInstance>> instances_;
 };
 
 }  // namespace horalink::time_service

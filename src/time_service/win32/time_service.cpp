@@ -11,15 +11,15 @@
 #include "time_service/request_handler.h"
 #include "time_service/sntp_exchanger.h"
 #include "time_service/win32/pipe_server.h"
-#include "time_service/win32/registry_allowed_servers.h"
+#include "time_service/win32/registry_machine_settings.h"
 #include "time_service/win32/service_privileges.h"
 
 namespace horalink::time_service {
 namespace {
 
-// Starting takes a moment; stopping may wait for an exchange under way.
+// Starting takes a moment; stopping may wait for the exchanges under way.
 constexpr DWORD kStartHintMs = 5000;
-constexpr DWORD kStopHintMs = kMaxReplyWaitMs + 5000;
+constexpr DWORD kStopHintMs = platform::kServiceMaxReplyWaitMs + 5000;
 
 class TTickClock final : public IMonotonicClock {
  public:
@@ -78,11 +78,13 @@ void TTimeService::Run() {
   {
     const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
     const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
-    TRegistryAllowedServers policy;
+    TRegistryMachineSettings settings;
     TSntpExchanger exchanger(*network, *clock);
     TTickClock ticks;
-    TRequestHandler handler(policy, exchanger, ticks);
+    TRequestHandler handler(settings, exchanger, ticks);
     TPipeServer server(handler, stop_event_);
+    // A pipe name already taken stops the service with a non-zero exit
+    // code (ERROR_ACCESS_DENIED) that the service manager shows and may act on.
     exit_code = server.Open();
     if (exit_code == ERROR_SUCCESS) {
       Report(SERVICE_RUNNING);

@@ -1,0 +1,116 @@
+// One instance of the time service's pipe: overlapped I/O, so every wait also sees the stop request.
+#include "time_service/win32/pipe_instance.h"
+
+#include "platform/time_service_protocol.h"
+
+namespace horalink::time_service {
+namespace {
+
+// Milliseconds left until deadline (a GetTickCount64 reading); 0 when past.
+DWORD MillisecondsUntil(ULONGLONG deadline) {
+  const ULONGLONG now = GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+}  // namespace
+
+TPipeInstance::TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event)
+    : pipe_(pipe), handler_(handler), stop_event_(stop_event) {}
+
+TPipeInstance::~TPipeInstance() {
+  if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  if (io_event_ != nullptr) CloseHandle(io_event_);
+}
+
+DWORD TPipeInstance::Prepare() {
+  io_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return io_event_ == nullptr ? GetLastError() : ERROR_SUCCESS;
+}
+
+void TPipeInstance::Run() {
+  while (true) {
+    const TIo connected = WaitForClient();
+    if (connected == TIo::Stopped) return;
+    if (connected == TIo::Done) ServeClient();
+    // A failed connect (a client that came and went) leaves the instance to
+    // be disconnected and offered again, after a pause so that a pipe that
+    // keeps failing does not spin.
+    DisconnectNamedPipe(pipe_);
+    const DWORD pause_ms = connected == TIo::Done ? 0 : 100;
+    if (WaitForSingleObject(stop_event_, pause_ms) == WAIT_OBJECT_0) return;
+  }
+}
+
+TPipeInstance::TIo TPipeInstance::Finish(OVERLAPPED& io, BOOL started, DWORD& bytes, DWORD timeout_ms) {
+  bytes = 0;
+  if (!started && GetLastError() != ERROR_IO_PENDING) return TIo::Failed;
+  const HANDLE waits[] = {stop_event_, io.hEvent};
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, timeout_ms);
+  if (woken == WAIT_OBJECT_0 + 1) {
+    return GetOverlappedResult(pipe_, &io, &bytes, FALSE) ? TIo::Done : TIo::Failed;
+  }
+  CancelIoEx(pipe_, &io);
+  GetOverlappedResult(pipe_, &io, &bytes, TRUE);  // the call has ended before its buffer goes
+  return woken == WAIT_OBJECT_0 ? TIo::Stopped : TIo::TimedOut;
+}
+
+TPipeInstance::TIo TPipeInstance::WaitForClient() {
+  OVERLAPPED io {};
+  io.hEvent = io_event_;
+  ResetEvent(io_event_);
+  if (!ConnectNamedPipe(pipe_, &io) && GetLastError() == ERROR_PIPE_CONNECTED) {
+    return TIo::Done;  // the client came between the last disconnect and this call
+  }
+  DWORD unused = 0;
+  // ConnectNamedPipe on an overlapped pipe always ends pending or failed.
+  return Finish(io, FALSE, unused, INFINITE);
+}
+
+void TPipeInstance::ServeClient() {
+  const std::optional<std::string> request = ReadRequest();
+  if (!request) return;
+  // The handler's own waits are bounded: an exchange waits at most
+  // platform::kServiceMaxReplyWaitMs for its server.
+  WriteReplyAndWaitForClose(handler_.Handle(*request));
+}
+
+std::optional<std::string> TPipeInstance::ReadRequest() {
+  const ULONGLONG deadline = GetTickCount64() + kRequestDeadlineMs;
+  std::string received;
+  char buffer[platform::kMaxRequestBytes + 1];
+  while (received.size() <= platform::kMaxRequestBytes) {
+    OVERLAPPED io {};
+    io.hEvent = io_event_;
+    const DWORD wanted = static_cast<DWORD>(sizeof buffer - received.size());
+    const BOOL started = ReadFile(pipe_, buffer, wanted, nullptr, &io);
+    DWORD got = 0;
+    if (Finish(io, started, got, MillisecondsUntil(deadline)) != TIo::Done) return std::nullopt;
+    received.append(buffer, got);
+    if (received.find('\n') != std::string::npos) return received;
+    if (MillisecondsUntil(deadline) == 0) return std::nullopt;
+  }
+  return received;  // longer than any request: refused as too long, the rest never read as one
+}
+
+void TPipeInstance::WriteReplyAndWaitForClose(const std::string& reply) {
+  const ULONGLONG deadline = GetTickCount64() + kReplyDeadlineMs;
+  OVERLAPPED io {};
+  io.hEvent = io_event_;
+  const BOOL started = WriteFile(pipe_, reply.data(), static_cast<DWORD>(reply.size()), nullptr, &io);
+  DWORD written = 0;
+  if (Finish(io, started, written, MillisecondsUntil(deadline)) != TIo::Done) return;
+  // FlushFileBuffers would wait without bound for a client that never reads;
+  // instead wait, within the same deadline, for the client to close its end
+  // (a read that fails), since DisconnectNamedPipe throws away what it has
+  // not read. Whatever the client still sends meanwhile is read and ignored.
+  char ignored[64];
+  while (MillisecondsUntil(deadline) > 0) {
+    OVERLAPPED close_io {};
+    close_io.hEvent = io_event_;
+    const BOOL reading = ReadFile(pipe_, ignored, sizeof ignored, nullptr, &close_io);
+    DWORD got = 0;
+    if (Finish(close_io, reading, got, MillisecondsUntil(deadline)) != TIo::Done) return;
+  }
+}
+
+}  // namespace horalink::time_service

@@ -1,0 +1,66 @@
+// The time service's settings from HKEY_LOCAL_MACHINE: RegGetValueW, each value of its one type only.
+#include "time_service/win32/registry_machine_settings.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/text_win32.h"
+
+namespace horalink::time_service {
+namespace {
+
+// A list longer than this is not an administrator's list of servers; it is
+// read as no list at all, which allows nothing.
+constexpr DWORD kMaxListBytes = 64 * 1024;
+
+// The REG_SZ value; empty when it is missing, of another type or too long.
+std::string ReadList(const std::wstring& key, const std::wstring& value) {
+  DWORD bytes = 0;
+  // REG_SZ only: a value of any other type (REG_MULTI_SZ, ...) reads as
+  // missing; RRF_NOEXPAND keeps a REG_EXPAND_SZ from passing as REG_SZ once expanded.
+  constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_NOEXPAND;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, nullptr, &bytes) !=
+          ERROR_SUCCESS ||
+      bytes > kMaxListBytes) {
+    return {};
+  }
+  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, text.data(), &bytes) !=
+      ERROR_SUCCESS) {
+    return {};  // changed between the two reads, or gone: allow nothing this time
+  }
+  // RegGetValueW ends the text with a NUL; the text stops at the first one.
+  text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+  return platform::win32::WideToUtf8(text);
+}
+
+// The REG_DWORD value; nothing when it is missing or of another type.
+std::optional<DWORD> ReadDword(const std::wstring& key, const std::wstring& value) {
+  DWORD data = 0;
+  DWORD bytes = sizeof data;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), RRF_RT_REG_DWORD, nullptr, &data, &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return data;
+}
+
+}  // namespace
+
+TMachineSettings TRegistryMachineSettings::Read() {
+  const std::wstring key = platform::win32::Utf8ToWide(key_);
+  TMachineSettings settings;
+  settings.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(platform::kAllowedServersValue));
+  // Exactly 1 allows local servers; anything else, or nothing, refuses them.
+  settings.Limits.AllowLocalServers =
+      ReadDword(key, platform::win32::Utf8ToWide(platform::kAllowLocalServersValue)) == DWORD {1};
+  if (const std::optional<DWORD> bound = ReadDword(key, platform::win32::Utf8ToWide(platform::kMaxCorrectionSecondsValue))) {
+    settings.Limits.MaxCorrectionSeconds = *bound;
+  }
+  return settings;
+}
+
+}  // namespace horalink::time_service
