@@ -4,13 +4,12 @@
 // over-long read; and on Windows a replace that waits briefly for another
 // program holding the file.
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +18,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/text_win32.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,17 +235,11 @@ TEST(SystemFileSystem, AnOverLongReadGivesTheSystemsTextForAFileTooLarge) {
   const std::string path = under_test.PathIn("Settings.ini");
   under_test.Files().WriteFileBytes(path, "12345");
 #ifdef _WIN32
-  std::wstring text(512, L'\0');
-  text.resize(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_TOO_LARGE,
-                             0, text.data(), static_cast<DWORD>(text.size()), nullptr));
-  std::string cause = PathToUtf8(std::filesystem::path(text));
+  // Windows has its own words for it; Wine has none, and the number stands in.
+  const std::string cause = platform::win32::Win32ErrorText(ERROR_FILE_TOO_LARGE);
 #else
-  std::string cause = std::strerror(EFBIG);
+  const std::string cause = std::generic_category().message(EFBIG);
 #endif
-  while (!cause.empty() && (cause.back() == '.' || std::isspace(static_cast<unsigned char>(cause.back())))) {
-    cause.pop_back();
-  }
-  ASSERT_FALSE(cause.empty());
   try {
     under_test.Files().ReadFileBytes(path, 4);
     ADD_FAILURE() << "no error";

@@ -343,6 +343,8 @@ std::unique_ptr<IExclusiveFile> PosixFileSystem::OpenExclusive(const std::string
         code = errno;
         if (code != EAGAIN && code != EACCES) RaiseCreateError(path, code);
       }
+    } else if (code == EACCES && Exists(lock_path)) {
+      code = EWOULDBLOCK;  // a holder made the lock file meanwhile
     } else if (fd < 0) {
       RaiseCreateError(path, code);
     }
