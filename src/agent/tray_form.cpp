@@ -90,6 +90,10 @@ std::unique_ptr<TIdSNTP> TForm1::NewClient(const settings::TIniFile& ini) const 
   client->Host = Read(ini, agent_settings::LastServer);
   client->Port = Read(ini, agent_settings::LastPort);
   client->ReceiveTimeout = Read(ini, agent_settings::LastTimeOut);
+  // Unattended syncs keep to the machine's list of allowed servers whenever
+  // the time service is installed, elevated or not: Settings.ini is shared
+  // with every user, so its server is not an administrator's choice.
+  client->AlwaysUseTimeService = true;
   return client;
 }
 
@@ -264,7 +268,11 @@ void TForm1::N6Click() {
 }
 
 void TForm1::N7Click() {
-  services_.Shell.Execute(Handle(), "open", "control", "date/time", "", platform::kShowCurrentSize);
+  // By full path from the system folder, which is also its working folder:
+  // a bare "control" would be looked for first in the working folder, where
+  // the Start menu's shortcut puts the install folder.
+  const std::string system = services_.Process.SystemDirectory();
+  services_.Shell.Execute(Handle(), "open", system + "control.exe", "date/time", system, platform::kShowCurrentSize);
 }
 
 void TForm1::N4Click() { Application().Terminate(); }

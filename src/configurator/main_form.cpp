@@ -152,6 +152,7 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
 
   Edit1.SetText(settings::Read(ini, setting::LastServer));
+  server_read_ = Edit1.Text();
   Edit2.SetText(settings::Read(ini, setting::LastPort));
   Edit3.SetText(settings::Read(ini, setting::LastTimeOut));
   Edit4.SetText(settings::Read(ini, setting::MinutesTimerInterval));
@@ -202,15 +203,20 @@ void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
   settings::Write(ini, setting::ShowTrayIcon, CheckBox3.Checked());
   settings::Write(ini, setting::Log, CheckBox4.Checked());
 
-  AllowServerForTimeService(Edit1.Text());
+  AllowServerForTimeService(Edit1.Text(), settings::TextToIntegerOr(Edit2.Text(), 0));
 }
 
-void TForm1::AllowServerForTimeService(const std::string& host) {
+void TForm1::AllowServerForTimeService(const std::string& host, int port) {
+  // Settings.ini is every user's to write: a server read from it is nobody's
+  // choice in particular, so only one typed in this window is added. Nor is
+  // any server the service would refuse anyway, or the wildcard.
+  if (host == server_read_ || platform::IsRefusedServerText(host)) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
-  // Only administrators may write the policy's key, and only the package makes it.
+  // Only administrators may write the policy's key (an elevated
+  // Configurator), and only the package makes it.
   if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, platform::kTimeServicePolicyKey)) return;
   const std::string list = registry->ReadString(platform::kAllowedServersValue).value_or("");
-  const std::string allowed = platform::WithAllowedServer(list, host, platform::kStandardNtpPort);
+  const std::string allowed = platform::WithAllowedServer(list, host, port);
   if (allowed != list) registry->WriteString(platform::kAllowedServersValue, allowed);
   registry->CloseKey();
 }

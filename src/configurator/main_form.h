@@ -106,12 +106,16 @@ class TForm1 : public ui::TForm {
  private:
   // Passes digits and backspace; any other typed character becomes 0.
   static void FilterDigitKey(char32_t& key);
-  // Adds the server to the machine's list of servers the time service may
-  // use, when that list's key exists and this user may change it (an
+  // Adds the server and port to the machine's list of servers the time
+  // service may use, when the server was typed in this window (it is not the
+  // one read from Settings.ini), is neither "*" nor an address the service
+  // refuses, and the list's key exists and this user may change it (an
   // administrator's elevated Configurator); otherwise does nothing.
-  void AllowServerForTimeService(const std::string& host);
+  void AllowServerForTimeService(const std::string& host, int port);
 
   platform::TServices services_;
+  // The server as read from Settings.ini at the start.
+  std::string server_read_;
   TForm2* about_form_ = nullptr;
 };
 

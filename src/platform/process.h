@@ -18,6 +18,10 @@ class IProcessService {
   virtual std::string ExecutableDirectory() = 0;
   // The first argument after the program name; empty when there is none.
   virtual std::string FirstArgument() = 0;
+  // The system's own program folder (System32 on Windows), with its trailing
+  // separator: the system's programs are started from there by full path,
+  // never by a bare name that the working folder could answer.
+  virtual std::string SystemDirectory() = 0;
 };
 
 // The part of path up to and including its last delimiter (any character of

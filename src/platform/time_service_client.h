@@ -14,10 +14,11 @@ namespace horalink::platform {
 
 // How long (ms) a program waits for the service's reply to a request with
 // this receive timeout, from connecting to the last byte. The service's own
-// exchange waits the timeout (one second for 0 or less, as the client does);
-// an exchange already running for another program may come first, which the
-// service answers from or waits for; five seconds more cover resolving the
-// server's name and the service reading the request.
+// exchange waits the timeout (one second for 0 or less, as the client does),
+// at most kServiceMaxReplyWaitMs; an exchange with the same server already
+// running for another program may come first, which the service waits for
+// and answers from; five seconds more cover a free pipe instance, resolving
+// the server's name and the service reading the request.
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms);
 
 // Sends request_text on the named pipe and reads the one reply, all within

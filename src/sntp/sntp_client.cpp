@@ -76,8 +76,8 @@ TLocalDateTime TIdSNTP::QueryTime() {
 
 bool TIdSNTP::DelegatesToTimeService() {
   // Ordered cheapest first; the service manager is asked last.
-  return time_service_ != nullptr && clock_.IsNtFamily() && !clock_.CanEnableSystemTimePrivilege() &&
-         time_service_->IsInstalled();
+  return time_service_ != nullptr && clock_.IsNtFamily() &&
+         (AlwaysUseTimeService || !clock_.CanEnableSystemTimePrivilege()) && time_service_->IsInstalled();
 }
 
 bool TIdSNTP::SyncClock() {

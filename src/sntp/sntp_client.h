@@ -37,6 +37,10 @@ class TIdSNTP : public platform::TIdUDPClient {
   double RoundTripDelay = 0;
   TLocalDateTime TransmitTimestamp = 0;
   bool ValidateStratum = true;
+  // When true, SyncClock asks an installed time service even when this
+  // process could set the clock itself, so that the machine's list of
+  // allowed servers applies to it as well.
+  bool AlwaysUseTimeService = false;
 
   // One request/reply exchange; the server's transmit time in local time
   // when the reply is usable, else 0. Transport errors raise EIdException.
@@ -44,7 +48,8 @@ class TIdSNTP : public platform::TIdUDPClient {
 
   // QueryTime, then sets the local clock from a usable reply; true when set.
   // On the NT family, when the process cannot enable the system-time
-  // privilege and the time service is installed, the service makes the whole
+  // privilege (or AlwaysUseTimeService is set) and the time service is
+  // installed, the service makes the whole
   // exchange with Host, Port and ReceiveTimeout instead (nothing is sent from
   // here, and the values above stay as they were); true when it set the clock.
   bool SyncClock();

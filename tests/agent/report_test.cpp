@@ -2,6 +2,8 @@
 // balloons and their texts, the flash and its end, and the failures that
 // keep the schedule alive and pile up no error boxes.
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 #include "agent/result_log.h"
 #include "agent_fixture.h"
@@ -51,15 +53,17 @@ TEST_F(AgentTest, AFailureWritesItsLineThenAnErrorBalloonAndTheIconFlashes) {
             (std::vector<std::string> {"TRAY_FLASH", "TRAY_STILL", "TRAY_FLASH"}));
 }
 
-// A process that cannot enable the privilege has the installed time service
-// make each attempt, with the stored server, port and timeout; the report
-// is the one of a success or a failure, and nothing is sent from here.
-class AgentWithoutPrivilegeTest : public AgentTest, public ::testing::WithParamInterface<bool> {};
+// Whenever the time service is installed, it makes each attempt, with the
+// stored server, port and timeout, whether or not this process could enable
+// the privilege itself (so the machine's list of allowed servers applies to
+// an elevated Agent too); the report is the one of a success or a failure,
+// and nothing is sent from here.
+class AgentWithTimeServiceTest : public AgentTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
-TEST_P(AgentWithoutPrivilegeTest, TheTimeServiceSyncsAndTheReportIsAsUsual) {
-  const bool service_set_the_clock = GetParam();
+TEST_P(AgentWithTimeServiceTest, TheTimeServiceSyncsAndTheReportIsAsUsual) {
+  const auto [privilege, service_set_the_clock] = GetParam();
   clock_->NtFamily = true;
-  clock_->PrivilegeCanBeEnabled = false;
+  clock_->PrivilegeCanBeEnabled = privilege;
   fakes_.TimeService.Installed = true;
   fakes_.TimeService.Answer = service_set_the_clock;
   Settings({{"SyncMethod", "1"}, {"LastServer", "time.example"}, {"LastPort", "10123"}, {"LastTimeOut", "750"}});
@@ -78,9 +82,11 @@ TEST_P(AgentWithoutPrivilegeTest, TheTimeServiceSyncsAndTheReportIsAsUsual) {
   EXPECT_TRUE(form.MinutesTimer.Enabled());  // the schedule goes on either way
 }
 
-INSTANTIATE_TEST_SUITE_P(ServiceAnswer, AgentWithoutPrivilegeTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("ClockSet") : std::string("Refused");
+INSTANTIATE_TEST_SUITE_P(PrivilegeAndServiceAnswer, AgentWithTimeServiceTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                           return std::string(std::get<0>(info.param) ? "WithPrivilege" : "WithoutPrivilege") +
+                                  (std::get<1>(info.param) ? "ClockSet" : "Refused");
                          });
 
 TEST_F(AgentTest, OnlyTheFirstFlashLastsTheFullFlashInterval) {

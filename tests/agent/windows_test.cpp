@@ -189,7 +189,8 @@ TEST_F(AgentTest, TheConfiguratorStartsByItsFullPathAndTheDateSettingsByControl)
   ASSERT_EQ(fakes_.Shell.Calls.size(), 2u);
   EXPECT_EQ(fakes_.Shell.Calls[0],
             (TShellCall {form.Handle(), "open", "C:\\Program Files\\Horalink\\Horalink.exe", "", "", 1}));
-  EXPECT_EQ(fakes_.Shell.Calls[1], (TShellCall {form.Handle(), "open", "control", "date/time", "", 5}));
+  EXPECT_EQ(fakes_.Shell.Calls[1], (TShellCall {form.Handle(), "open", "C:\\Windows\\system32\\control.exe", "date/time",
+                                          "C:\\Windows\\system32\\", 5}));
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -342,26 +342,38 @@ TEST_F(ConfiguratorTest, AWriteFailingAtTheEndLeavesTheEarlierKeysAndShowsOneErr
   EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconError);
 }
 
-// Saving the server adds it to the machine's list of servers the time
-// service may use, when the list's key exists and may be changed (an
-// elevated Configurator); anything else leaves the registry alone, silently.
-TEST_F(ConfiguratorTest, SavingTheServerAllowsItForTheTimeServiceWhereAnAdministratorMay) {
+// Saving adds the server to the machine's list of servers the time service
+// may use only when an administrator typed it here: it differs from the one
+// read from Settings.ini (every user's to write), it is neither the wildcard
+// nor an address the service refuses, and the list's key exists and may be
+// changed (an elevated Configurator). Anything else leaves the registry
+// alone, silently. A port other than 123 is added with the server.
+TEST_F(ConfiguratorTest, OnlyAServerAnAdministratorTypedIsAllowedForTheTimeService) {
   constexpr char kPolicyKey[] = "SOFTWARE\\Horalink";
   struct TCase {
     const char* Name;
+    const char* Typed;  // replaces the field's text; nullptr: not touched
+    const char* Port;   // "LastPort" in Settings.ini, with "LockPort=0"
     bool KeyExists;
     std::optional<std::string> List;  // AllowedServers before
     bool Refuses;                      // HKLM does not open: not elevated
     std::optional<std::string> ListAfter;
   };
   const TCase cases[] = {
-      {"no policy key", false, std::nullopt, false, std::nullopt},
-      {"key without a list", true, std::nullopt, false, "time.example"},
-      {"empty list", true, "", false, "time.example"},
-      {"other servers", true, "ntp1.example; ntp2.example", false, "ntp1.example; ntp2.example;time.example"},
-      {"already listed, other case", true, "ntp1.example;TIME.Example", false, "ntp1.example;TIME.Example"},
-      {"any server", true, "*", false, "*"},
-      {"not elevated", true, "ntp1.example", true, "ntp1.example"},
+      {"typed, elevated", "ntp.example", "123", true, "ntp1.example", false, "ntp1.example;ntp.example"},
+      {"typed, key without a list", "ntp.example", "123", true, std::nullopt, false, "ntp.example"},
+      {"typed, another port", "ntp.example", "1123", true, "", false, "ntp.example:1123"},
+      {"typed, already listed in another case", "NTP.example", "123", true, "ntp.example", false, "ntp.example"},
+      {"typed, the list allows any server", "ntp.example", "123", true, "*", false, "*"},
+      {"read from the file, not typed", nullptr, "123", true, "ntp1.example", false, "ntp1.example"},
+      {"typed back as the file has it", "time.example", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"typed, not elevated", "ntp.example", "123", true, "ntp1.example", true, "ntp1.example"},
+      {"typed, no policy key", "ntp.example", "123", false, std::nullopt, false, std::nullopt},
+      {"the wildcard", "*", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"loopback", "127.0.0.1", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"localhost", "localhost", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"link-local", "169.254.0.9", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"two entries at once", "a.example;*", "123", true, "ntp1.example", false, "ntp1.example"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -369,9 +381,13 @@ TEST_F(ConfiguratorTest, SavingTheServerAllowsItForTheTimeServiceWhereAnAdminist
     if (c.KeyExists) fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kPolicyKey}];
     if (c.List) fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kPolicyKey}]["AllowedServers"] = *c.List;
     fakes_.Registry.LocalMachineRefuses = c.Refuses;
-    GivenSettings({"[Settings]", "LastServer=time.example"});
+    GivenSettings({"[Settings]", "LastServer=time.example", std::string("LastPort=") + c.Port, "LockPort=0"});
     const size_t boxes_before = Boxes().size();
     Start();
+    if (c.Typed) {
+      ASSERT_TRUE(backend_.TypeText(Form().Edit1, std::string(12, '\b') + c.Typed));
+      ASSERT_EQ(Form().Edit1.Text(), c.Typed);
+    }
     RunToEnd();
 
     EXPECT_EQ(fakes_.Registry.KeyExists(TRegistryRoot::LocalMachine, kPolicyKey), c.KeyExists);
@@ -381,17 +397,19 @@ TEST_F(ConfiguratorTest, SavingTheServerAllowsItForTheTimeServiceWhereAnAdminist
     EXPECT_EQ(written, c.ListAfter != c.List);
     EXPECT_EQ(Boxes().size(), boxes_before);
     const std::vector<std::string> lines = SettingsLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "LastServer=time.example"), lines.end());
+    const std::string saved = std::string("LastServer=") + (c.Typed ? c.Typed : "time.example");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), saved), lines.end());
     EXPECT_EQ(lines.size(), 14u);  // every setting saved
   }
 }
 
 // The server is added once: saving it again finds it on the list.
-TEST_F(ConfiguratorTest, TheSavedServerIsAllowedOnce) {
+TEST_F(ConfiguratorTest, TheTypedServerIsAllowedOnce) {
   fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, "SOFTWARE\\Horalink"}]["AllowedServers"] = "ntp1.example";
   for (int run = 0; run < 2; ++run) {
-    GivenSettings({"[Settings]", "LastServer=time.example"});
+    GivenSettings({"[Settings]", "LastServer=old.example"});
     Start();
+    ASSERT_TRUE(backend_.TypeText(Form().Edit1, std::string(11, '\b') + "time.example"));
     RunToEnd();
   }
   EXPECT_EQ(fakes_.Registry.Value(TRegistryRoot::LocalMachine, "Software\\Horalink", "AllowedServers"),

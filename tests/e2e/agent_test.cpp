@@ -215,6 +215,28 @@ TEST_F(AgentE2e, TheTrayMenuAndTheDoubleClick) {
   EXPECT_FALSE(IsWindow(icon_->CallbackWindow()));
 }
 
+// "Настроить дату/время" starts the system's own control.exe by its full
+// path: a control.exe planted in the Agent's working folder or beside the
+// Agent (the Start menu shortcut's working folder) is never run. The plant
+// is the Agent's stand-in, which notes every start in started.txt beside it.
+TEST_F(AgentE2e, TheDateAndTimeCommandNeverRunsAPlantedControlProgram) {
+  const fs::path stand_in = fs::path(Wide(PathNextToTest("agent_stand_in.exe")));
+  for (const fs::path& folder : {working_, install_}) fs::copy_file(stand_in, folder / "control.exe");
+  Settings("SyncMethod=0\r\n");
+  StartAgent();
+
+  icon_->RightClick().Choose(kDateTime);
+  // The launch is over once the Agent answers its menu again; a planted
+  // program it started would note its start within seconds.
+  icon_->RightClick().Dismiss();
+  const auto planted_ran = [&] {
+    return fs::exists(working_ / "started.txt") || fs::exists(install_ / "started.txt");
+  };
+  EXPECT_FALSE(WaitUntil(planted_ran, 5000)) << "a planted control.exe ran";
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+}
+
 TEST_F(AgentE2e, AWmCloseToTheTrayWindowEndsTheAgentWithItsWindows) {
   Settings("SyncMethod=0\r\n");
   StartAgent();

@@ -63,11 +63,14 @@ TEST(TimeServiceReplyReader, OkCarriesOffsetAndDelay) {
   EXPECT_DOUBLE_EQ(reply->DelaySeconds, 0.003);
 }
 
-// The wait covers an exchange running ahead and this one, each as long as
-// the client waits (one second for 0 or less), and five seconds besides.
-TEST(TimeServiceReplyDeadline, TwoExchangesAndFiveSeconds) {
+// The wait covers an exchange with the same server running ahead and this
+// one, each as long as the service waits for it (the client's timeout, one
+// second for 0 or less, never above the service's own cap of five seconds),
+// and five seconds besides: never the client's timeout alone.
+TEST(TimeServiceReplyDeadline, TwoExchangesAsTheServiceCapsThemAndFiveSeconds) {
   const std::pair<int, int64_t> cases[] = {
-      {1000, 7000}, {250, 5500}, {0, 7000}, {-3, 7000}, {2147483647, 2 * int64_t {2147483647} + 5000},
+      {1000, 7000}, {250, 5500}, {0, 7000}, {-3, 7000}, {4999, 14998}, {5000, 15000}, {5001, 15000},
+      {9999, 15000}, {2147483647, 15000},
   };
   for (const auto& [timeout, deadline] : cases) {
     EXPECT_EQ(TimeServiceReplyDeadlineMs(timeout), deadline) << timeout;

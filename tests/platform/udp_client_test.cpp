@@ -1,7 +1,9 @@
 // The UDP client's receive: only the server's datagrams, cut to BufferSize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/system_services.h"
@@ -57,6 +59,17 @@ TEST_F(UdpClientTest, DottedAddressesResolveWithoutALookUp) {
   EXPECT_EQ(network_->ResolveIPv4("127.0.0.1"), kLoopbackAddress);
   EXPECT_EQ(network_->ResolveIPv4("127.1.2.3"), 0x7F010203u);
   EXPECT_EQ(FormatIPv4(0x7F010203u), "127.1.2.3");
+}
+
+// The machine's own addresses: loopback is one of them, and every one can
+// be bound to, which only an address of this machine can.
+TEST_F(UdpClientTest, TheOwnAddressesIncludeLoopbackAndCanAllBeBound) {
+  const std::vector<uint32_t> own = network_->LocalIPv4Addresses();
+  EXPECT_NE(std::find(own.begin(), own.end(), kLoopbackAddress), own.end());
+  for (const uint32_t address : own) {
+    auto socket = network_->OpenUdpSocket();
+    EXPECT_NO_THROW(socket->Bind(address, 0)) << FormatIPv4(address);
+  }
 }
 
 TEST_F(UdpClientTest, ServerThatIsNotThereLooksSilent) {

@@ -1,6 +1,7 @@
 // The process service: the executable's directory and the first command-line argument.
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace horalink::platform {
@@ -62,6 +63,23 @@ TEST(ProcessServiceTest, TheExecutableIsThisTestProgramInItsDirectory) {
 #else
   EXPECT_EQ(directory.front(), '/');
   EXPECT_EQ(directory.back(), '/');
+#endif
+}
+
+TEST(ProcessServiceTest, TheSystemDirectoryIsAbsoluteAndHoldsTheSystemsPrograms) {
+  auto process = CreateProcessService();
+  const std::string system = process->SystemDirectory();
+  ASSERT_FALSE(system.empty());
+  auto files = CreateFileSystem();
+#ifdef _WIN32
+  ASSERT_GE(system.size(), 4u);
+  EXPECT_EQ(system.substr(1, 2), ":\\") << system;
+  EXPECT_EQ(system.back(), '\\');
+  EXPECT_TRUE(files->FileExists(system + "control.exe")) << system;
+#else
+  EXPECT_EQ(system.front(), '/');
+  EXPECT_EQ(system.back(), '/');
+  EXPECT_TRUE(files->FileExists(system + "env")) << system;
 #endif
 }
 

@@ -24,40 +24,43 @@ class SntpDelegationTest : public ::testing::Test {
   testing::ScriptedSntpServer server_ {*network_};  // answers every request with a good reply
 };
 
-// Every combination of the four conditions: the service is asked exactly
+// Every combination of the five conditions: the service is asked exactly
 // when a link is given, the system is NT, the privilege cannot be enabled
-// and the service is installed; otherwise one datagram goes to the server
-// and the clock is set here.
-TEST_F(SntpDelegationTest, ServiceAskedOnlyWhenThisProcessCannotSetTheClock) {
+// or the client always uses the service, and the service is installed;
+// otherwise one datagram goes to the server and the clock is set here.
+TEST_F(SntpDelegationTest, ServiceAskedOnlyWhenThisProcessCannotOrMayNotSetTheClock) {
   for (const bool link_given : {false, true}) {
     for (const bool nt : {false, true}) {
       for (const bool privilege : {false, true}) {
         for (const bool installed : {false, true}) {
-          SCOPED_TRACE(::testing::Message() << "link " << link_given << ", NT " << nt << ", privilege "
-                                            << privilege << ", installed " << installed);
-          const size_t sent_before = server_.Requests().size();
-          FakeSystemClock clock;
-          clock.NtFamily = nt;
-          clock.PrivilegeCanBeEnabled = privilege;
-          FakeTimeServiceLink link;
-          link.Installed = installed;
-          link.Answer = true;
-          TIdSNTP client(*network_, clock, link_given ? &link : nullptr);
-          client.Host = "127.0.0.1";
-          client.Port = server_.Port();
-          client.ReceiveTimeout = 2000;
+          for (const bool always : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "link " << link_given << ", NT " << nt << ", privilege "
+                                              << privilege << ", installed " << installed << ", always " << always);
+            const size_t sent_before = server_.Requests().size();
+            FakeSystemClock clock;
+            clock.NtFamily = nt;
+            clock.PrivilegeCanBeEnabled = privilege;
+            FakeTimeServiceLink link;
+            link.Installed = installed;
+            link.Answer = true;
+            TIdSNTP client(*network_, clock, link_given ? &link : nullptr);
+            client.Host = "127.0.0.1";
+            client.Port = server_.Port();
+            client.ReceiveTimeout = 2000;
+            client.AlwaysUseTimeService = always;
 
-          EXPECT_TRUE(client.SyncClock());
+            EXPECT_TRUE(client.SyncClock());
 
-          const bool delegated = link_given && nt && !privilege && installed;
-          const size_t sent = server_.Requests().size() - sent_before;
-          EXPECT_EQ(sent, delegated ? 0u : 1u);
-          EXPECT_EQ(link.Requests.size(), delegated ? 1u : 0u);
-          EXPECT_EQ(clock.TimesSet.empty(), delegated);
-          if (delegated) {
-            EXPECT_TRUE(clock.Calls.empty());  // no token opened, nothing set here
+            const bool delegated = link_given && nt && (!privilege || always) && installed;
+            const size_t sent = server_.Requests().size() - sent_before;
+            EXPECT_EQ(sent, delegated ? 0u : 1u);
+            EXPECT_EQ(link.Requests.size(), delegated ? 1u : 0u);
+            EXPECT_EQ(clock.TimesSet.empty(), delegated);
+            if (delegated) {
+              EXPECT_TRUE(clock.Calls.empty());  // no token opened, nothing set here
+            }
+            EXPECT_EQ(client.LastOutcome(), delegated ? TQueryOutcome::NotRun : TQueryOutcome::Usable);
           }
-          EXPECT_EQ(client.LastOutcome(), delegated ? TQueryOutcome::NotRun : TQueryOutcome::Usable);
         }
       }
     }

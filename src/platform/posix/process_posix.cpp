@@ -31,6 +31,8 @@ class PosixProcessService final : public IProcessService {
     const size_t start = program_end + 1;
     return arguments.substr(start, arguments.find('\0', start) - start);
   }
+
+  std::string SystemDirectory() override { return "/usr/bin/"; }
 };
 
 }  // namespace

@@ -121,15 +121,31 @@ class Win32Network final : public INetwork {
 
   std::vector<uint32_t> LocalIPv4Addresses() override {
     std::vector<uint32_t> addresses;
+    // iphlpapi.dll is no KnownDLL: a static import would be looked for
+    // beside the program first, so it is loaded by its full path in the
+    // system folder here.
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return addresses;
+    const HMODULE iphlpapi = LoadLibraryW((std::wstring(system, length) + L"\\iphlpapi.dll").c_str());
+    if (iphlpapi == nullptr) return addresses;
+    using TGetAdaptersAddresses = ULONG(WINAPI*)(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES, PULONG);
+    const auto get_adapters_addresses =
+        reinterpret_cast<TGetAdaptersAddresses>(GetProcAddress(iphlpapi, "GetAdaptersAddresses"));
+    if (get_adapters_addresses == nullptr) {
+      FreeLibrary(iphlpapi);
+      return addresses;
+    }
     ULONG size = 16 * 1024;
     std::vector<unsigned char> buffer;
     ULONG rc = ERROR_BUFFER_OVERFLOW;
     // The list may grow between the size asked and the call; a few tries.
     for (int attempt = 0; attempt < 3 && rc == ERROR_BUFFER_OVERFLOW; ++attempt) {
       buffer.resize(size);
-      rc = GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+      rc = get_adapters_addresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
                                 nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
+    FreeLibrary(iphlpapi);
     if (rc != NO_ERROR) return addresses;
     for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
          adapter = adapter->Next) {

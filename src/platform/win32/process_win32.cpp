@@ -27,6 +27,15 @@ class Win32ProcessService final : public IProcessService {
   std::string FirstArgument() override {
     return FirstCommandLineArgument(win32::WideToUtf8(GetCommandLineW()));
   }
+
+  std::string SystemDirectory() override {
+    std::wstring path(MAX_PATH, L'\0');
+    const UINT length = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    path.resize(length);
+    if (path.back() != L'\\') path += L'\\';
+    return win32::WideToUtf8(path);
+  }
 };
 
 }  // namespace
