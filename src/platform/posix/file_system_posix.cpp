@@ -115,13 +115,16 @@ bool SetLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Whether a lock was refused because another description has it.
+bool IsHeldError(int code) { return code == EAGAIN || code == EACCES; }
+
 // Takes the lock at kLockOffset, looking again until deadline while another
 // description has it: 0, or the errno of a failure.
 int TakeLock(int fd, short type, Clock::time_point deadline) {
   for (;;) {
     if (SetLock(fd, type)) return 0;
     const int code = errno;
-    if ((code != EAGAIN && code != EACCES) || Clock::now() >= deadline) return code;
+    if (!IsHeldError(code) || Clock::now() >= deadline) return code;
     std::this_thread::sleep_for(kLockPoll);
   }
 }
@@ -161,9 +164,10 @@ class PosixFileSystem final : public IFileSystem {
   std::string ReadFileBytes(const std::string& path, uint64_t max_bytes) override {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.IsOpen()) RaiseOpenError(path, errno);
-    // A holder rewriting the file in place has its lock: wait for it to finish.
+    // A holder rewriting the file in place has its lock: wait for it to
+    // finish. A file system without such locks has no such holder either.
     int code = TakeLock(file.Get(), F_RDLCK, Clock::now() + std::chrono::milliseconds(kExclusiveWaitMs));
-    if (code != 0) RaiseOpenError(path, code);
+    if (IsHeldError(code)) RaiseOpenError(path, code);
     std::string bytes;
     code = ReadWhole(file.Get(), max_bytes, bytes);
     SetLock(file.Get(), F_UNLCK);
@@ -321,8 +325,8 @@ std::unique_ptr<IExclusiveFile> PosixFileSystem::OpenExclusive(const std::string
         // wait until it lets go (any that comes later sees the lock file).
         if (FileExists(full_path)) {
           const Descriptor file(::open(full_path.c_str(), O_RDONLY | O_CLOEXEC));
-          code = file.IsOpen() ? TakeLock(file.Get(), F_RDLCK, deadline) : errno;
-          if (code != 0) RaiseCreateError(path, code);
+          code = file.IsOpen() ? TakeLock(file.Get(), F_RDLCK, deadline) : 0;
+          if (IsHeldError(code)) RaiseCreateError(path, code);
         }
         return held;
       }
@@ -341,7 +345,7 @@ std::unique_ptr<IExclusiveFile> PosixFileSystem::OpenExclusive(const std::string
         code = EWOULDBLOCK;
       } else {
         code = errno;
-        if (code != EAGAIN && code != EACCES) RaiseCreateError(path, code);
+        if (!IsHeldError(code)) RaiseCreateError(path, code);
       }
     } else if (code == EACCES && Exists(lock_path)) {
       code = EWOULDBLOCK;  // a holder made the lock file meanwhile

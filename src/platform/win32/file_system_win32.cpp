@@ -157,9 +157,10 @@ class Win32FileSystem final : public IFileSystem {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) RaiseOpenError(path, GetLastError());
-    // A holder rewriting the file in place has its lock: wait for it to finish.
+    // A holder rewriting the file in place has its lock: wait for it to
+    // finish. A file system without such locks has no such holder either.
     DWORD code = TakeLock(file.Get(), false, GetTickCount64() + kExclusiveWaitMs);
-    if (code != ERROR_SUCCESS) RaiseOpenError(path, code);
+    if (code == ERROR_LOCK_VIOLATION) RaiseOpenError(path, code);
     std::string bytes;
     code = ReadWhole(file.Get(), max_bytes, bytes);
     ReleaseLock(file.Get());
@@ -334,8 +335,9 @@ std::unique_ptr<IExclusiveFile> Win32FileSystem::OpenExclusive(const std::string
       if (IsFile(target)) {
         FileHandle file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        code = file.IsOpen() ? TakeLock(file.Get(), false, deadline) : GetLastError();
-        if (code != ERROR_SUCCESS) RaiseCreateError(path, code);
+        if (file.IsOpen() && TakeLock(file.Get(), false, deadline) == ERROR_LOCK_VIOLATION) {
+          RaiseCreateError(path, ERROR_LOCK_VIOLATION);
+        }
         ReleaseLock(file.Get());
       }
       return held;
