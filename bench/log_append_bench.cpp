@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     std::printf("%.3f\n", took.count());
   }
-  return files->ReadFileBytes(path).size() == full.size() ? 0 : 1;
+  return files->ReadFileBytes(path, agent::kMaxLogFileBytes).size() == full.size() ? 0 : 1;
 }

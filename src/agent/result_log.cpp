@@ -72,18 +72,19 @@ std::string AppendedLogText(std::string_view old_bytes, std::string_view new_lin
 void AppendResultLogLine(platform::IFileSystem& files, const std::string& path, std::string_view line,
                          int32_t cap) {
   const auto log = files.OpenExclusive(path);
-  log->Replace(AppendedLogText(log->ReadAll(), platform::Utf8ToAnsi(line), cap));
+  log->Replace(AppendedLogText(log->ReadAll(kMaxLogFileBytes), platform::Utf8ToAnsi(line), cap));
 }
 
 std::vector<std::string> LoadResultLog(platform::IFileSystem& files, const std::string& path) {
-  // A log that exists is read as it stands (every change replaces it whole),
-  // so a log in a folder the user cannot write to can still be viewed; only
-  // the creation of a missing one holds the file, lest it empty another's.
+  // A log that exists is read as it stands (every change replaces it whole,
+  // and a read waits for a rewrite in place), so a log in a folder the user
+  // cannot write to can still be viewed; only the creation of a missing one
+  // holds the file, lest it empty another's.
   if (!files.FileExists(path)) {
     const auto log = files.OpenExclusive(path);
     if (!files.FileExists(path)) log->Replace({});
   }
-  return platform::LoadTextLines(files, path);
+  return platform::LoadTextLines(files, path, kMaxLogFileBytes);
 }
 
 void ClearResultLog(platform::IFileSystem& files, const std::string& path) { files.OpenExclusive(path)->Replace({}); }

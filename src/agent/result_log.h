@@ -14,6 +14,11 @@ namespace horalink::agent {
 // The log's file name, beside the executable.
 inline constexpr char kLogFileName[] = "Log.txt";
 
+// The largest log read, in bytes; a larger one is refused (EFOpenError)
+// rather than read into memory. The largest cap, 99999 lines of some 60
+// bytes, is about 6 MB.
+inline constexpr uint64_t kMaxLogFileBytes = uint64_t {64} << 20;
+
 // The log's bytes after appending one line under the cap: while the log
 // holds fewer lines than the cap the line is added; otherwise the oldest
 // line goes first (exactly one, however far the log exceeds the cap). An
@@ -23,12 +28,14 @@ inline constexpr char kLogFileName[] = "Log.txt";
 std::string AppendedLogText(std::string_view old_bytes, std::string_view new_line, int32_t cap);
 
 // Appends one line (UTF-8) to the log under the cap, holding the file
-// across the read and the replace; the new content replaces the old in one
-// step. Raises EFCreateError or EFOpenError; the file then keeps its lines.
+// across the read and the replace (IExclusiveFile::Replace). Raises
+// EFCreateError or EFOpenError (also for a log over kMaxLogFileBytes); the
+// file then keeps its lines.
 void AppendResultLogLine(platform::IFileSystem& files, const std::string& path, std::string_view line,
                          int32_t cap);
 
 // The log's lines (UTF-8); an empty log file is created when there is none.
+// Raises EFOpenError for a log over kMaxLogFileBytes.
 std::vector<std::string> LoadResultLog(platform::IFileSystem& files, const std::string& path);
 
 // Empties the log: a file of zero bytes. Raises EFCreateError; the file then keeps its lines.

@@ -6,8 +6,8 @@
 
 namespace horalink::platform {
 
-std::vector<std::string> LoadTextLines(IFileSystem& files, const std::string& path) {
-  const std::string bytes = files.ReadFileBytes(path);
+std::vector<std::string> LoadTextLines(IFileSystem& files, const std::string& path, uint64_t max_bytes) {
+  const std::string bytes = files.ReadFileBytes(path, max_bytes);
   std::vector<std::string> lines = SplitLines(std::string_view(bytes).substr(0, bytes.find('\0')));
   for (std::string& line : lines) line = AnsiToUtf8(line);
   return lines;

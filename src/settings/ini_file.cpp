@@ -24,7 +24,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view default_value) const {
   std::string bytes;
   try {
-    bytes = files_.ReadFileBytes(file_name_);
+    bytes = files_.ReadFileBytes(file_name_, kMaxIniFileBytes);
   } catch (const platform::EFOpenError&) {
     return std::string(default_value);  // a file that cannot be read reads as missing
   }
@@ -45,14 +45,16 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  std::unique_ptr<platform::IExclusiveFile> held;
   std::string old_bytes;
-  if (files_.FileExists(file_name_)) {
-    try {
-      old_bytes = files_.ReadFileBytes(file_name_);
-    } catch (const platform::EFOpenError&) {
-      // Writing over a file we could not read would lose its other keys.
-      throw EIniFileException("Unable to write to " + file_name_);
-    }
+  try {
+    held = files_.OpenExclusive(file_name_);
+    old_bytes = held->ReadAll(kMaxIniFileBytes);
+  } catch (const platform::EFCreateError&) {
+    throw EIniFileException("Unable to write to " + file_name_);
+  } catch (const platform::EFOpenError&) {
+    // Writing over a file we could not read would lose its other keys.
+    throw EIniFileException("Unable to write to " + file_name_);
   }
   // A line break would end the key's line early and make the rest a line of
   // its own; a read stops at a NUL anyway.
@@ -61,7 +63,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   const TIniText text(old_bytes);
   const std::string new_bytes = text.WithValue(ToFileText(section, text.IsUtf8()), ToFileText(key, text.IsUtf8()),
                                                ToFileText(value, text.IsUtf8()));
-  if (!files_.ReplaceFileContent(file_name_, new_bytes)) {
+  try {
+    held->Replace(new_bytes);
+  } catch (const platform::EFCreateError&) {
     throw EIniFileException("Unable to write to " + file_name_);
   }
 }

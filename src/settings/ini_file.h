@@ -19,6 +19,11 @@ class EIniFileException : public Exception {
 // The longest value a read returns, in characters; the rest is cut off.
 constexpr size_t kMaxValueLength = 2047;
 
+// The largest settings file read, in bytes; a larger one is not read into
+// memory at all, and reads as a file that cannot be read. Settings.ini holds
+// some twenty short keys.
+constexpr uint64_t kMaxIniFileBytes = uint64_t {1} << 20;
+
 // An accessor bound to one file path. Creating it does not touch the file;
 // every write is in the file when the write returns, so releasing it has
 // nothing left to do. Text is UTF-8 here and ANSI code page bytes in the file.
@@ -29,7 +34,8 @@ class TIniFile {
   const std::string& FileName() const { return file_name_; }
 
   // The key's text; default_value when the file, the section or the key is
-  // missing or the file cannot be read. At most kMaxValueLength characters.
+  // missing or the file cannot be read (or is over kMaxIniFileBytes). At most
+  // kMaxValueLength characters.
   std::string ReadString(std::string_view section, std::string_view key, std::string_view default_value) const;
 
   // The key's text as an integer; default_value when it is missing, empty or not a number.
@@ -39,9 +45,12 @@ class TIniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool default_value) const;
 
   // Stores value as the key's text, creating the file, section and key as
-  // needed; the file is replaced in one step and keeps every other line.
-  // A value is stored up to its first line break. Raises EIniFileException
-  // when the file cannot be written; the file then stays as it was.
+  // needed; the file is replaced (IExclusiveFile::Replace) and keeps every
+  // other line. The read, the change and the replace are one exclusive hold
+  // of the file, so a writer in another program waits and neither loses the
+  // other's key. A value is stored up to its first line break. Raises
+  // EIniFileException when the file cannot be held, read or written; the
+  // file then stays as it was.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Stores "1" for true and "0" for false.

@@ -45,8 +45,8 @@ std::string TStrings::Text() const {
 
 void TStrings::SetText(std::string_view text) { Assign(platform::SplitLines(text)); }
 
-void TStrings::LoadFromFile(platform::IFileSystem& files, const std::string& path) {
-  Assign(platform::LoadTextLines(files, path));
+void TStrings::LoadFromFile(platform::IFileSystem& files, const std::string& path, uint64_t max_bytes) {
+  Assign(platform::LoadTextLines(files, path, max_bytes));
 }
 
 void TStrings::SaveToFile(platform::IFileSystem& files, const std::string& path) const {

@@ -41,8 +41,9 @@ class TStrings {
   void SetText(std::string_view text);
 
   // Replaces the lines by those of a text file in the ANSI code page, split
-  // at CR LF, CR and LF. Raises EFOpenError ("Cannot open file ...").
-  void LoadFromFile(platform::IFileSystem& files, const std::string& path);
+  // at CR LF, CR and LF. Raises EFOpenError ("Cannot open file ..."), also
+  // for a file of more than max_bytes.
+  void LoadFromFile(platform::IFileSystem& files, const std::string& path, uint64_t max_bytes);
   // Writes the lines as the whole file, each followed by CR LF, in the ANSI
   // code page; no lines make an empty file. Raises EFCreateError ("Cannot create file ...").
   void SaveToFile(platform::IFileSystem& files, const std::string& path) const;

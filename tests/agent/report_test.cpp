@@ -1,9 +1,11 @@
 // The report of each attempt: the log line beside the executable, the
 // balloons and their texts, the flash and its end, and the failures that
 // keep the schedule alive and pile up no error boxes.
+#include <algorithm>
 #include <string>
 #include <tuple>
 
+#include "agent/result_log.h"
 #include "agent_fixture.h"
 #include "platform/ansi_code_page.h"
 
@@ -202,6 +204,55 @@ TEST_F(AgentTest, ALogHeldByAnotherAgentOrNotReplacedKeepsItsLines) {
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(LogBytes(), "first\r\n");
   EXPECT_TRUE(form.MinutesTimer.Enabled());
+}
+
+// In a folder that refuses new files (a per-machine install, for a standard
+// user) the log that is there is held and rewritten in place; a missing one
+// cannot be made, which the error box says, and the schedule goes on.
+TEST_F(AgentTest, InAFolderThatRefusesNewFilesTheLogThatIsThereIsAppendedInPlace) {
+  Settings({{"SyncMethod", "1"}, {"MinutesTimerInterval", "60"}});
+  fakes_.Files.RefuseNewFilesIn.insert("C:\\Program Files\\Horalink");
+  fakes_.Files.Files[kLogPath] = "first\r\n";
+  agent::TForm1& form = Start();
+  EXPECT_EQ(LogBytes(), "first\r\n" + platform::Utf8ToAnsi(kSuccessLine) + "\r\n");
+  const std::vector<std::string>& calls = fakes_.Files.Calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "rewrite " + std::string(kLogPath)), calls.end());
+  EXPECT_TRUE(Boxes().empty());
+
+  fakes_.Files.Files.erase(kLogPath);
+  Advance(60 * kSecond);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Cannot create file \"C:\\Program Files\\Horalink\\Log.txt\". Access is denied.");
+  EXPECT_EQ(fakes_.Files.Files.count(kLogPath), 0u);
+  EXPECT_TRUE(fakes_.Files.Held.empty());
+  EXPECT_TRUE(form.MinutesTimer.Enabled());
+}
+
+// A log over its bound is not read into memory: each append and the viewer
+// show the error, the log keeps its bytes and the schedule goes on; clearing
+// the log from the tray menu makes it usable again.
+TEST_F(AgentTest, ALogOverItsBoundShowsItsErrorKeepsItsBytesAndCanBeCleared) {
+  Settings({{"SyncMethod", "1"}, {"MinutesTimerInterval", "60"}});
+  fakes_.Files.Files[kLogPath] = std::string(agent::kMaxLogFileBytes + 1, 'x');
+  agent::TForm1& form = Start();
+  const std::string error =
+      "Cannot open file \"C:\\Program Files\\Horalink\\Log.txt\". "
+      "The file size exceeds the limit allowed and cannot be saved.";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, error);
+  EXPECT_TRUE(form.MinutesTimer.Enabled());
+
+  ChooseFromTrayMenu(form.N1);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].Text, error);
+  EXPECT_EQ(fakes_.Files.Files[kLogPath].size(), agent::kMaxLogFileBytes + 1);
+
+  ChooseFromTrayMenu(form.N2);
+  EXPECT_EQ(LogBytes(), "");
+  Advance(60 * kSecond);
+  ASSERT_EQ(LogLines().size(), 1u);
+  EXPECT_EQ(LogLines()[0], platform::Utf8ToAnsi("09.12.2025  12:01:00  Время успешно синхронизировано"));
+  EXPECT_EQ(Boxes().size(), 2u);
 }
 
 }  // namespace

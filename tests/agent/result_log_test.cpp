@@ -1,6 +1,8 @@
 // The log's cap and line rules, and the loads and clears over the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "agent/result_log.h"
 #include "support/fake_file_system.h"
 
@@ -90,6 +92,49 @@ TEST(ResultLog, AClearThatCannotReplaceTheFileRaisesAndKeepsTheLines) {
   EXPECT_THROW(ClearResultLog(files, path), platform::EFCreateError);
   EXPECT_EQ(files.Files.at(path), "a\r\n");
   EXPECT_TRUE(files.Held.empty());
+}
+
+// In a folder that refuses new files, the log that is there is appended to,
+// loaded and cleared, each change a rewrite in place under its hold, and no
+// line is lost; a missing log there cannot be made.
+TEST(ResultLog, InAFolderThatRefusesNewFilesTheLogThatIsThereIsKept) {
+  testing::FakeFileSystem files;
+  const std::string path = "C:\\Program Files\\Horalink\\Log.txt";
+  files.RefuseNewFilesIn.insert("C:\\Program Files\\Horalink");
+  files.Files[path] = "a\r\n";
+  AppendResultLogLine(files, path, "b", 1000);
+  AppendResultLogLine(files, path, "c", 1000);
+  EXPECT_EQ(LoadResultLog(files, path), (std::vector<std::string> {"a", "b", "c"}));
+  ClearResultLog(files, path);
+  EXPECT_EQ(files.Files.at(path), "");
+  AppendResultLogLine(files, path, "d", 1000);
+  EXPECT_EQ(files.Files.at(path), "d\r\n");
+  EXPECT_EQ(std::count(files.Calls.begin(), files.Calls.end(), "rewrite " + path), 4);
+  EXPECT_EQ(std::count(files.Calls.begin(), files.Calls.end(), "replace " + path), 0);
+  EXPECT_TRUE(files.Held.empty());
+
+  files.Files.erase(path);
+  EXPECT_THROW(AppendResultLogLine(files, path, "e", 1000), platform::EFCreateError);
+  EXPECT_THROW(LoadResultLog(files, path), platform::EFCreateError);
+  EXPECT_THROW(ClearResultLog(files, path), platform::EFCreateError);
+  EXPECT_EQ(files.Files.count(path), 0u);
+  EXPECT_TRUE(files.Held.empty());
+}
+
+// A log over its bound is refused by the append and the load, keeping its
+// bytes; a clear, which reads nothing, still empties it.
+TEST(ResultLog, ALogOverItsBoundIsRefusedButCanBeCleared) {
+  testing::FakeFileSystem files;
+  const std::string path = "C:\\Agent\\Log.txt";
+  files.Files[path] = std::string(kMaxLogFileBytes, 'x');
+  EXPECT_EQ(LoadResultLog(files, path).size(), 1u);  // at the bound: read
+  files.Files[path] += 'x';
+  EXPECT_THROW(AppendResultLogLine(files, path, "new", 1000), platform::EFOpenError);
+  EXPECT_THROW(LoadResultLog(files, path), platform::EFOpenError);
+  EXPECT_EQ(files.Files.at(path).size(), kMaxLogFileBytes + 1);
+  EXPECT_TRUE(files.Held.empty());
+  ClearResultLog(files, path);
+  EXPECT_EQ(files.Files.at(path), "");
 }
 
 }  // namespace

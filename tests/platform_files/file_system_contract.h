@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -41,7 +43,19 @@ class TFileSystemUnderTest {
   // Whether the system itself refuses to write a read-only file here (Wine
   // run as the superuser keeps the attribute but lets the write through).
   virtual bool ReadOnlyRefusesWrites() = 0;
+  // From now on Files() may make no new file in the test's directory, as a
+  // per-machine install folder refuses it to a standard user; the files
+  // already there may still be read and written.
+  virtual void RefuseNewFiles() = 0;
 };
+
+// Whether the test's directory takes new files or refuses them: the two ways
+// a file is replaced and held.
+enum class TFolder { TakesNewFiles, RefusesNewFiles };
+
+inline const char* FolderName(TFolder folder) {
+  return folder == TFolder::TakesNewFiles ? "folder takes new files" : "folder refuses new files";
+}
 
 // Makes a file system under test; Name tells the instantiations apart.
 struct TFileSystemFactory {
@@ -64,6 +78,9 @@ class FileSystemContract : public ::testing::TestWithParam<TFileSystemFactory> {
 };
 
 std::string FileSystemName(const ::testing::TestParamInfo<TFileSystemFactory>& info);
+
+// A bound on reads that no file of a test reaches.
+constexpr uint64_t kNoBound = std::numeric_limits<uint64_t>::max();
 
 // Runs the file system contract on the file systems of one factory.
 #define HORALINK_INSTANTIATE_FILE_SYSTEM_CONTRACT(prefix, factory) \

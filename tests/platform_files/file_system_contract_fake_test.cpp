@@ -44,6 +44,8 @@ class FakeFileSystemUnderTest final : public TFileSystemUnderTest {
 
   bool ReadOnlyRefusesWrites() override { return true; }
 
+  void RefuseNewFiles() override { files_.RefuseNewFilesIn.insert(kDirectory); }
+
  private:
   FakeFileSystem files_;
 };

@@ -1,10 +1,15 @@
 // This system's files, in a private temporary directory: the file system
-// contract, and on Windows a replace that waits briefly for another program
-// holding the file.
+// contract; holders of both kinds waiting for each other across threads and
+// file system objects; reads waiting for a holder; the system's text for an
+// over-long read; and on Windows a replace that waits briefly for another
+// program holding the file.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -13,6 +18,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/text_win32.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +81,8 @@ class SystemFileSystemUnderTest final : public TFileSystemUnderTest {
 #endif
   }
 
+  void RefuseNewFiles() override { files_ = platform::CreateFileSystem({Directory()}); }
+
   bool ReadOnlyRefusesWrites() override {
 #ifdef _WIN32
     // Asks the system directly, on a read-only file of its own.
@@ -104,42 +113,139 @@ TFileSystemFactory SystemFileSystemFactory() {
   return {"System", [] { return std::make_unique<SystemFileSystemUnderTest>(); }};
 }
 
+// The two kinds of holder: a program that may make files in the folder (it
+// holds the lock file) and one that may not (it holds the file itself).
+struct THolders {
+  const char* name;
+  bool first_refused;
+  bool second_refused;
+};
+constexpr THolders kHolderPairs[] = {
+    {"both may make files", false, false},
+    {"neither may make files", true, true},
+    {"the first may, the second may not", false, true},
+    {"the first may not, the second may", true, false},
+};
+
+// A second holder, in this process through another handle or in another
+// program, waits until the first lets go and then reads what it wrote.
 TEST(SystemFileSystem, ASecondExclusiveHolderWaitsForTheFirstToLetGo) {
+  for (const THolders& holders : kHolderPairs) {
+    SCOPED_TRACE(holders.name);
+    SystemFileSystemUnderTest under_test;
+    const std::string path = under_test.PathIn("Log.txt");
+    under_test.Files().WriteFileBytes(path, "old\r\n");
+    const auto files_of = [&](bool refused) {
+      return platform::CreateFileSystem({refused ? under_test.Directory() : std::string()});
+    };
+    const auto first_files = files_of(holders.first_refused);
+    const auto second_files = files_of(holders.second_refused);
+    auto first = first_files->OpenExclusive(path);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      first->Replace("old\r\nfirst\r\n");
+      first.reset();
+    });
+    auto second = second_files->OpenExclusive(path);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_EQ(second->ReadAll(kNoBound), "old\r\nfirst\r\n");
+    second->Replace("old\r\nfirst\r\nsecond\r\n");
+    second.reset();
+    EXPECT_EQ(under_test.Content(path), "old\r\nfirst\r\nsecond\r\n");
+    EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Log.txt"});
+  }
+}
+
+// Threads append to one log, each through a file system of its own, some
+// where the folder takes new files and some where it refuses them: every line
+// arrives, and nothing but the log is left in the folder.
+TEST(SystemFileSystem, AppendsUnderExclusiveUseFromSeveralThreadsLoseNoLine) {
+  struct TCase {
+    const char* name;
+    bool refused[4];
+  };
+  const TCase cases[] = {
+      {"all may make files", {false, false, false, false}},
+      {"none may make files", {true, true, true, true}},
+      {"half may make files", {false, true, false, true}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SystemFileSystemUnderTest under_test;
+    const std::string path = under_test.PathIn("Log.txt");
+    under_test.Files().WriteFileBytes(path, "");
+    constexpr int kThreads = 4;
+    constexpr int kAppends = 20;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      writers.emplace_back([&, t] {
+        auto files = platform::CreateFileSystem({c.refused[t] ? under_test.Directory() : std::string()});
+        for (int i = 0; i < kAppends; ++i) {
+          auto held = files->OpenExclusive(path);
+          held->Replace(held->ReadAll(kNoBound) + std::to_string(t) + "-" + std::to_string(i) + "\r\n");
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t) {
+      for (int i = 0; i < kAppends; ++i) expected.push_back(std::to_string(t) + "-" + std::to_string(i));
+    }
+    std::vector<std::string> lines;
+    const std::string content = under_test.Content(path).value_or("");
+    for (size_t at = 0, end; (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      lines.push_back(content.substr(at, end - at));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Log.txt"});
+  }
+}
+
+// While a program that may not make files holds the file, a reader waits for
+// it to let go, so it never reads a half-done rewrite; the reader then gets
+// the whole new content.
+TEST(SystemFileSystem, AReadWaitsForAHolderOfTheFileItself) {
   SystemFileSystemUnderTest under_test;
-  const std::string path = under_test.PathIn("Log.txt");
-  auto first = under_test.Files().OpenExclusive(path);
+  const std::string path = under_test.PathIn("Settings.ini");
+  under_test.Files().WriteFileBytes(path, "old\r\n");
+  const auto holder_files = platform::CreateFileSystem({under_test.Directory()});
+  auto held = holder_files->OpenExclusive(path);
+  held->Replace("new\r\n");
   const auto start = std::chrono::steady_clock::now();
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    first.reset();
+    held->Replace("newer\r\n");
+    held.reset();
   });
-  auto second = under_test.Files().OpenExclusive(path);
+  const std::string read = under_test.Files().ReadFileBytes(path, kNoBound);
   const auto waited = std::chrono::steady_clock::now() - start;
   release.join();
   EXPECT_GE(waited, std::chrono::milliseconds(150));
+  EXPECT_EQ(read, "newer\r\n");
 }
 
-TEST(SystemFileSystem, AppendsUnderExclusiveUseFromSeveralThreadsLoseNoLine) {
+// The cause of a refused over-long read is the system's own text for it.
+TEST(SystemFileSystem, AnOverLongReadGivesTheSystemsTextForAFileTooLarge) {
   SystemFileSystemUnderTest under_test;
-  const std::string path = under_test.PathIn("Log.txt");
-  constexpr int kThreads = 4;
-  constexpr int kAppends = 20;
-  std::vector<std::thread> writers;
-  for (int t = 0; t < kThreads; ++t) {
-    writers.emplace_back([&, t] {
-      auto files = platform::CreateFileSystem();
-      for (int i = 0; i < kAppends; ++i) {
-        auto held = files->OpenExclusive(path);
-        held->Replace(held->ReadAll() + std::to_string(t) + "-" + std::to_string(i) + "\r\n");
-      }
-    });
+  const std::string path = under_test.PathIn("Settings.ini");
+  under_test.Files().WriteFileBytes(path, "12345");
+#ifdef _WIN32
+  // Windows has its own words for it; Wine has none, and the number stands in.
+  const std::string cause = platform::win32::Win32ErrorText(ERROR_FILE_TOO_LARGE);
+#else
+  const std::string cause = std::generic_category().message(EFBIG);
+#endif
+  try {
+    under_test.Files().ReadFileBytes(path, 4);
+    ADD_FAILURE() << "no error";
+  } catch (const platform::EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". " + cause);
   }
-  for (std::thread& writer : writers) writer.join();
-  const std::string content = under_test.Content(path).value_or("");
-  size_t lines = 0;
-  for (size_t at = content.find("\r\n"); at != std::string::npos; at = content.find("\r\n", at + 2)) ++lines;
-  EXPECT_EQ(lines, static_cast<size_t>(kThreads * kAppends));
-  EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Log.txt"});
 }
 
 #ifdef _WIN32

@@ -15,7 +15,7 @@ TEST(TextFileTest, LinesAreStoredAsAnsiBytesWithCrLfAfterEach) {
   SaveTextLines(files, "C:\\Agent\\Log.txt", {"Синхронизация выполнена", "", "ok"});
   EXPECT_EQ(files.Files["C:\\Agent\\Log.txt"],
             "\xD1\xE8\xED\xF5\xF0\xEE\xED\xE8\xE7\xE0\xF6\xE8\xFF \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE0\r\n\r\nok\r\n");
-  EXPECT_EQ(LoadTextLines(files, "C:\\Agent\\Log.txt"), (Lines {"Синхронизация выполнена", "", "ok"}));
+  EXPECT_EQ(LoadTextLines(files, "C:\\Agent\\Log.txt", 1 << 20), (Lines {"Синхронизация выполнена", "", "ok"}));
 
   SaveTextLines(files, "C:\\Agent\\Log.txt", {});
   EXPECT_EQ(files.Files["C:\\Agent\\Log.txt"], "");
@@ -31,7 +31,7 @@ TEST(TextFileTest, ANulEndsTheText) {
   };
   for (const auto& [bytes, lines] : cases) {
     files.Files["C:\\Work\\Log.txt"] = bytes;
-    EXPECT_EQ(LoadTextLines(files, "Log.txt"), lines) << bytes;
+    EXPECT_EQ(LoadTextLines(files, "Log.txt", 1 << 20), lines) << bytes;
   }
 }
 
@@ -56,7 +56,7 @@ TEST(TextFileTest, FailuresNameTheFullPathAndTheCause) {
   EXPECT_EQ(files.Files["C:\\Work\\Log.txt"], "old\r\n");
 
   try {
-    LoadTextLines(files, "Missing.txt");
+    LoadTextLines(files, "Missing.txt", 1 << 20);
     ADD_FAILURE() << "no error";
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file \"C:\\Work\\Missing.txt\". The system cannot find the file specified");

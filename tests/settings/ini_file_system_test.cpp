@@ -1,11 +1,14 @@
-// TIniFile on real files in a private temporary directory; under Windows also
-// against the system's own profile functions and the read-only attribute.
+// TIniFile on real files in a private temporary directory, also where the
+// folder refuses new files and with writers in several threads; under Windows
+// also against the system's own profile functions and the read-only attribute.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "platform/ansi_code_page.h"
 #include "settings/ini_file.h"
@@ -79,6 +82,49 @@ TEST_F(IniFileSystemTest, AWriteIntoAMissingDirectoryRaisesWithThePath) {
     ADD_FAILURE() << "no error";
   } catch (const EIniFileException& e) {
     EXPECT_EQ(e.Message(), "Unable to write to " + path);
+  }
+  EXPECT_TRUE(Names().empty());
+}
+
+// Writers in several threads, each with its own file services, some where the
+// folder takes new files and some where it refuses them (as an elevated and a
+// standard user's program in one install folder): every key arrives, and only
+// Settings.ini is left in the folder.
+TEST_F(IniFileSystemTest, WritersAtOnceLoseNoKeyWhetherOrNotTheFolderTakesNewFiles) {
+  Store("; by hand\r\n[Settings]\r\nSyncMethod=2\r\n");
+  constexpr int kWriters = 4;
+  constexpr int kKeys = 10;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([this, w] {
+      const auto files = platform::CreateFileSystem({w % 2 == 0 ? Utf8(directory_) : std::string()});
+      TIniFile ini(*files, Utf8(path_));
+      for (int k = 0; k < kKeys; ++k) ini.WriteString("Settings", "W" + std::to_string(w) + "K" + std::to_string(k), "1");
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  TIniFile ini(*files_, Utf8(path_));
+  EXPECT_EQ(ini.ReadInteger("Settings", "SyncMethod", 0), 2);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int k = 0; k < kKeys; ++k) {
+      const std::string key = "W" + std::to_string(w) + "K" + std::to_string(k);
+      EXPECT_EQ(ini.ReadString("Settings", key, "missing"), "1") << key;
+    }
+  }
+  EXPECT_EQ(Stored().substr(0, 11), "; by hand\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string> {"Settings.ini"});
+}
+
+// Where the folder refuses new files, a missing Settings.ini cannot be made:
+// the write raises with the path, and nothing is left behind.
+TEST_F(IniFileSystemTest, AFolderThatRefusesNewFilesTakesNoNewSettingsFile) {
+  const auto files = platform::CreateFileSystem({Utf8(directory_)});
+  TIniFile ini(*files, Utf8(path_));
+  try {
+    ini.WriteString("Settings", "SyncMethod", "0");
+    ADD_FAILURE() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Message(), "Unable to write to " + Utf8(path_));
   }
   EXPECT_TRUE(Names().empty());
 }

@@ -182,6 +182,30 @@ TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsMissing) {
   EXPECT_EQ(ini_.ReadInteger("Settings", "LastPort", 123), 123);
 }
 
+// A file over the bound is not read at all: its keys read as missing.
+TEST_F(IniFileTest, AFileOverTheBoundReadsAsMissing) {
+  File() = "[Settings]\r\nLastPort=5\r\n";
+  EXPECT_EQ(ini_.ReadInteger("Settings", "LastPort", 123), 5);
+  File().resize(kMaxIniFileBytes + 1, ' ');
+  EXPECT_EQ(ini_.ReadInteger("Settings", "LastPort", 123), 123);
+}
+
+// In a folder that refuses new files (a per-machine install, for a standard
+// user) the file that is there is held and rewritten in place: each write
+// keeps every other key, one after another.
+TEST_F(IniFileTest, AFolderThatRefusesNewFilesStillTakesWritesToTheExistingFile) {
+  File() = "; by hand\r\n[Settings]\r\nSyncMethod=2\r\n";
+  files_.RefuseNewFilesIn.insert("C:\\Program Files\\Horalink");
+  ini_.WriteString("Settings", "LastServer", "время.рф");
+  ini_.WriteString("Settings", "SyncMethod", "1");
+  EXPECT_EQ(File(), "; by hand\r\n[Settings]\r\nSyncMethod=1\r\nLastServer=\xE2\xF0\xE5\xEC\xFF.\xF0\xF4\r\n");
+  const std::string path = kPath;
+  EXPECT_EQ(files_.Calls, (std::vector<std::string> {"lock " + path, "read " + path, "rewrite " + path, "unlock " + path,
+                                                      "lock " + path, "read " + path, "rewrite " + path,
+                                                      "unlock " + path}));
+  EXPECT_TRUE(files_.Held.empty());
+}
+
 TEST_F(IniFileTest, AWriteThatCannotBeMadeRaisesAndLeavesTheFileAsItWas) {
   struct Case {
     const char* name;
@@ -192,19 +216,37 @@ TEST_F(IniFileTest, AWriteThatCannotBeMadeRaisesAndLeavesTheFileAsItWas) {
       {"replace refused", [](FakeFileSystem& files) { files.ReplacesBeforeFailure = 0; }},
       // Writing over a file that could not be read would lose its other keys.
       {"file that cannot be read", [](FakeFileSystem& files) { files.Unreadable.insert(kPath); }},
+      {"file over the bound", [](FakeFileSystem& files) { files.Files[kPath].resize(kMaxIniFileBytes + 1, ' '); }},
+      // Another program holds it longer than a writer waits.
+      {"file held by another program", [](FakeFileSystem& files) { files.Held.insert(kPath); }},
+      {"read-only file in a folder that refuses new files",
+       [](FakeFileSystem& files) {
+         files.RefuseNewFilesIn.insert("C:\\Program Files\\Horalink");
+         files.ReadOnly.insert(kPath);
+       }},
   };
   for (const Case& c : cases) {
     files_ = FakeFileSystem();
     File() = "[Settings]\r\nSyncMethod=2\r\nDailyTimerInterval=60\r\n";
     c.inject(files_);
+    const std::string before = File();
     try {
       ini_.WriteString("Settings", "SyncMethod", "2");
       ADD_FAILURE() << "no error: " << c.name;
     } catch (const EIniFileException& e) {
       EXPECT_EQ(e.Message(), "Unable to write to C:\\Program Files\\Horalink\\Settings.ini") << c.name;
     }
-    EXPECT_EQ(File(), "[Settings]\r\nSyncMethod=2\r\nDailyTimerInterval=60\r\n") << c.name;
+    EXPECT_EQ(File(), before) << c.name;
   }
+}
+
+// In a folder that refuses new files a missing file cannot be made: the
+// write raises and leaves nothing behind.
+TEST_F(IniFileTest, AWriteOfAMissingFileInAFolderThatRefusesNewFilesRaises) {
+  files_.RefuseNewFilesIn.insert("C:\\Program Files\\Horalink");
+  EXPECT_THROW(ini_.WriteString("Settings", "SyncMethod", "0"), EIniFileException);
+  EXPECT_TRUE(files_.Files.empty());
+  EXPECT_TRUE(files_.Held.empty());
 }
 
 TEST_F(IniFileTest, KeysWrittenBeforeAFailureStayWritten) {
@@ -239,7 +281,7 @@ TEST_F(IniFileTest, AnyFileReadsWithoutHarmAndKeepsEveryByteWhenWritten) {
   };
   const Case cases[] = {
       {"binary garbage", Garbage(50'000, 1)},
-      {"several megabytes", Garbage(6'000'000, 2)},
+      {"just under the bound", Garbage(kMaxIniFileBytes - 64, 2)},
       {"garbage without NUL", [] {
          std::string bytes = Garbage(20'000, 3);
          for (char& c : bytes) c = c == '\0' ? 'z' : c;

@@ -13,8 +13,8 @@ class FakeExclusiveFile final : public platform::IExclusiveFile {
     files_.Calls.push_back("unlock " + full_path_);
   }
 
-  std::string ReadAll() override {
-    return files_.Files.count(full_path_) != 0 ? files_.ReadFileBytes(full_path_) : std::string();
+  std::string ReadAll(uint64_t max_bytes) override {
+    return files_.Files.count(full_path_) != 0 ? files_.ReadFileBytes(full_path_, max_bytes) : std::string();
   }
 
   void Replace(std::string_view bytes) override {
@@ -37,7 +37,7 @@ std::string FakeFileSystem::FullPath(const std::string& path) {
   return absolute ? path : WorkingDirectory + path;
 }
 
-std::string FakeFileSystem::ReadFileBytes(const std::string& path) {
+std::string FakeFileSystem::ReadFileBytes(const std::string& path, uint64_t max_bytes) {
   const std::string full_path = FullPath(path);
   Calls.push_back("read " + full_path);
   const auto file = Files.find(full_path);
@@ -46,6 +46,9 @@ std::string FakeFileSystem::ReadFileBytes(const std::string& path) {
   }
   if (Unreadable.count(full_path) != 0) {
     throw platform::EFOpenError(platform::CannotOpenFileMessage(full_path, FailureCause));
+  }
+  if (file->second.size() > max_bytes) {
+    throw platform::EFOpenError(platform::CannotOpenFileMessage(full_path, TooLargeCause));
   }
   return file->second;
 }
@@ -57,7 +60,7 @@ void FakeFileSystem::WriteFileBytes(const std::string& path, std::string_view by
     throw platform::EFCreateError(
         platform::CannotCreateFileMessage(full_path, "The system cannot find the path specified."));
   }
-  if (ReadOnly.count(full_path) != 0) {
+  if (ReadOnly.count(full_path) != 0 || RefusesNewFile(full_path)) {
     throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, FailureCause));
   }
   Files[full_path] = std::string(bytes);
@@ -65,8 +68,10 @@ void FakeFileSystem::WriteFileBytes(const std::string& path, std::string_view by
 
 bool FakeFileSystem::ReplaceFileContent(const std::string& path, std::string_view bytes) {
   const std::string full_path = FullPath(path);
-  Calls.push_back("replace " + full_path);
+  const bool in_refusing_folder = RefusesNewFile(full_path + ".tmp");
+  Calls.push_back((in_refusing_folder ? "rewrite " : "replace ") + full_path);
   if (InMissingDirectory(full_path) || ReadOnly.count(full_path) != 0 || ReplacesBeforeFailure == 0) return false;
+  if (in_refusing_folder && Files.count(full_path) == 0) return false;
   if (ReplacesBeforeFailure > 0) --ReplacesBeforeFailure;
   Files[full_path] = std::string(bytes);
   return true;
@@ -78,6 +83,9 @@ std::unique_ptr<platform::IExclusiveFile> FakeFileSystem::OpenExclusive(const st
   if (InMissingDirectory(full_path)) {
     throw platform::EFCreateError(
         platform::CannotCreateFileMessage(full_path, "The system cannot find the path specified."));
+  }
+  if (RefusesNewFile(full_path + ".lock") && Files.count(full_path) == 0) {
+    throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, FailureCause));
   }
   if (!Held.insert(full_path).second) {
     throw platform::EFCreateError(platform::CannotCreateFileMessage(full_path, HeldCause));
@@ -93,6 +101,12 @@ bool FakeFileSystem::InMissingDirectory(const std::string& full_path) const {
     }
   }
   return false;
+}
+
+bool FakeFileSystem::RefusesNewFile(const std::string& full_path) const {
+  const size_t separator = full_path.find_last_of("\\/");
+  return separator != std::string::npos && RefuseNewFilesIn.count(full_path.substr(0, separator)) != 0 &&
+         Files.count(full_path) == 0;
 }
 
 }  // namespace horalink::testing

@@ -1,6 +1,7 @@
 // An in-memory file system for tests: files are a map of full paths to bytes,
 // every directory exists but those named missing, and failures of reading,
-// writing and replacing can be injected per path.
+// writing and replacing can be injected per path, as can folders that refuse
+// new files.
 #pragma once
 
 #include <map>
@@ -23,6 +24,11 @@ class FakeFileSystem final : public platform::IFileSystem {
   // Directories that do not exist (full paths, no trailing separator): no
   // file in or below one can be created, written or replaced.
   std::set<std::string> MissingDirectories;
+  // Folders (full paths, no trailing separator) that refuse new files, as a
+  // per-machine install folder does to a standard user: a file there that
+  // exists is read, written and rewritten in place, and held through itself
+  // ("rewrite <path>" in Calls for a replace); a missing one is not created.
+  std::set<std::string> RefuseNewFilesIn;
   // Paths that cannot be opened for reading (the file's content stays).
   std::set<std::string> Unreadable;
   // Paths whose file cannot be written or replaced, as a read-only file.
@@ -36,14 +42,17 @@ class FakeFileSystem final : public platform::IFileSystem {
   std::string HeldCause = "The process cannot access the file because it is being used by another process.";
   // The cause the injected failures give.
   std::string FailureCause = "Access is denied.";
+  // The cause a read of a file over its bound gives.
+  std::string TooLargeCause = "The file size exceeds the limit allowed and cannot be saved.";
 
-  // The operations in order: "read <path>", "write <path>", "replace <path>",
-  // "lock <path>" and "unlock <path>" around an exclusive use.
+  // The operations in order: "read <path>", "write <path>", "replace <path>"
+  // (or "rewrite <path>" in place), "lock <path>" and "unlock <path>" around
+  // an exclusive use.
   std::vector<std::string> Calls;
 
   bool FileExists(const std::string& path) override;
   std::string FullPath(const std::string& path) override;
-  std::string ReadFileBytes(const std::string& path) override;
+  std::string ReadFileBytes(const std::string& path, uint64_t max_bytes) override;
   void WriteFileBytes(const std::string& path, std::string_view bytes) override;
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<platform::IExclusiveFile> OpenExclusive(const std::string& path) override;
@@ -51,6 +60,8 @@ class FakeFileSystem final : public platform::IFileSystem {
  private:
   // Whether a full path lies in or below one of MissingDirectories.
   bool InMissingDirectory(const std::string& full_path) const;
+  // Whether a full path names a file that does not exist in a folder of RefuseNewFilesIn.
+  bool RefusesNewFile(const std::string& full_path) const;
 };
 
 }  // namespace horalink::testing

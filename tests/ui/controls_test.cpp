@@ -61,7 +61,7 @@ TEST_F(ControlsTest, MemoLoadsAFileAndSavesItsLinesWithCrLf) {
   files.Files["C:\\Work\\Log.txt"] = "09.12.2025  12:00:00  ok\n\xC2\xF0\xE5\xEC\xFF\r";  // "Время" in 1251
   ui::TMemo memo(form, "Memo1");
   form.Show();
-  memo.Lines().LoadFromFile(files, "Log.txt");
+  memo.Lines().LoadFromFile(files, "Log.txt", 1 << 20);
   EXPECT_EQ(memo.Lines().Lines(), (std::vector<std::string>{"09.12.2025  12:00:00  ok", "Время"}));
   EXPECT_EQ(backend.MirrorOf(memo).Text, "09.12.2025  12:00:00  ok\r\nВремя\r\n");
 
@@ -79,7 +79,7 @@ TEST_F(ControlsTest, MemoKeepsItsLinesWhenTheFileFails) {
   files.ReadOnly.insert("C:\\Work\\Log.txt");
   ui::TMemo memo(form, "Memo1");
   memo.Lines().Add("shown");
-  EXPECT_THROW(memo.Lines().LoadFromFile(files, "Log.txt"), platform::EFOpenError);
+  EXPECT_THROW(memo.Lines().LoadFromFile(files, "Log.txt", 1 << 20), platform::EFOpenError);
   EXPECT_EQ(memo.Lines().Lines(), std::vector<std::string>{"shown"});
   memo.Lines().Clear();
   EXPECT_THROW(memo.Lines().SaveToFile(files, "Log.txt"), platform::EFCreateError);
