@@ -18,6 +18,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <sddl.h>
 
 #include "platform/win32/text_win32.h"
 #else
@@ -290,6 +291,46 @@ TEST(SystemFileSystem, AReplaceWaitsBrieflyForAProgramThatHoldsTheFile) {
     EXPECT_EQ(under_test.Content(path), c.replaced ? "new" : "old") << c.holder;
     EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Settings.ini"}) << c.holder;
   }
+}
+
+// The file's rights as SDDL (its DACL only); empty when they cannot be read.
+std::wstring FileRights(const std::string& path) {
+  const std::wstring wide = Utf8ToPath(path).wstring();
+  constexpr SECURITY_INFORMATION kDacl = DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(wide.c_str(), kDacl, nullptr, 0, &needed);
+  std::vector<unsigned char> descriptor(needed);
+  if (needed == 0 || !GetFileSecurityW(wide.c_str(), kDacl, descriptor.data(), needed, &needed)) return {};
+  wchar_t* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1, kDacl, &text,
+                                                            nullptr)) {
+    return {};
+  }
+  std::wstring rights(text);
+  LocalFree(text);
+  return rights;
+}
+
+// A replace in one step keeps the rights the file had: in an install folder
+// the package gives users write access on the file itself, which a new file
+// made in the folder would not inherit.
+TEST(SystemFileSystem, AReplaceInOneStepKeepsTheFilesOwnRights) {
+  SystemFileSystemUnderTest under_test;
+  const std::string path = under_test.PathIn("Settings.ini");
+  under_test.Files().WriteFileBytes(path, "old");
+  const wchar_t kRights[] = L"D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1201bf;;;BU)";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kRights, SDDL_REVISION_1, &descriptor, nullptr));
+  const BOOL set = SetFileSecurityW(Utf8ToPath(path).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+  LocalFree(descriptor);
+  ASSERT_TRUE(set);
+  const std::wstring before = FileRights(path);
+  ASSERT_NE(before.find(L"0x1201bf;;;BU"), std::wstring::npos) << "the rights were not stored";
+
+  ASSERT_TRUE(under_test.Files().ReplaceFileContent(path, "new"));
+  EXPECT_EQ(under_test.Content(path), "new");
+  EXPECT_EQ(FileRights(path), before);
+  EXPECT_EQ(under_test.Names(), std::vector<std::string> {"Settings.ini"});
 }
 
 #endif

@@ -268,10 +268,25 @@ class Win32FileSystem final : public IFileSystem {
   // program holds the target without letting it be replaced.
   static bool MoveOver(const wchar_t* temporary, const std::wstring& target) {
     for (int attempt = 1;; ++attempt) {
-      if (MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+      if (ReplaceKeepingRights(temporary, target)) return true;
       if (attempt == kReplaceAttempts || !IsTransientSharingError(GetLastError())) return false;
       Sleep(kReplaceRetryDelayMs);
     }
+  }
+
+  // Puts the temporary file in the target's place. An existing target keeps
+  // its own rights and attributes (ReplaceFileW): the temporary file was
+  // made with the folder's inherited rights, which in an install folder
+  // would take away the users' right to write the file the package gave
+  // them. A new target, or one ReplaceFileW left without its old file, gets
+  // the temporary file moved over.
+  static bool ReplaceKeepingRights(const wchar_t* temporary, const std::wstring& target) {
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      return true;
+    }
+    if (GetFileAttributesW(temporary) == INVALID_FILE_ATTRIBUTES) return false;  // ReplaceFileW's error stands
+    return MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   std::wstring refused_folder_;
