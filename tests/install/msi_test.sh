@@ -144,7 +144,7 @@ for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
   [ "$service" = 'HoralinkTimeService|Horalink Time Service|16|2|1|NT AUTHORITY\LocalService|Service' ] ||
     fail "$name: ServiceInstall is [$service], expected an automatic own-process LocalService service"
   control=$(table "$msi" ServiceControl | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $5 "|" $6 }' | sort | tr '\n' ' ')
-  [ "$control" = 'HoralinkTimeService|1|0|Service HoralinkTimeService|162|1|Service ' ] ||
+  [ "$control" = 'HoralinkTimeService|162|1|Service HoralinkTimeService|1|0|Service ' ] ||
     fail "$name: ServiceControl is [$control], expected start at install not awaited; stop at both, remove at uninstall, awaited"
   config=$(table "$msi" MsiServiceConfig | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }' | sort | tr '\n' ' ')
   [ "$config" = 'HoralinkTimeService|5|4|1|Service HoralinkTimeService|5|6|SeSystemtimePrivilege|Service ' ] ||
@@ -391,6 +391,7 @@ passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the 
 # start, and the upgrade must not roll back for that.
 # The prefix's wineserver is kept running from the stop to the end of the
 # upgrade, so that no fresh start of it starts the automatic service.
+wineserver -w
 wineserver -p
 bash "$runner" sc stop HoralinkTimeService >/dev/null 2>&1 || true
 deadline=$((SECONDS + 20))
@@ -401,6 +402,7 @@ for _ in $(seq 1 100); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; d
 grep -q SQUATTING "$work/squat.txt" || fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
 status=0
 bash "$runner" msiexec /i "$(windows_path "$v3")" /qn 'ALLOWEDSERVERS=*' >/dev/null 2>&1 || status=$?
+[ "$(service_state)" != 4 ] || fail "the new service runs although another program held its pipe name"
 kill "$squatter" 2>/dev/null || true
 wait "$squatter" 2>/dev/null || true
 wineserver -k
