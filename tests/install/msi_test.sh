@@ -25,7 +25,7 @@
 #    autostart values, the allowed servers and the running service; one with
 #    SERVER or ALLOWEDSERVERS replaces the allowed servers, even while
 #    another program holds the service's pipe name (no roll-back); a repair
-#    given SERVER and ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
+#    given ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
 #  - the uninstall leaves no file (not even one dropped into the folder), no
 #    folder, shortcut, Run value, entry, service or allowed-servers value.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
@@ -277,8 +277,8 @@ passed "the installed Configurator synchronises against chronyd"
 
 # --- The installed Agent, which goes through the installed service whether
 # it can set the clock or not: started normally, and as a process that
-# cannot enable the privilege to set the clock (by
-# without_time_privilege.exe). Wine ends the service with the prefix's wineserver and
+# cannot enable the privilege to set the clock (by without_time_privilege.exe).
+# Wine ends the service with the prefix's wineserver and
 # starts it again with the next one, so the wineserver is kept running for
 # this part: "the service stayed up" means the same service process.
 wait_for_sntp() {
