@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds one Windows Installer package of Horalink with wixl: the two programs,
-# the time service (installed, started, stopped and removed with the package)
-# and the machine's list of allowed time servers. It then adds, with msibuild,
+# the two files users write (Settings.ini and Log.txt, installed empty), the
+# time service (installed, started, stopped and removed with the package) and
+# the machine's list of allowed time servers. It then adds, with msibuild,
 # what wixl cannot write: the initial Settings.ini from public properties
-# (IniFile, conditioned components), the rights users get on the install
-# folder and the programs (MsiLockPermissionsEx), the one privilege the
-# service needs (MsiServiceConfig), the list's value kept by an upgrade, and
-# the clean-up at uninstall (Settings.ini, Log.txt, leftover temporary files,
-# the folder and the autostart value "Horalink 1.0" under both Run keys).
+# (IniFile, conditioned components), the rights in the install folder
+# (MsiLockPermissionsEx: users may add nothing there), the service's one
+# privilege and its restart after a failure (MsiServiceConfig,
+# MsiServiceConfigFailureActions), the list's value written only by an
+# administrator's install or upgrade, and the clean-up at uninstall (every
+# file in the folder, the folder and the autostart value "Horalink 1.0" under
+# both Run keys).
 #
 # Usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi
 #   ARCH     x64 or x86
@@ -126,8 +129,15 @@ WXS
                             Description="Sets this computer's clock for the Horalink programs, from a time server on the machine's list of allowed servers."
                             Type="ownProcess" Start="auto" ErrorControl="normal"
                             Account="NT AUTHORITY\LocalService"/>
-            <ServiceControl Id="TimeService" Name="$service_name" Start="install" Stop="both"
-                            Remove="uninstall" Wait="yes"/>
+            <ServiceControl Id="TimeServiceStart" Name="$service_name" Start="install" Wait="no"/>
+            <ServiceControl Id="TimeServiceStop" Name="$service_name" Stop="both" Remove="uninstall"
+                            Wait="yes"/>
+          </Component>
+          <Component Id="Settings" Guid="$(component_guid Settings)" Win64="$win64">
+            <File Id="Settings.ini" Source="Settings.ini" KeyPath="yes"/>
+          </Component>
+          <Component Id="Log" Guid="$(component_guid Log)" Win64="$win64">
+            <File Id="Log.txt" Source="Log.txt" KeyPath="yes"/>
           </Component>
           <Component Id="Policy" Guid="$(component_guid Policy)" Win64="$win64">
             <RegistryValue Root="HKLM" Key="$policy_key" Name="$policy_value" Type="string"
@@ -149,6 +159,8 @@ WXS
       <ComponentRef Id="Configurator"/>
       <ComponentRef Id="Agent"/>
       <ComponentRef Id="Service"/>
+      <ComponentRef Id="Settings"/>
+      <ComponentRef Id="Log"/>
       <ComponentRef Id="Policy"/>
 WXS
   for key in "${properties[@]#*|}" LockPort; do
@@ -162,6 +174,11 @@ WXS
 } >"$work/horalink.wxs"
 # wixl takes the files by names relative to its working folder.
 cp "$bin/Horalink.exe" "$bin/HoralinkAgent.exe" "$bin/HoralinkService.exe" "$work/"
+# Settings.ini and Log.txt are installed empty, so that they exist with the
+# rights users need to write them (below): users may not create a file in the
+# folder.
+: >"$work/Settings.ini"
+: >"$work/Log.txt"
 output=$(realpath -m "$output")
 rm -f "$output"
 (cd "$work" && wixl -a "$arch" -o "$output" horalink.wxs) 2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; exit 1; }
@@ -177,10 +194,22 @@ write_idt() {
 }
 tab=$'\t'
 
+# Settings.ini's and Log.txt's components (wixl 0.101 drops these
+# attributes, so they are set here): never installed over a file already
+# there (NeverOverwrite, 128: an upgrade or a repair keeps what users wrote),
+# and never removed by the installer itself (Permanent, 16: the removal of
+# the older version early in an upgrade would otherwise delete them); a real
+# uninstall deletes them with every other file in the folder (RemoveFile,
+# below).
+data_attributes=$((16 + 128))
+[ "$win64" = yes ] && data_attributes=$((data_attributes + 256))
+query "UPDATE Component SET Attributes = $data_attributes WHERE Component = 'Settings' OR Component = 'Log'"
+
 # The initial Settings.ini: one component per property, installed only when
 # the property is given; each writes its key (Action 0: add or replace the
-# line). RemoveIniValues is not scheduled: these lines are the user's
-# settings from then on, kept by an upgrade; the uninstall deletes the file.
+# line) into the installed file, whose rights stay. RemoveIniValues is not
+# scheduled: these lines are the user's settings from then on, kept by an
+# upgrade; the uninstall deletes the file.
 ini_rows=()
 for entry in "${properties[@]}"; do
   IFS='|' read -r property key condition meaning <<<"$entry"
@@ -198,17 +227,21 @@ write_idt IniFile \
   "IniFile${tab}IniFile" \
   "${ini_rows[@]}"
 
-# Rights in the install folder (SDDL, Windows Installer 5). Users may list
-# the folder and add files to it (FILE_ADD_FILE, for the temporary file of a
-# one-step replace), nothing more on the folder itself: no subfolders, no
-# "delete subfolders and files", no change of its rights. Files made there
-# later (Settings.ini, Log.txt, the temporary files) inherit "modify" for
-# users, so any user may replace or delete them. The programs keep explicit,
-# protected rights: users read and execute them only. SYSTEM and the
-# administrators have full control everywhere. The folder's rights are
-# protected too, so nothing is inherited from Program Files.
-folder_sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200ab;;;BU)(A;OIIO;0x1301bf;;;BU)'
+# Rights in the install folder (SDDL, Windows Installer 5). The folder is
+# the administrators': users may list it and read and run what is in it
+# (inherited by anything an administrator adds later), nothing more: no new
+# file or subfolder (a planted program would run where application control
+# allows Program Files, and a file left behind would keep the folder alive
+# after the uninstall), no "delete subfolders and files", no change of
+# rights. The programs keep explicit rights: users read and execute. The
+# two files the programs write, Settings.ini and Log.txt, give users read
+# and write (FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_EXECUTE) but not
+# DELETE: a file a user deleted could not be made again by anybody but an
+# administrator. SYSTEM and the administrators have full control everywhere.
+# Every DACL is protected, so nothing is inherited from Program Files.
+folder_sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
 program_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)'
+data_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1201bf;;;BU)'
 write_idt MsiLockPermissionsEx \
   "MsiLockPermissionsEx${tab}LockObject${tab}Table${tab}SDDLText${tab}Condition" \
   "s72${tab}s72${tab}s32${tab}s0${tab}S255" \
@@ -216,44 +249,74 @@ write_idt MsiLockPermissionsEx \
   "LockInstallFolder${tab}INSTALLDIR${tab}CreateFolder${tab}$folder_sddl${tab}" \
   "LockConfigurator${tab}Horalink.exe${tab}File${tab}$program_sddl${tab}" \
   "LockAgent${tab}HoralinkAgent.exe${tab}File${tab}$program_sddl${tab}" \
-  "LockService${tab}HoralinkService.exe${tab}File${tab}$program_sddl${tab}"
+  "LockService${tab}HoralinkService.exe${tab}File${tab}$program_sddl${tab}" \
+  "LockSettings${tab}Settings.ini${tab}File${tab}$data_sddl${tab}" \
+  "LockLog${tab}Log.txt${tab}File${tab}$data_sddl${tab}"
 
-# The service holds the privilege to set the clock and needs no other
-# (ConfigType 6, SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO; Windows Installer 5),
-# set at install and reinstall (Event 1 + 4) by MsiConfigureServices, which
-# runs between InstallServices and StartServices.
+# The service's configuration beyond wixl's (Windows Installer 5), set at
+# install and reinstall (Event 1 + 4) by MsiConfigureServices, which runs
+# between InstallServices and StartServices:
+# - it holds the privilege to set the clock and needs no other (ConfigType
+#   6, SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO);
+# - a failure restarts it after 10 s, 30 s and 60 s, the count reset after a
+#   day without failure (SC_ACTION_RESTART, delays in ms, reset in s); a
+#   stop with a non-zero exit code counts as a failure too (ConfigType 4,
+#   SERVICE_CONFIG_FAILURE_ACTIONS_FLAG), which is how the service ends when
+#   another program holds its pipe's name.
+# The start at install does not wait for RUNNING (ServiceControl Wait 0: the
+# installer goes on once the service is start-pending), so a program that
+# squats the pipe's name cannot make an install or upgrade roll back; the
+# failure actions bring the service up later. Stop and removal still wait.
 write_idt MsiServiceConfig \
   "MsiServiceConfig${tab}Name${tab}Event${tab}ConfigType${tab}Argument${tab}Component_" \
   "s72${tab}l255${tab}i2${tab}i4${tab}S0${tab}s72" \
   "MsiServiceConfig${tab}MsiServiceConfig" \
-  "TimeServicePrivileges${tab}$service_name${tab}5${tab}6${tab}SeSystemtimePrivilege${tab}Service"
+  "TimeServicePrivileges${tab}$service_name${tab}5${tab}6${tab}SeSystemtimePrivilege${tab}Service" \
+  "TimeServiceFailureFlag${tab}$service_name${tab}5${tab}4${tab}1${tab}Service"
+write_idt MsiServiceConfigFailureActions \
+  "MsiServiceConfigFailureActions${tab}Name${tab}Event${tab}ResetPeriod${tab}RebootMessage${tab}Command${tab}Actions${tab}DelayActions${tab}Component_" \
+  "s72${tab}l255${tab}i2${tab}I4${tab}L255${tab}L255${tab}S0${tab}S0${tab}s72" \
+  "MsiServiceConfigFailureActions${tab}MsiServiceConfigFailureActions" \
+  "TimeServiceRestart${tab}$service_name${tab}5${tab}86400${tab}${tab}${tab}1[~]1[~]1${tab}10000[~]30000[~]60000${tab}Service"
 
-# Uninstall: the files the programs made in the folder and the folder itself.
-# Their folder is named by a property set only for a real removal, not for
-# the removal of an older version during an upgrade, so an upgrade keeps
-# Settings.ini, Log.txt and the autostart value. An upgrade removes the older
-# version by naming its one feature (REMOVE="Complete"), while a real
-# uninstall removes ALL: Wine's installer does not set UPGRADINGPRODUCTCODE
-# for the older version's removal, so that alone would not tell them apart.
+# Uninstall: every file left in the folder (Settings.ini and Log.txt, and
+# whatever older versions let users add there) and the folder itself, so
+# nothing keeps it alive for a program planted under the machine's Run value.
+# Windows Installer removes them by the wildcard row; Wine's installer takes
+# the wildcard as a file's name, so a deferred "del" after RemoveFiles
+# (RemoveInstallFolderFiles, below) does the same there: files only, in the
+# folder itself, never below it.
+# All of it names the folder by HORALINK_CLEANUP_DIR, a property set only
+# for a real removal, not for the removal of an older version during an
+# upgrade, so an upgrade keeps Settings.ini, Log.txt and the autostart value.
+# An upgrade removes the older version by naming its one feature
+# (REMOVE="Complete"), while a real uninstall removes ALL: Wine's installer
+# does not set UPGRADINGPRODUCTCODE for the older version's removal, so that
+# alone would not tell them apart.
 query "UPDATE Upgrade SET Remove = 'Complete' WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'"
 cleanup_condition='REMOVE="ALL" AND NOT UPGRADINGPRODUCTCODE'
 write_idt RemoveFile \
   "FileKey${tab}Component_${tab}FileName${tab}DirProperty${tab}InstallMode" \
   "s72${tab}s72${tab}L255${tab}s72${tab}i2" \
   "RemoveFile${tab}FileKey" \
-  "CleanSettings${tab}Configurator${tab}Settings.ini${tab}HORALINK_CLEANUP_DIR${tab}2" \
-  "CleanLog${tab}Configurator${tab}Log.txt${tab}HORALINK_CLEANUP_DIR${tab}2" \
-  "CleanTemporary${tab}Configurator${tab}hlk*.tmp${tab}HORALINK_CLEANUP_DIR${tab}2" \
+  "CleanFiles${tab}Configurator${tab}*${tab}HORALINK_CLEANUP_DIR${tab}2" \
   "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
 
 # The machine's list of allowed time servers (HoralinkAllowedServers, the
 # Policy component's value, made after AppSearch by one of four exclusive
-# actions). An install that gives SERVER or ALLOWEDSERVERS sets the list to
-# exactly those (SERVER first); one that gives neither keeps the list already
-# on the machine (read by AppSearch before an upgrade removes the older
-# version), or writes an empty list, which allows no server.
+# actions). A first install or an upgrade (this product not yet installed)
+# run by an administrator that gives SERVER or ALLOWEDSERVERS sets the list
+# to exactly those (SERVER first). Every other run keeps the list already on
+# the machine (read by AppSearch before an upgrade removes the older version)
+# or writes an empty list, which allows no server: a repair or a change of
+# the installed product, and any run by a user who is not an administrator,
+# even one the installer runs with its own rights (a repair, an advertised
+# or "always elevated" install), so no such user can name a server the
+# service trusts.
 #
-# The autostart value the Configurator may have made, under the machine's
+# The files left in the install folder at a real uninstall (see RemoveFile
+# above), by the system's cmd.exe, as the installer's own account; and the
+# autostart value the Configurator may have made, under the machine's
 # Run key (deferred, as the installer's own account) and under the Run key of
 # the user who uninstalls (deferred, as that user), with the system's
 # reg.exe of the package's architecture; a missing value is no error
@@ -271,19 +334,22 @@ write_idt CustomAction \
   "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
-  "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}"
+  "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
+  "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}"
 
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
 mapfile -t sequence <"$work/sequence.txt"
+by_administrator='NOT Installed AND AdminUser'
 write_idt InstallExecuteSequence "${sequence[@]}" \
-  "SetAllowedServersBoth${tab}SERVER AND ALLOWEDSERVERS${tab}60" \
-  "SetAllowedServersServer${tab}SERVER AND NOT ALLOWEDSERVERS${tab}61" \
-  "SetAllowedServersList${tab}ALLOWEDSERVERS AND NOT SERVER${tab}62" \
-  "SetAllowedServersKept${tab}NOT SERVER AND NOT ALLOWEDSERVERS${tab}63" \
+  "SetAllowedServersBoth${tab}$by_administrator AND SERVER AND ALLOWEDSERVERS${tab}60" \
+  "SetAllowedServersServer${tab}$by_administrator AND SERVER AND NOT ALLOWEDSERVERS${tab}61" \
+  "SetAllowedServersList${tab}$by_administrator AND ALLOWEDSERVERS AND NOT SERVER${tab}62" \
+  "SetAllowedServersKept${tab}NOT ($by_administrator) OR (NOT SERVER AND NOT ALLOWEDSERVERS)${tab}63" \
   "SetInstallLocation${tab}${tab}1005" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
+  "RemoveInstallFolderFiles${tab}$cleanup_condition${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "MsiConfigureServices${tab}VersionNT${tab}5850"
 
@@ -291,7 +357,12 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
 msibuild "$output" -s "Horalink $version" "$maker" "$arch;1049"
 
 # The properties reach the installing account's part of the install even
-# when a standard user's install is elevated.
-secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ALLOWEDSERVERS"
+# when a standard user's install is elevated: those of Settings.ini only,
+# which that user may write anyway (SERVER among them, as LastServer; its
+# place in the list is guarded by the actions' conditions above).
+# ALLOWEDSERVERS is not among them: it names servers for the list alone, and
+# no standard user may pass it to an install that runs with the installer's
+# rights.
+secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
 for entry in "${properties[@]}"; do secure+=";${entry%%|*}"; done
 query "UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'"

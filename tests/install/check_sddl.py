@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Checks the rights an MSI's MsiLockPermissionsEx table grants (its rows as
-msiinfo exports them): standard users may add files to the install folder
-and modify the files made there later, and nothing more; the programs and
-the time service stay read-and-execute for them. Wine does not enforce rights, so they are read."""
+msiinfo exports them) against the package's File table: standard users may
+list the install folder and read and run what is in it, and add nothing to
+it; every file the package installs has explicit rights; the programs stay
+read-and-execute for users; Settings.ini and Log.txt are read-and-write for
+users, without DELETE. Wine does not enforce rights, so they are read.
+
+Usage: check_sddl.py LOCKS.idt FILES.idt"""
 import re
 import sys
 
@@ -15,13 +19,18 @@ FILE_DELETE_CHILD = 0x40
 DELETE = 0x10000
 WRITE_DAC = 0x40000
 WRITE_OWNER = 0x80000
+FILE_GENERIC_READ = 0x120089
+FILE_GENERIC_WRITE = 0x120116
 READ_AND_EXECUTE = 0x1200A9
 FULL_CONTROL = 0x1F01FF
-NAMED_RIGHTS = {"FA": FULL_CONTROL, "FR": 0x120089, "FX": READ_AND_EXECUTE, "FW": 0x120116}
+NAMED_RIGHTS = {"FA": FULL_CONTROL, "FR": FILE_GENERIC_READ, "FX": READ_AND_EXECUTE, "FW": FILE_GENERIC_WRITE}
+BIT_NAMES = {FILE_ADD_FILE: "FILE_ADD_FILE", FILE_ADD_SUBDIRECTORY: "FILE_ADD_SUBDIRECTORY",
+             FILE_DELETE_CHILD: "FILE_DELETE_CHILD", DELETE: "DELETE", WRITE_DAC: "WRITE_DAC",
+             WRITE_OWNER: "WRITE_OWNER"}
 USERS = "BU"
-# Every executable the package installs (the File table's keys).
-PROGRAMS = ["Horalink.exe", "HoralinkAgent.exe", "HoralinkService.exe"]
 TRUSTED = {"SY", "BA"}
+# The files users write: File table keys.
+DATA_FILES = {"Settings.ini", "Log.txt"}
 
 
 def parse(sddl):
@@ -37,7 +46,12 @@ def parse(sddl):
     return match.group(1), aces
 
 
-def check(row_name, table, sddl):
+def named(mask):
+    return "|".join(name for bit, name in BIT_NAMES.items() if mask & bit)
+
+
+def check(kind_of_object, sddl):
+    """kind_of_object: "folder", "program" or "data"."""
     problems = []
     dacl_flags, aces = parse(sddl)
     if "P" not in dacl_flags:
@@ -50,53 +64,70 @@ def check(row_name, table, sddl):
         if trustee in TRUSTED and mask != FULL_CONTROL:
             problems.append(f"{trustee} lacks full control")
     users = [(flags, mask) for kind, flags, mask, trustee in aces if trustee == USERS]
-    forbidden = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER
-    if table == "CreateFolder":
-        on_folder = [mask for flags, mask in users if "IO" not in flags]
-        on_new_files = [(flags, mask) for flags, mask in users if "IO" in flags]
-        if len(on_folder) != 1:
-            problems.append("users need exactly one ACE on the folder itself")
-        for mask in on_folder:
-            needed = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE
-            if mask & needed != needed:
-                problems.append("users cannot list the folder and add files to it")
-            if mask & (forbidden | DELETE | FILE_ADD_SUBDIRECTORY):
-                problems.append(f"users get more than listing and adding files on the folder: {mask:#x}")
-        if len(on_new_files) != 1:
-            problems.append("users need exactly one inherited ACE for new files")
-        for flags, mask in on_new_files:
-            if flags != {"OI", "IO"}:
-                problems.append(f"the new files' ACE must reach files only, not subfolders: {sorted(flags)}")
-            if mask & (DELETE | FILE_ADD_FILE) != DELETE | FILE_ADD_FILE:
-                problems.append("users cannot replace or delete the files made in the folder")
-            if mask & forbidden:
-                problems.append(f"users may change the rights of new files: {mask:#x}")
-    elif table == "File":
+    if kind_of_object == "folder":
+        # Every users' ACE, the folder's own and the inherited ones alike:
+        # read and execute at most, so no user adds, deletes or renames
+        # anything in the folder, nor gets more on what an administrator adds.
+        for flags, mask in users:
+            if mask & ~READ_AND_EXECUTE:
+                problems.append(f"users get more than read and execute ({mask:#x} {named(mask)}) by {sorted(flags)}")
+        needed = FILE_LIST_DIRECTORY | FILE_TRAVERSE
+        if not any("IO" not in flags and mask & needed == needed for flags, mask in users):
+            problems.append("users cannot list and traverse the folder")
+    elif kind_of_object == "program":
         for flags, mask in users:
             if flags:
                 problems.append("a program file's ACE must not be inherited further")
             if mask & ~READ_AND_EXECUTE:
-                problems.append(f"users get more than read and execute on the program: {mask:#x}")
+                problems.append(f"users get more than read and execute on the program: {mask:#x} {named(mask)}")
         if not users:
             problems.append("users cannot run the program")
     else:
-        problems.append(f"unexpected table {table}")
-    return [f"{row_name}: {problem}" for problem in problems]
+        if len(users) != 1:
+            problems.append("users need exactly one ACE on the file")
+        for flags, mask in users:
+            if flags:
+                problems.append("the file's ACE must not be inherited further")
+            needed = FILE_GENERIC_READ | FILE_GENERIC_WRITE
+            if mask & needed != needed:
+                problems.append(f"users cannot read and write the file: {mask:#x}")
+            if mask & (DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER):
+                problems.append(f"users may delete the file or change its rights: {mask:#x} {named(mask)}")
+    return problems
 
 
-def main(path):
-    rows = [line.rstrip("\n").split("\t") for line in open(path, encoding="utf-8")][3:]
-    tables = {row[2]: row for row in rows}
-    locked_files = sorted(row[1] for row in rows if row[2] == "File")
+def rows_of(path):
+    return [line.rstrip("\n").split("\t") for line in open(path, encoding="utf-8")][3:]
+
+
+def main(locks_path, files_path):
+    locks = rows_of(locks_path)
+    files = {row[0] for row in rows_of(files_path)}
     problems = []
-    if set(tables) != {"CreateFolder", "File"} or locked_files != PROGRAMS:
-        problems.append(f"expected the folder and the programs {PROGRAMS}, got {[row[:3] for row in rows]}")
-    for row in rows:
-        problems += check(row[0], row[2], row[3])
+    folders = [row for row in locks if row[2] == "CreateFolder"]
+    if [row[1] for row in folders] != ["INSTALLDIR"]:
+        problems.append(f"expected one folder row, for INSTALLDIR: {[row[:3] for row in folders]}")
+    locked_files = {row[1] for row in locks if row[2] == "File"}
+    if locked_files != files:
+        problems.append(f"files without explicit rights: {sorted(files - locked_files)}; "
+                        f"rows for no installed file: {sorted(locked_files - files)}")
+    if not DATA_FILES <= files:
+        problems.append(f"the package does not install {sorted(DATA_FILES - files)}")
+    for row in locks:
+        if row[2] == "CreateFolder":
+            kind = "folder"
+        elif row[2] == "File":
+            kind = "data" if row[1] in DATA_FILES else "program"
+        else:
+            problems.append(f"{row[0]}: unexpected table {row[2]}")
+            continue
+        if len(row) > 4 and row[4]:
+            problems.append(f"{row[0]}: the rights hold only under a condition: {row[4]}")
+        problems += [f"{row[0]}: {problem}" for problem in check(kind, row[3])]
     for problem in problems:
         print(f"FAIL: {problem}")
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

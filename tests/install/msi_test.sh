@@ -4,23 +4,30 @@
 # and uninstalls must not disturb the other Wine tests' registry):
 #  - the zips hold exactly the two programs and the guide (no service: they
 #    have no installer to register it);
-#  - the rights the MSI grants in the install folder say what they should;
-#    the time service's entries in both MSIs;
+#  - read from both MSIs: the rights in the install folder (users add
+#    nothing there; Settings.ini and Log.txt, installed, read and write
+#    without delete), the conditions that let only an administrator's first
+#    install or upgrade write the allowed servers, the secure properties,
+#    the time service's entries (its restart after a failure, a start at
+#    install that is not awaited), the wildcard clean-up at uninstall;
 #  - a bad property value is refused and nothing is installed;
 #  - an install with properties lays out the programs, the shortcuts, the
-#    entry in Programs and Features and the described Settings.ini, registers
-#    and starts the time service and writes the allowed servers; the
-#    installed Configurator synchronises against a local chronyd;
-#  - the installed Agent, started as a process that cannot enable the
-#    privilege to set the clock, logs success through the service against an
-#    allowed chronyd and failure against one not on the list (which the same
-#    Agent, privileged, still syncs with itself); the service stays up
-#    through bad requests on its pipe;
+#    entry in Programs and Features, the described Settings.ini and an empty
+#    Log.txt, registers and starts the time service and writes the allowed
+#    servers; the installed Configurator synchronises against a local
+#    chronyd on its own;
+#  - the installed Agent (local servers allowed by AllowLocalServers), started
+#    normally or as a process that cannot enable the privilege to set the
+#    clock, goes through the service: success against an allowed chronyd,
+#    failure against one not on the list; the service stays up through bad
+#    requests on its pipe;
 #  - a higher version upgrades in place and keeps Settings.ini, Log.txt, the
 #    autostart values, the allowed servers and the running service; one with
-#    SERVER or ALLOWEDSERVERS replaces the allowed servers;
-#  - the uninstall leaves no program file, shortcut, Run value, entry,
-#    service or allowed-servers value.
+#    SERVER or ALLOWEDSERVERS replaces the allowed servers, even while
+#    another program holds the service's pipe name (no roll-back); a repair
+#    given ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
+#  - the uninstall leaves no file (not even one dropped into the folder), no
+#    folder, shortcut, Run value, entry, service or allowed-servers value.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
@@ -81,28 +88,70 @@ grep -q $'^Configurator\t[^\t]*\tINSTALLDIR\t256\t' <<<"$(table "$v1" Component)
 grep -q $'^ARPPRODUCTICON\tHoralink.exe$' <<<"$(table "$v1" Property)" &&
   grep -q 'Icon.Horalink.exe' <<<"$(msiinfo streams "$v1")" ||
   fail "x64 MSI has no icon for Programs and Features"
+passed "MSIs: install folders, 64-bit components, icon"
 
-# --- The rights, read from the package: Wine does not enforce them.
-table "$v1" MsiLockPermissionsEx >"$work/locks.txt"
-python3 "$here/check_sddl.py" "$work/locks.txt" || fail "the MSI's rights in the install folder"
-passed "MSIs: install folders, 64-bit components, icon, rights in the install folder"
+# --- Read from both packages (Wine enforces no rights, skips
+# MsiConfigureServices and cannot run as a user who is not an administrator):
+# the rights in the install folder, the allowed-servers actions' conditions,
+# the secure properties, the clean-up of every file at uninstall, and
+# Settings.ini's and Log.txt's components, never installed over a file there
+# (128) nor removed by the installer itself (16).
+for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
+  name=$(basename "$msi")
+  table "$msi" MsiLockPermissionsEx >"$work/locks.txt"
+  table "$msi" File >"$work/files.txt"
+  python3 "$here/check_sddl.py" "$work/locks.txt" "$work/files.txt" || fail "$name: the rights in the install folder"
+  table "$msi" InstallExecuteSequence >"$work/sequence.txt"
+  table "$msi" CustomAction >"$work/actions.txt"
+  python3 "$here/check_list_actions.py" "$work/sequence.txt" "$work/actions.txt" || fail "$name: the allowed-servers actions"
+  secure=$(table "$msi" Property | sed -n 's/^SecureCustomProperties\t//p')
+  [[ ";$secure;" == *";SERVER;"* && ";$secure;" != *";ALLOWEDSERVERS;"* ]] ||
+    fail "$name: SecureCustomProperties is [$secure], expected SERVER without ALLOWEDSERVERS"
+  grep -qx $'CleanFiles\tConfigurator\t\\*\tHORALINK_CLEANUP_DIR\t2' <<<"$(table "$msi" RemoveFile)" ||
+    fail "$name: no RemoveFile row for every file in the folder at uninstall: $(table "$msi" RemoveFile | tail -n +4 | tr '\n' ' ')"
+  for component in Settings Log; do
+    attributes=$(table "$msi" Component | awk -F'\t' -v c="$component" 'NR > 3 && $1 == c { print $4 }')
+    [ -n "$attributes" ] && [ $((attributes & 144)) = 144 ] ||
+      fail "$name: the $component component's attributes are [$attributes], expected NeverOverwrite and Permanent"
+  done
+done
+passed "MSIs: rights in the install folder, the list's actions, secure properties, clean-up, the users' files' components"
+
+# The rights checker itself refuses the faults that matter, each a row of
+# the x86 package's table changed: users adding files to the folder,
+# deleting Settings.ini, writing a program, an unprotected Log.txt.
+for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockSettings|0x1201bf;;;BU|0x1301bf;;;BU" \
+             "LockAgent|0x1200a9;;;BU|0x1201bf;;;BU" "LockLog|D:PAI|D:AI"; do
+  IFS='|' read -r row from to <<<"$fault"
+  awk -F'\t' -v OFS='\t' -v row="$row" -v from="$from" -v to="$to" \
+    '$1 == row { i = index($4, from); $4 = substr($4, 1, i - 1) to substr($4, i + length(from)) } 1' \
+    "$work/locks.txt" >"$work/locks-fault.txt"
+  ! cmp -s "$work/locks.txt" "$work/locks-fault.txt" || fail "the fault $fault changed nothing"
+  python3 "$here/check_sddl.py" "$work/locks-fault.txt" "$work/files.txt" >/dev/null && fail "check_sddl.py accepts $fault"
+done
+passed "the rights checker refuses added files, deleted files, writable programs, inherited rights"
 
 # --- The time service in both packages, read from their tables: installed
-# as LocalService, automatic, started at install, stopped at install and
-# uninstall, removed at uninstall, declared to need the one privilege to set
-# the clock (MsiConfigureServices, which Wine's installer skips, so this is
-# read here and not seen under Wine).
+# as LocalService, automatic, started at install without waiting for it to
+# run, stopped at install and uninstall and removed at uninstall waiting,
+# declared to need the one privilege to set the clock, restarted after a
+# failure (10 s, 30 s, 60 s, the count reset after a day), an exit code
+# other than 0 counting as one (MsiConfigureServices, which Wine's installer
+# skips, so this is read here and not seen under Wine).
 for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
   name=$(basename "$msi")
   service=$(table "$msi" ServiceInstall | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $9 "|" $12 }')
   [ "$service" = 'HoralinkTimeService|Horalink Time Service|16|2|1|NT AUTHORITY\LocalService|Service' ] ||
     fail "$name: ServiceInstall is [$service], expected an automatic own-process LocalService service"
-  control=$(table "$msi" ServiceControl | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $5 "|" $6 }')
-  [ "$control" = 'HoralinkTimeService|163|1|Service' ] ||
-    fail "$name: ServiceControl is [$control], expected start at install, stop at both, remove at uninstall, wait"
-  config=$(table "$msi" MsiServiceConfig | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }')
-  [ "$config" = 'HoralinkTimeService|5|6|SeSystemtimePrivilege|Service' ] ||
-    fail "$name: MsiServiceConfig is [$config], expected the required privilege SeSystemtimePrivilege"
+  control=$(table "$msi" ServiceControl | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $5 "|" $6 }' | sort | tr '\n' ' ')
+  [ "$control" = 'HoralinkTimeService|162|1|Service HoralinkTimeService|1|0|Service ' ] ||
+    fail "$name: ServiceControl is [$control], expected start at install not awaited; stop at both, remove at uninstall, awaited"
+  config=$(table "$msi" MsiServiceConfig | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }' | sort | tr '\n' ' ')
+  [ "$config" = 'HoralinkTimeService|5|4|1|Service HoralinkTimeService|5|6|SeSystemtimePrivilege|Service ' ] ||
+    fail "$name: MsiServiceConfig is [$config], expected the failure-actions flag and the required privilege SeSystemtimePrivilege"
+  failure=$(table "$msi" MsiServiceConfigFailureActions | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $7 "|" $8 "|" $9 }')
+  [ "$failure" = 'HoralinkTimeService|5|86400|||1[~]1[~]1|10000[~]30000[~]60000|Service' ] ||
+    fail "$name: MsiServiceConfigFailureActions is [$failure], expected three restarts after 10, 30, 60 s, reset after a day"
   order=$(table "$msi" InstallExecuteSequence | awk -F'\t' 'NR > 3 && $1 ~ /Services$/ { print $3, $1 }' |
           sort -n | awk '{ print $2 }' | tr '\n' ' ')
   [ "$order" = "StopServices DeleteServices InstallServices MsiConfigureServices StartServices " ] ||
@@ -110,7 +159,7 @@ for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
   grep -q $'^Service\t' <<<"$(table "$msi" Component)" && [ "$(table "$msi" File | grep -c $'^HoralinkService.exe\t')" = 1 ] ||
     fail "$name: HoralinkService.exe is not installed by the Service component"
 done
-passed "MSIs: the time service, its control and its one privilege"
+passed "MSIs: the time service, its control, its one privilege and its restart after a failure"
 
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
@@ -182,8 +231,9 @@ trap cleanup EXIT
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$other_chronyd_dir" "$other_port" 127.0.0.2
 
-# Install with every property.
-msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS=time.example PORT="$port" TIMEOUT=2000 \
+# Install with every property. The list names chronyd's port: an entry
+# without one allows port 123 only.
+msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS="127.0.0.1:$port;time.example" PORT="$port" TIMEOUT=2000 \
   SYNCMETHOD=1 INTERVAL=3600 SYNCHOURS=5 SYNCMINUTES=30 SHOWTRAYICON=0 || fail "msiexec /i with properties exited with $?"
 for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
@@ -191,13 +241,14 @@ done
 expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
 [ "$(od -c <"$install_dir/Settings.ini")" = "$expected_settings" ] || {
   fail "Settings.ini after the install:"; od -c "$install_dir/Settings.ini" | sed 's/^/  /'; }
+[ -f "$install_dir/Log.txt" ] && [ ! -s "$install_dir/Log.txt" ] || fail "the install did not make an empty Log.txt"
 [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] || fail "Start menu shortcuts: [$(shortcuts)]"
 entry=$(entries)
 for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ 1.0.0" \
             "Publisher REG_SZ $(sed -n 's/^HORALINK_MAKER_COMPANY:[A-Z]*=//p' "$win64/CMakeCache.txt")"; do
   grep -qxF "$line" <<<"$entry" || fail "Programs and Features lacks \"$line\": [$entry]"
 done
-passed "install with properties: programs, shortcuts, entry, Settings.ini"
+passed "install with properties: programs, shortcuts, entry, Settings.ini, Log.txt"
 
 # The time service: registered for the install folder's executable, as
 # LocalService, automatic, and running; the list of allowed servers from
@@ -207,10 +258,15 @@ service_runs || fail "the time service is not RUNNING after the install (state '
   fail "the service's ImagePath is [$(service_value ImagePath)]"
 [ "$(service_value ObjectName)" = 'NT AUTHORITY\LocalService' ] || fail "the service's ObjectName is [$(service_value ObjectName)]"
 [ "$(service_value Start)" = 0x2 ] || fail "the service's Start is [$(service_value Start)], expected 0x2 (automatic)"
-[ "$(allowed_servers)" = '127.0.0.1;time.example' ] || fail "AllowedServers after the install is [$(allowed_servers)]"
+[ "$(allowed_servers)" = "127.0.0.1;127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
 passed "install: the time service registered and running, the allowed servers written"
 
-# The installed Configurator, started from there, synchronises against chronyd.
+# The chronyd servers of this test are on loopback addresses, which the
+# service refuses unless the machine allows local servers.
+reg add 'HKLM\SOFTWARE\Horalink' /v AllowLocalServers /t REG_DWORD /d 1 /f >/dev/null
+
+# The installed Configurator, started from there, synchronises against
+# chronyd itself (it holds the privilege to set the clock under Wine).
 result=$work/sync-result.txt
 status=0
 bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
@@ -219,9 +275,10 @@ echo "installed Configurator's status bar: $(cat "$result" 2>/dev/null)"
 [ "$status" = 0 ] || fail "the installed Configurator did not synchronise against chronyd on port $port"
 passed "the installed Configurator synchronises against chronyd"
 
-# --- The installed Agent as a process that cannot enable the privilege to
-# set the clock (started by without_time_privilege.exe), so that it asks the
-# installed service. Wine ends the service with the prefix's wineserver and
+# --- The installed Agent, which goes through the installed service whether
+# it can set the clock or not: started normally, and as a process that
+# cannot enable the privilege to set the clock (by without_time_privilege.exe).
+# Wine ends the service with the prefix's wineserver and
 # starts it again with the next one, so the wineserver is kept running for
 # this part: "the service stayed up" means the same service process.
 wait_for_sntp() {
@@ -281,9 +338,9 @@ line=$(agent_line 127.0.0.2 "$other_port" "$launcher")
 echo "Agent without the privilege, 127.0.0.2 not on the list: $line"
 [[ "$line" =~ $failure ]] || fail "the Agent without the privilege did not log failure against a server not on the list"
 line=$(agent_line 127.0.0.2 "$other_port")
-echo "Agent with the privilege, 127.0.0.2: $line"
-[[ "$line" =~ $success ]] || fail "the Agent with the privilege did not sync itself against 127.0.0.2"
-passed "the installed Agent without the privilege: success through the service for an allowed server, failure for one not on the list"
+echo "Agent started normally, 127.0.0.2 not on the list: $line"
+[[ "$line" =~ $failure ]] || fail "the Agent started normally did not log failure against a server not on the list"
+passed "the installed Agent, with or without the privilege: success through the service for an allowed server, failure for one not on the list"
 
 # Bad requests on the pipe (the service's own test client): garbage, an
 # over-long line, half a request then gone, a client that says nothing.
@@ -325,19 +382,56 @@ cmp -s "$install_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the 
 service_runs || fail "the time service is not RUNNING after the upgrade (state '$(service_state)')"
 [ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
   fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
-[ "$(allowed_servers)" = '127.0.0.1;time.example' ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
+[ "$(allowed_servers)" = "127.0.0.1;127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
 passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers and the running service"
 
-# An upgrade that names servers replaces the list with them.
-for case in "$v3|ALLOWEDSERVERS=*|*" "$v4|SERVER=time2.example|time2.example"; do
-  IFS='|' read -r msi property expected <<<"$case"
-  msiexec /i "$(windows_path "$msi")" /qn "$property" || fail "msiexec /i $(basename "$msi") $property exited with $?"
-  [ "$(allowed_servers)" = "$expected" ] || fail "after an upgrade with $property AllowedServers is [$(allowed_servers)], expected [$expected]"
-done
+# An upgrade that names servers replaces the list with them. The first runs
+# while another program holds the service's pipe name (the service stopped
+# first, as the upgrade's own stop would leave it): the new service cannot
+# start, and the upgrade must not roll back for that.
+# The prefix's wineserver is kept running from the stop to the end of the
+# upgrade, so that no fresh start of it starts the automatic service.
+wineserver -w
+wineserver -p
+bash "$runner" sc stop HoralinkTimeService >/dev/null 2>&1 || true
+deadline=$((SECONDS + 20))
+until [ "$(service_state)" = 1 ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.5; done
+bash "$runner" "$win64/bin/time_service_probe.exe" squat 120000 >"$work/squat.txt" 2>/dev/null &
+squatter=$!
+for _ in $(seq 1 100); do grep -q SQUAT "$work/squat.txt" && break; sleep 0.1; done
+grep -q SQUATTING "$work/squat.txt" || fail "the squatting probe could not make the pipe: $(cat "$work/squat.txt")"
+status=0
+bash "$runner" msiexec /i "$(windows_path "$v3")" /qn 'ALLOWEDSERVERS=*' >/dev/null 2>&1 || status=$?
+[ "$(service_state)" != 4 ] || fail "the new service runs although another program held its pipe name"
+kill "$squatter" 2>/dev/null || true
+wait "$squatter" 2>/dev/null || true
+wineserver -k
+wineserver -w
+[ "$status" = 0 ] || fail "the upgrade to 1.0.2 with the pipe name held exited with $status"
+grep -qxF "DisplayVersion REG_SZ 1.0.2" <<<"$(entries)" || fail "the upgrade to 1.0.2 with the pipe name held did not stay: [$(entries)]"
+[ "$(allowed_servers)" = '*' ] || fail "after an upgrade with ALLOWEDSERVERS=* AllowedServers is [$(allowed_servers)], expected [*]"
+msiexec /i "$(windows_path "$v4")" /qn SERVER=time2.example || fail "msiexec /i $(basename "$v4") SERVER=time2.example exited with $?"
+[ "$(allowed_servers)" = time2.example ] || fail "after an upgrade with SERVER=time2.example AllowedServers is [$(allowed_servers)]"
 service_runs || fail "the time service is not RUNNING after the upgrades (state '$(service_state)')"
-passed "upgrades with ALLOWEDSERVERS or SERVER replace the allowed servers"
+passed "upgrades with ALLOWEDSERVERS or SERVER replace the allowed servers, one with the service's pipe name held included"
 
-# The uninstall leaves nothing behind.
+# A repair of the installed version (all of it reinstalled) given servers
+# keeps the list, and what users wrote in Settings.ini and Log.txt.
+cp "$install_dir/Settings.ini" "$work/settings-before-repair"
+cp "$install_dir/Log.txt" "$work/log-before-repair"
+msiexec /i "$(windows_path "$v4")" /qn REINSTALL=ALL 'ALLOWEDSERVERS=*' || fail "the repair exited with $?"
+[ "$(allowed_servers)" = time2.example ] || fail "a repair given ALLOWEDSERVERS=* changed AllowedServers to [$(allowed_servers)]"
+cmp -s "$install_dir/Settings.ini" "$work/settings-before-repair" || fail "the repair changed Settings.ini"
+cmp -s "$install_dir/Log.txt" "$work/log-before-repair" || fail "the repair changed Log.txt"
+passed "a repair given ALLOWEDSERVERS keeps the allowed servers, Settings.ini and Log.txt"
+
+# The uninstall leaves nothing behind, not even files dropped into the
+# folder (as older versions let users do; one read-only and hidden). The
+# test's own AllowLocalServers goes first.
+reg delete 'HKLM\SOFTWARE\Horalink' /v AllowLocalServers /f >/dev/null
+printf 'MZ' >"$install_dir/HoralinkAgent.exe.planted"
+: >"$install_dir/hlk1234.tmp"
+bash "$runner" attrib +r +h 'C:\Program Files\Horalink\HoralinkAgent.exe.planted' >/dev/null 2>&1
 msiexec /x "$(windows_path "$v4")" /qn || fail "msiexec /x exited with $?"
 [ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ -z "$(shortcuts)" ] || fail "shortcuts left: $(shortcuts)"
@@ -345,6 +439,6 @@ msiexec /x "$(windows_path "$v4")" /qn || fail "msiexec /x exited with $?"
 [ -z "$(entries)" ] || fail "Programs and Features still lists: $(entries)"
 [ -z "$(service_state)" ] && ! reg query "$service_key" >/dev/null || fail "the time service is still registered"
 policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there: $(reg query 'HKLM\SOFTWARE\Horalink')"
-passed "uninstall leaves no file, shortcut, Run value, entry, service or allowed-servers value"
+passed "uninstall leaves no file (dropped ones included), folder, shortcut, Run value, entry, service or allowed-servers value"
 
 exit "$failures"
