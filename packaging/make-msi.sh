@@ -306,7 +306,8 @@ write_idt RemoveFile \
 # Policy component's value, made after AppSearch by one of four exclusive
 # actions). A first install or an upgrade (this product not yet installed)
 # run by an administrator that gives SERVER or ALLOWEDSERVERS sets the list
-# to exactly those (SERVER first). Every other run keeps the list already on
+# to exactly those (SERVER first, as SERVER:PORT when PORT is given and is
+# not 123, since an entry without a port allows port 123 only). Every other run keeps the list already on
 # the machine (read by AppSearch before an upgrade removes the older version)
 # or writes an empty list, which allows no server: a repair or a change of
 # the installed product, and any run by a user who is not an administrator,
@@ -329,8 +330,10 @@ write_idt CustomAction \
   "CustomAction${tab}Action" \
   "SetInstallLocation${tab}51${tab}ARPINSTALLLOCATION${tab}[INSTALLDIR]${tab}" \
   "SetCleanupFolder${tab}51${tab}HORALINK_CLEANUP_DIR${tab}[INSTALLDIR]${tab}" \
-  "SetAllowedServersBoth${tab}51${tab}HoralinkAllowedServers${tab}[SERVER];[ALLOWEDSERVERS]${tab}" \
-  "SetAllowedServersServer${tab}51${tab}HoralinkAllowedServers${tab}[SERVER]${tab}" \
+  "SetServerEntry${tab}51${tab}HoralinkServerEntry${tab}[SERVER]${tab}" \
+  "SetServerEntryWithPort${tab}51${tab}HoralinkServerEntry${tab}[SERVER]:[PORT]${tab}" \
+  "SetAllowedServersBoth${tab}51${tab}HoralinkAllowedServers${tab}[HoralinkServerEntry];[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersServer${tab}51${tab}HoralinkAllowedServers${tab}[HoralinkServerEntry]${tab}" \
   "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
@@ -341,6 +344,8 @@ msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.tx
 mapfile -t sequence <"$work/sequence.txt"
 by_administrator='NOT Installed AND AdminUser'
 write_idt InstallExecuteSequence "${sequence[@]}" \
+  "SetServerEntry${tab}SERVER${tab}58" \
+  "SetServerEntryWithPort${tab}SERVER AND PORT AND PORT <> 123${tab}59" \
   "SetAllowedServersBoth${tab}$by_administrator AND SERVER AND ALLOWEDSERVERS${tab}60" \
   "SetAllowedServersServer${tab}$by_administrator AND SERVER AND NOT ALLOWEDSERVERS${tab}61" \
   "SetAllowedServersList${tab}$by_administrator AND ALLOWEDSERVERS AND NOT SERVER${tab}62" \
@@ -349,7 +354,7 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
-  "RemoveInstallFolderFiles${tab}$cleanup_condition${tab}3501" \
+  "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\Horalink\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "MsiConfigureServices${tab}VersionNT${tab}5850"
 

@@ -19,7 +19,7 @@ KEPT = "[PreviousAllowedServers]"
 def expected_target(values):
     if not (not values["Installed"] and values["AdminUser"]):
         return KEPT
-    given = [f"[{name}]" for name in ("SERVER", "ALLOWEDSERVERS") if values[name]]
+    given = [f"[{name}]" for name in ("HoralinkServerEntry", "ALLOWEDSERVERS") if values[name.replace("HoralinkServerEntry", "SERVER")]]
     return ";".join(given) if given else KEPT
 
 

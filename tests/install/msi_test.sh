@@ -231,9 +231,9 @@ trap cleanup EXIT
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$other_chronyd_dir" "$other_port" 127.0.0.2
 
-# Install with every property. The list names chronyd's port: an entry
-# without one allows port 123 only.
-msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS="127.0.0.1:$port;time.example" PORT="$port" TIMEOUT=2000 \
+# Install with every property. SERVER goes on the list with chronyd's port,
+# as PORT is not 123: an entry without a port allows port 123 only.
+msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS="time.example" PORT="$port" TIMEOUT=2000 \
   SYNCMETHOD=1 INTERVAL=3600 SYNCHOURS=5 SYNCMINUTES=30 SHOWTRAYICON=0 || fail "msiexec /i with properties exited with $?"
 for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
@@ -258,7 +258,7 @@ service_runs || fail "the time service is not RUNNING after the install (state '
   fail "the service's ImagePath is [$(service_value ImagePath)]"
 [ "$(service_value ObjectName)" = 'NT AUTHORITY\LocalService' ] || fail "the service's ObjectName is [$(service_value ObjectName)]"
 [ "$(service_value Start)" = 0x2 ] || fail "the service's Start is [$(service_value Start)], expected 0x2 (automatic)"
-[ "$(allowed_servers)" = "127.0.0.1;127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
+[ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
 passed "install: the time service registered and running, the allowed servers written"
 
 # The chronyd servers of this test are on loopback addresses, which the
@@ -382,7 +382,7 @@ cmp -s "$install_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the 
 service_runs || fail "the time service is not RUNNING after the upgrade (state '$(service_state)')"
 [ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
   fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
-[ "$(allowed_servers)" = "127.0.0.1;127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
+[ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
 passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers and the running service"
 
 # An upgrade that names servers replaces the list with them. The first runs
