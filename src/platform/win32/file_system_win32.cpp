@@ -4,6 +4,8 @@
 // files a rewrite in place under LockFileEx on the file itself.
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/file_system.h"
 #include "platform/win32/text_win32.h"
 
@@ -203,9 +205,23 @@ class Win32FileSystem final : public IFileSystem {
       return code;
     }
 
-    if (!WriteTemporary(temporary, bytes) || !MoveOver(temporary, target)) {
+    if (!WriteTemporary(temporary, bytes)) {
       const DWORD code = GetLastError();
       DeleteFileW(temporary);
+      return code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
+    }
+    // The file that takes an existing target's place carries its rights.
+    // One whose rights cannot be carried over, or that its own rights keep
+    // from being moved, is rewritten in place instead, which keeps them.
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && !CopyRights(target, temporary)) {
+      DeleteFileW(temporary);
+      return ReplaceInPlace(target, bytes);
+    }
+    if (!MoveOver(temporary, target)) {
+      const DWORD code = GetLastError();
+      DeleteFileW(temporary);
+      if (exists && code == ERROR_ACCESS_DENIED) return ReplaceInPlace(target, bytes);
       return code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -268,25 +284,24 @@ class Win32FileSystem final : public IFileSystem {
   // program holds the target without letting it be replaced.
   static bool MoveOver(const wchar_t* temporary, const std::wstring& target) {
     for (int attempt = 1;; ++attempt) {
-      if (ReplaceKeepingRights(temporary, target)) return true;
+      if (MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
       if (attempt == kReplaceAttempts || !IsTransientSharingError(GetLastError())) return false;
       Sleep(kReplaceRetryDelayMs);
     }
   }
 
-  // Puts the temporary file in the target's place. An existing target keeps
-  // its own rights and attributes (ReplaceFileW): the temporary file was
-  // made with the folder's inherited rights, which in an install folder
-  // would take away the users' right to write the file the package gave
-  // them. A new target, or one ReplaceFileW left without its old file, gets
-  // the temporary file moved over.
-  static bool ReplaceKeepingRights(const wchar_t* temporary, const std::wstring& target) {
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-      return true;
-    }
-    if (GetFileAttributesW(temporary) == INVALID_FILE_ATTRIBUTES) return false;  // ReplaceFileW's error stands
-    return MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  // Gives the temporary file the target's own access rights (its DACL as
+  // it stands), so the file that takes the target's place keeps them: a new
+  // file in an install folder gets the folder's rights, which would take
+  // away the users' right to write the file the package gave them. False
+  // when the rights cannot be read or given.
+  static bool CopyRights(const std::wstring& target, const wchar_t* temporary) {
+    DWORD needed = 0;
+    GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<unsigned char> descriptor(needed);
+    return GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed) &&
+           SetFileSecurityW(temporary, DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   std::wstring refused_folder_;
