@@ -24,9 +24,9 @@ set -euo pipefail
 arch=$1 version=$2 maker=$3 bin=$4 output=$5
 
 case "$arch" in
-  x64) program_files=ProgramFiles64Folder system_folder=System64Folder win64=yes
+  x64) program_files=ProgramFiles64Folder system_folder=System64Folder win64=yes platform=x64
        upgrade_code=AD7B0281-5E7B-4FB2-B171-5919A4B78B47 ;;
-  x86) program_files=ProgramFilesFolder system_folder=SystemFolder win64=no
+  x86) program_files=ProgramFilesFolder system_folder=SystemFolder win64=no platform=Intel
        upgrade_code=EE370AEE-F0D4-470E-9E1F-59CA7CBEB51A ;;
   *) echo "make-msi.sh: ARCH is x64 or x86, not $arch" >&2; exit 2 ;;
 esac
@@ -358,8 +358,10 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "WriteIniValues${tab}${tab}5100" \
   "MsiConfigureServices${tab}VersionNT${tab}5850"
 
-# The summary information: the maker as author, the Russian language.
-msibuild "$output" -s "Horalink $version" "$maker" "$arch;1049"
+# The summary information: the maker as author, the platform by the name
+# Windows Installer knows it (x64, or Intel for 32-bit x86: it refuses any
+# other with error 1633 on every machine), the Russian language.
+msibuild "$output" -s "Horalink $version" "$maker" "$platform;1049"
 
 # The properties reach the installing account's part of the install even
 # when a standard user's install is elevated: those of Settings.ini only,

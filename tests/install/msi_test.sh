@@ -98,6 +98,12 @@ passed "MSIs: install folders, 64-bit components, icon"
 # (128) nor removed by the installer itself (16).
 for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
   name=$(basename "$msi")
+  # The platform in the summary's template is one Windows Installer knows
+  # (any other is refused with 1633 on every machine), and the package's own.
+  template=$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p')
+  case $name in *win32.msi) platform=Intel ;; *) platform=x64 ;; esac
+  [ "$template" = "$platform;1049" ] ||
+    fail "$name: the summary's template is [$template], expected [$platform;1049] (Windows Installer knows Intel, x64, Arm64, Intel64)"
   table "$msi" MsiLockPermissionsEx >"$work/locks.txt"
   table "$msi" File >"$work/files.txt"
   python3 "$here/check_sddl.py" "$work/locks.txt" "$work/files.txt" || fail "$name: the rights in the install folder"
@@ -115,7 +121,7 @@ for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
       fail "$name: the $component component's attributes are [$attributes], expected NeverOverwrite and Permanent"
   done
 done
-passed "MSIs: rights in the install folder, the list's actions, secure properties, clean-up, the users' files' components"
+passed "MSIs: platforms, rights in the install folder, the list's actions, secure properties, clean-up, the users' files' components"
 
 # The rights checker itself refuses the faults that matter, each a row of
 # the x86 package's table changed: users adding files to the folder,
