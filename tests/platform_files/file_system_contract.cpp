@@ -180,7 +180,9 @@ TEST_P(FileSystemContract, ReplacesLeaveExactlyTheNewContentAndNoOtherFile) {
     }
     {
       auto held = Files().OpenExclusive(path);
-      if (folder == TFolder::RefusesNewFiles) EXPECT_EQ(UnderTest().Names(), Names {"Settings.ini"});
+      if (folder == TFolder::RefusesNewFiles) {
+        EXPECT_EQ(UnderTest().Names(), Names {"Settings.ini"});  // no lock file beside it
+      }
       EXPECT_EQ(held->ReadAll(kNoBound), content);
       held->Replace(NumberedLines(9000, 'x'));
       EXPECT_EQ(held->ReadAll(kNoBound), NumberedLines(9000, 'x'));
