@@ -307,9 +307,9 @@ write_idt RemoveFile \
 # actions). A first install or an upgrade (this product not yet installed)
 # run by an administrator that gives SERVER or ALLOWEDSERVERS sets the list
 # to exactly those (SERVER first, as SERVER:PORT when PORT is given and is
-# not 123, since an entry without a port allows port 123 only). Every other run keeps the list already on
-# the machine (read by AppSearch before an upgrade removes the older version)
-# or writes an empty list, which allows no server: a repair or a change of
+# not 123, since an entry without a port allows port 123 only). Every other
+# run keeps the list already on the machine (read by AppSearch before an
+# upgrade removes the older version) or writes an empty list, which allows no server: a repair or a change of
 # the installed product, and any run by a user who is not an administrator,
 # even one the installer runs with its own rights (a repair, an advertised
 # or "always elevated" install), so no such user can name a server the

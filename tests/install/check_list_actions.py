@@ -19,7 +19,9 @@ KEPT = "[PreviousAllowedServers]"
 def expected_target(values):
     if not (not values["Installed"] and values["AdminUser"]):
         return KEPT
-    given = [f"[{name}]" for name in ("HoralinkServerEntry", "ALLOWEDSERVERS") if values[name.replace("HoralinkServerEntry", "SERVER")]]
+    # SERVER goes on the list as the entry made from it (with PORT when not 123).
+    given = [entry for property_name, entry in (("SERVER", "[HoralinkServerEntry]"),
+                                                ("ALLOWEDSERVERS", "[ALLOWEDSERVERS]")) if values[property_name]]
     return ";".join(given) if given else KEPT
 
 

@@ -102,15 +102,21 @@ DWORD RewriteInPlace(HANDLE file, std::string_view bytes) {
   return ERROR_SUCCESS;
 }
 
+// Where LockFileEx and UnlockFileEx find the byte at kLockOffset.
+OVERLAPPED LockPosition() {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(kLockOffset);
+  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  return at;
+}
+
 // Takes the lock on the byte at kLockOffset, shared (readers) or exclusive (a
 // holder of the file itself), looking again until deadline while another
 // handle has it. ERROR_SUCCESS, or the system's error code.
 DWORD TakeLock(HANDLE file, bool exclusive, ULONGLONG deadline) {
   const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   for (;;) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(kLockOffset);
-    at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+    OVERLAPPED at = LockPosition();
     if (LockFileEx(file, flags, 0, 1, 0, &at)) return ERROR_SUCCESS;
     const DWORD code = GetLastError();
     if (code != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) return code;
@@ -119,9 +125,7 @@ DWORD TakeLock(HANDLE file, bool exclusive, ULONGLONG deadline) {
 }
 
 void ReleaseLock(HANDLE file) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(kLockOffset);
-  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+  OVERLAPPED at = LockPosition();
   UnlockFileEx(file, 0, 1, 0, &at);
 }
 
