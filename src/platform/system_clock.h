@@ -23,18 +23,36 @@ struct TTimeZoneReading {
   uint32_t LastError = 0;  // the cause when State is none of the three
 };
 
-// The operating system's clock services. The privilege operations mirror
-// the Windows access-token sequence; a platform without tokens reports
-// IsNtFamily() false and they are never called.
+// 100-nanosecond ticks since 1601-01-01 00:00 UTC, as Windows counts them.
+using TUtcTicks = int64_t;
+constexpr int64_t kTicksPerSecond = 10000000;
+
+// The operating system's clock services.
 class ISystemClock {
  public:
   virtual ~ISystemClock() = default;
 
   // The local time, millisecond resolution.
   virtual TLocalDateTime ReadLocalTime() = 0;
+  // The time in UTC at the clock's full resolution (Windows: the precise
+  // system time where the system has it, else the system time; POSIX: the
+  // real-time clock), for timing an exchange finer than a millisecond.
+  virtual TUtcTicks ReadPreciseUtc() = 0;
   virtual TTimeZoneReading ReadTimeZone() = 0;
   // The system's text for an error code, trailing blanks and full stops removed.
   virtual std::string SystemErrorText(uint32_t code) = 0;
+
+  // Sets the local clock from calendar fields; true on success. Whoever
+  // calls it holds the right to (see IClockPrivilege).
+  virtual bool SetLocalTime(const TSystemTime& fields) = 0;
+};
+
+// The right to set the clock. The operations mirror the Windows
+// access-token sequence; a platform without tokens reports IsNtFamily()
+// false and they are never called.
+class IClockPrivilege {
+ public:
+  virtual ~IClockPrivilege() = default;
 
   virtual bool IsNtFamily() = 0;
   // Opens the process token for adjusting and querying privileges.
@@ -53,9 +71,6 @@ class ISystemClock {
   // has no such privilege (the consumer family, POSIX): there is nothing a
   // helper could do better there.
   virtual bool CanEnableSystemTimePrivilege() = 0;
-
-  // Sets the local clock from calendar fields; true on success.
-  virtual bool SetLocalTime(const TSystemTime& fields) = 0;
 };
 
 }  // namespace horalink::platform

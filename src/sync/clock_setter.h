@@ -1,0 +1,30 @@
+// Setting the clock from one server: directly in this process, or through the time service.
+#pragma once
+
+#include <string>
+
+#include "sync/sync_result.h"
+
+namespace horalink::sync {
+
+// One server's part of a synchronisation.
+struct TServerJob {
+  std::string Server;  // a name or address literal, as listed
+  int Port = 123;
+  int TimeoutMs = 1000;  // the wait for each reply; 0 or less: one second
+  int MaxSamples = 1;    // 1..kMaxSamples
+  bool SetClock = true;  // false: measure only (Measured on success)
+};
+
+class IClockSetter {
+ public:
+  virtual ~IClockSetter() = default;
+  // Takes up to job.MaxSamples samples from the server (every address its
+  // name resolves to, in turn, until one answers) and sets the clock from
+  // the one with the least round trip. The result names the server and
+  // says what happened; transport errors come back as NetworkError, not
+  // as exceptions.
+  virtual TSyncResult SetFromServer(const TServerJob& job) = 0;
+};
+
+}  // namespace horalink::sync

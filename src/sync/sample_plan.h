@@ -1,0 +1,24 @@
+// How many exchanges one attempt makes with a server, and how far apart.
+#pragma once
+
+namespace horalink::sync {
+
+// The most exchanges with one server in one attempt.
+inline constexpr int kMaxSamples = 4;
+// No two exchanges with a server start closer than this: NTP servers
+// enforce such a guard time and answer faster bursts with a rate kiss.
+inline constexpr int kSampleSpacingMs = 2000;
+// A sample whose round trip is at most this needs no successor: its
+// offset is then within half of it, below the millisecond the clock is set to.
+inline constexpr double kGoodEnoughDelaySeconds = 0.002;
+// On average no more than one exchange per this many seconds with a server
+// (RFC 4330 section 10), however short the schedule's period.
+inline constexpr int kMinSecondsPerExchange = 15;
+
+// The samples an attempt may take when attempts come every period_ms
+// (0 or less: no schedule, a single manual attempt): kMaxSamples, fewer when
+// the period would otherwise average more than one exchange per
+// kMinSecondsPerExchange; at least one.
+int SamplesForPeriod(long long period_ms);
+
+}  // namespace horalink::sync

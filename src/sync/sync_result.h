@@ -1,0 +1,57 @@
+// What one synchronisation did: the server and address used, the outcome and why, the figures.
+#pragma once
+
+#include <string>
+
+#include "platform/date_time.h"
+#include "sntp/sntp_exchange.h"
+
+namespace horalink::sync {
+
+enum class TSyncOutcome {
+  Set,                // the clock was set from the best sample
+  Measured,           // a usable reply; the clock was not to be set (a query only)
+  NoServer,           // the list names no server, or every one is held back after a kiss-o'-death
+  NoReply,            // no reply within the wait
+  UnusableReply,      // a reply failed a check: Verdict says which
+  KissOfDeath,        // the server said stop (stratum 0): KissCode says how, e.g. "RATE", "DENY"
+  NetworkError,       // the name did not resolve, or a socket failed: ErrorText is the system's text
+  RefusedByService,   // the time service refused: RefusalWord is its word
+  ClockNotSet,        // a usable reply, but the clock could not be set (no right to, or the call failed)
+  ServiceUnavailable, // the time service did not answer in time, or not as itself
+};
+
+struct TSyncResult {
+  TSyncOutcome Outcome = TSyncOutcome::NoServer;
+  // The server name as listed that this result is about: the one that
+  // answered, or the last one tried.
+  std::string Server;
+  // The address used, as text (FormatAddress); empty when none was reached.
+  std::string Address;
+  int Port = 0;
+  // The best sample's figures, meaningful for Set and Measured (and for
+  // ClockNotSet, and a service's too-far refusal, when known).
+  double OffsetSeconds = 0;
+  double DelaySeconds = 0;
+  // The best sample's server transmit time in local time; 0 when unknown
+  // (the service does not send it).
+  TLocalDateTime ServerTime = 0;
+  // Usable replies taken from the server that answered.
+  int Samples = 0;
+  // How many servers of the list were tried, held-back ones not counted.
+  int ServersTried = 0;
+
+  TReplyVerdict Verdict = TReplyVerdict::Usable;  // for UnusableReply
+  std::string KissCode;                           // for KissOfDeath: four ASCII letters
+  std::string RefusalWord;                        // for RefusedByService
+  std::string ErrorText;                          // for NetworkError
+
+  bool ClockSet() const { return Outcome == TSyncOutcome::Set; }
+  bool Usable() const { return Outcome == TSyncOutcome::Set || Outcome == TSyncOutcome::Measured; }
+};
+
+// One line of English saying what happened, for a log or a console:
+// the server, the address, the outcome with its detail and the figures.
+std::string DescribeResult(const TSyncResult& result);
+
+}  // namespace horalink::sync

@@ -1,0 +1,34 @@
+// The one "synchronise" of every program: the list's servers in order, kisses remembered.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sync/clock_setter.h"
+#include "sync/kiss_memory.h"
+#include "sync/sync_result.h"
+
+namespace horalink::sync {
+
+// What to synchronise with.
+struct TSyncJob {
+  std::string Servers;  // the server list's text (see server_list.h)
+  int Port = 123;
+  int TimeoutMs = 1000;
+  int MaxSamples = 1;  // see SamplesForPeriod
+  bool SetClock = true;
+};
+
+class TSynchroniser {
+ public:
+  // now_ms reads a steady millisecond count, for the kisses' holds.
+  TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms);
+
+  // Tries the listed servers in order, skipping those held back after a
+  // kiss-o'-death, until one gives a usable reply; that server's result,
+  // else the last one tried's (NoServer when none was tried).
+  TSyncResult Synchronise(const TSyncJob& job);
+};
+
+}  // namespace horalink::sync
