@@ -113,7 +113,7 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
         failure.Outcome = TSyncOutcome::NoReply;
       } else if (client.LastOutcome() == TQueryOutcome::ShortReply) {
         failure.Outcome = TSyncOutcome::UnusableReply;
-        failure.ErrorText = "reply shorter than 48 bytes";
+        failure.ErrorText = "short reply: fewer than 48 bytes";
       } else if (client.LastVerdict() == TReplyVerdict::KissOfDeath) {
         failure.Outcome = TSyncOutcome::KissOfDeath;
         failure.KissCode = client.LastKissCode();

@@ -135,7 +135,7 @@ TEST_F(SynchroniseTest, EachFailureSaysWhy) {
 
   const TSyncResult short_reply = Run("short.example", 4);
   EXPECT_EQ(short_reply.Outcome, TSyncOutcome::UnusableReply);
-  EXPECT_NE(DescribeResult(short_reply).find("shorter than 48"), std::string::npos) << DescribeResult(short_reply);
+  EXPECT_NE(DescribeResult(short_reply).find("short reply: fewer than 48 bytes"), std::string::npos) << DescribeResult(short_reply);
 
   const TSyncResult leap = Run("leap.example", 4);
   EXPECT_EQ(leap.Outcome, TSyncOutcome::UnusableReply);
