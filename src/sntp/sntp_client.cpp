@@ -17,7 +17,7 @@ constexpr int kDefaultReplyWaitMs = 1000;  // for a timeout of 0 or less
 }  // namespace
 
 TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
-                 platform::ITimeServiceLink* time_service)
+                 ITimeServiceDelegate* time_service)
     : TIdUDPClient(network), clock_(clock), time_service_(time_service) {
   Port = 123;
   ValidateStratum = true;

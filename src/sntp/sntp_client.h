@@ -6,10 +6,10 @@
 #include "platform/date_time.h"
 #include "platform/network.h"
 #include "platform/system_clock.h"
-#include "platform/time_service_link.h"
 #include "platform/udp_client.h"
 #include "sntp/ntp_gram.h"
 #include "sntp/sntp_exchange.h"
+#include "sntp/time_service_delegate.h"
 
 namespace horalink {
 
@@ -27,7 +27,7 @@ class TIdSNTP : public platform::TIdUDPClient {
   // With a time service link, SyncClock asks the service when this process
   // cannot set the clock itself; the link is borrowed and may be null.
   TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
-          platform::ITimeServiceLink* time_service = nullptr);
+          ITimeServiceDelegate* time_service = nullptr);
 
   // Filled by every query that receives at least 48 bytes; days.
   TLocalDateTime DestinationTimestamp = 0;
@@ -69,7 +69,7 @@ class TIdSNTP : public platform::TIdUDPClient {
   bool DelegatesToTimeService();
 
   platform::ISystemClock& clock_;
-  platform::ITimeServiceLink* time_service_;
+  ITimeServiceDelegate* time_service_;
   // The last request sent: a reply must echo its Transmit words.
   TNTPGram request_;
   TQueryOutcome last_outcome_ = TQueryOutcome::NotRun;

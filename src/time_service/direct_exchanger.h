@@ -1,8 +1,7 @@
-// The service's real exchange: the server's name resolved once and checked,
-// TIdSNTP to that address, and a bounded step of the system clock.
+// The service's real synchronisation: TDirectClockSetter under the machine's limits, with the service's caps.
 #pragma once
 
-#include <mutex>
+#include <functional>
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
@@ -10,23 +9,28 @@
 
 namespace horalink::time_service {
 
-class TSntpExchanger final : public ISyncExchanger {
+class TDirectExchanger final : public ISyncExchanger {
  public:
-  TSntpExchanger(platform::INetwork& network, platform::ISystemClock& clock) : network_(network), clock_(clock) {}
+  // pause_ms waits between samples.
+  TDirectExchanger(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
+                   std::function<void(int)> pause_ms)
+      : network_(network), clock_(clock), privilege_(privilege), pause_ms_(std::move(pause_ms)) {}
 
-  // Resolves the request's host once; refuses an address any user of this
-  // PC could answer on (unless limits allow local servers); queries that
-  // very address, waiting the request's timeout capped at
-  // platform::kServiceMaxReplyWaitMs; refuses a correction beyond
-  // limits.MaxCorrectionSeconds; else sets the clock. OK with offset and
-  // delay in seconds, or why not.
-  platform::TSyncReply Exchange(const platform::TSyncRequest& request, const TExchangeLimits& limits) override;
+  // The job as the service runs it: the wait for each reply capped at
+  // sync::kServiceMaxReplyWaitMs (a default one for 0 or less), at most
+  // sync::kServiceMaxAddresses of the name's addresses tried, the clock
+  // always set; local addresses refused and the correction bounded as
+  // limits say.
+  sync::TSyncResult Exchange(const sync::TServerJob& job, const TExchangeLimits& limits) override;
 
  private:
   platform::INetwork& network_;
   platform::ISystemClock& clock_;
-  // Exchanges for different servers run at once; the clock is set by one at a time.
-  std::mutex set_mutex_;
+  platform::IClockPrivilege& privilege_;
+  std::function<void(int)> pause_ms_;
 };
+
+// The wait for each reply the service allows for a timeout the caller asked.
+int ServiceReplyWaitMs(int asked_ms);
 
 }  // namespace horalink::time_service
