@@ -12,6 +12,7 @@
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
+#include "sync/sample_plan.h"
 
 namespace horalink::agent {
 
@@ -19,7 +20,7 @@ namespace agent_settings = settings::agent;
 using settings::Read;
 
 TForm1::TForm1(ui::TApplication& application, platform::TServices services)
-    : TForm(application, "TForm1"), services_(services), time_service_(services_.TimeService) {
+    : TForm(application, "TForm1"), services_(services) {
   SetCaption("TrayForm");
   // The Configurator finds the running Agents by this class and ends each
   // with a WM_CLOSE, which closes this main window and so ends the Agent.
@@ -85,29 +86,20 @@ settings::TIniFile TForm1::OpenSettings() const {
   return settings::TIniFile(services_.Files, settings::SettingsFilePath(services_.Process));
 }
 
-std::unique_ptr<TIdSNTP> TForm1::NewClient(const settings::TIniFile& ini) const {
-  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock, &time_service_);
-  client->Host = Read(ini, agent_settings::LastServer);
-  client->Port = Read(ini, agent_settings::LastPort);
-  client->ReceiveTimeout = Read(ini, agent_settings::LastTimeOut);
-  // Unattended syncs keep to the machine's list of allowed servers whenever
-  // the time service is installed, elevated or not: Settings.ini is shared
-  // with every user, so its server is not an administrator's choice.
-  client->AlwaysUseTimeService = true;
-  return client;
+sync::TSyncJob TForm1::NewJob(const settings::TIniFile& ini, long long period_ms) const {
+  sync::TSyncJob job;
+  job.Servers = Read(ini, agent_settings::LastServer);
+  job.Port = Read(ini, agent_settings::LastPort);
+  job.TimeoutMs = Read(ini, agent_settings::LastTimeOut);
+  job.MaxSamples = sync::SamplesForPeriod(period_ms);
+  return job;
 }
 
-bool TForm1::AttemptSync(TIdSNTP& client) {
-  try {
-    return client.SyncClock();
-  } catch (const EIdSocketError&) {
-    return false;
-  }
-}
+bool TForm1::AttemptSync(const sync::TSyncJob& job) { return sync_.Synchronise(job).ClockSet(); }
 
-void TForm1::SyncReportAndStart(TIdSNTP& client, ui::TTimer& timer) {
+void TForm1::SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer) {
   try {
-    ReportSyncOutcome(AttemptSync(client));
+    ReportSyncOutcome(AttemptSync(job));
   } catch (...) {
     timer.SetEnabled(true);
     throw;
@@ -124,13 +116,12 @@ void TForm1::FormCreate() {
   HoursTimer.SetInterval(kHourMs);
   DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
   FlashTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval)));
-  const auto client = NewClient(ini);
 
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kInterval) {
-    SyncReportAndStart(*client, MinutesTimer);
+    SyncReportAndStart(NewJob(ini, MinutesTimer.Interval()), MinutesTimer);
   }
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kHourly) {
-    SyncReportAndStart(*client, HoursTimer);
+    SyncReportAndStart(NewJob(ini, HoursTimer.Interval()), HoursTimer);
   }
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kDaily) {
     if (!InSyncHour(ini)) {
@@ -140,15 +131,14 @@ void TForm1::FormCreate() {
     }
   }
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kAtLogon && StartedAtLogon()) {
-    ReportSyncOutcome(AttemptSync(*client));
+    ReportSyncOutcome(AttemptSync(NewJob(ini, 0)));
   }
 }
 
 void TForm1::RepeatAttempt(ui::TTimer& timer) {
   timer.SetEnabled(false);
   const settings::TIniFile ini = OpenSettings();
-  const auto client = NewClient(ini);
-  SyncReportAndStart(*client, timer);
+  SyncReportAndStart(NewJob(ini, timer.Interval()), timer);
 }
 
 void TForm1::MinutesTimerTimer() { RepeatAttempt(MinutesTimer); }
@@ -162,10 +152,9 @@ void TForm1::DailyTimerTimer() {
 
 void TForm1::DailyStepInSyncHour(const settings::TIniFile& ini) {
   if (InSyncMinute(ini)) {
-    const auto client = NewClient(ini);
     // An attempt that raised leaves the poll as it is, so the next poll in
     // the minute tries again; the timer runs in any case.
-    SyncReportAndStart(*client, DailyTimer);
+    SyncReportAndStart(NewJob(ini, 0), DailyTimer);
     DailyTimer.SetInterval(ExtendedByAMinute(DailyTimer.Interval()));
     DailyTimer.SetEnabled(true);
   } else {

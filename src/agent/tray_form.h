@@ -11,8 +11,8 @@
 
 #include "platform/services.h"
 #include "settings/ini_file.h"
-#include "sntp/sntp_client.h"
-#include "sync/time_service_delegate.h"
+#include "sync/program_sync.h"
+#include "sync/synchroniser.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -92,13 +92,16 @@ class TForm1 : public ui::TForm {
   void TrayIconDblClick();
 
   settings::TIniFile OpenSettings() const;
-  // A client configured with the server, port and timeout of the settings.
-  std::unique_ptr<TIdSNTP> NewClient(const settings::TIniFile& ini) const;
+  // A synchronisation with the servers, port and timeout of the settings,
+  // taking as many samples as attempts every period_ms allow (0: a single
+  // attempt a day or a logon).
+  sync::TSyncJob NewJob(const settings::TIniFile& ini, long long period_ms) const;
   // One attempt and its report, then timer starts; it starts whatever the
   // attempt did, and an error of the attempt still reaches the error handler.
-  void SyncReportAndStart(TIdSNTP& client, ui::TTimer& timer);
-  // One synchronisation; a network error is a failed attempt like no reply.
-  static bool AttemptSync(TIdSNTP& client);
+  void SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer);
+  // One synchronisation; true when the clock was set. A network error is a
+  // failed attempt like no reply.
+  bool AttemptSync(const sync::TSyncJob& job);
   // A step of the interval and hourly modes: stop, attempt, start again.
   void RepeatAttempt(ui::TTimer& timer);
   // Whether the clock is in the hour SyncHours, and (a new reading) in the minute SyncMinutes.
@@ -116,8 +119,12 @@ class TForm1 : public ui::TForm {
   void OpenLogViewer();
 
   platform::TServices services_;
-  // The time service over the bundle's; TIdSNTP hands a sync to it.
-  mutable sync::TTimeServiceDelegate time_service_;
+  // Every attempt of this run, with the servers that sent a kiss-o'-death
+  // remembered across them. Unattended syncs keep to the machine's list of
+  // allowed servers whenever the time service is installed, elevated or
+  // not: Settings.ini is shared with every user, so its server is not an
+  // administrator's choice.
+  sync::TProgramSync sync_{services_, /*always_use_service=*/true};
 };
 
 }  // namespace horalink::agent

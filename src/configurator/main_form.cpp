@@ -2,18 +2,22 @@
 // buttons and the system-menu command.
 #include "configurator/main_form.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "configurator/about_form.h"
 #include "platform/date_time.h"
+#include "platform/exception.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
-#include "sntp/sntp_client.h"
+#include "sync/sample_plan.h"
+#include "sync/server_list.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
 
@@ -65,7 +69,7 @@ void DeleteAutostartValues(platform::IRegistry& registry) {
 }  // namespace
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
-    : TForm(application, "Form1"), services_(services), time_service_(services_.TimeService) {
+    : TForm(application, "Form1"), services_(services) {
   SetCaption("Horalink v1.0 - Конфигуратор");
   SetClientSize(475, 424);
   SetBorderStyle(ui::TFormBorderStyle::Single);
@@ -206,17 +210,25 @@ void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
   AllowServerForTimeService(Edit1.Text(), settings::TextToIntegerOr(Edit2.Text(), 0));
 }
 
-void TForm1::AllowServerForTimeService(const std::string& host, int port) {
+void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
   // Settings.ini is every user's to write: a server read from it is nobody's
   // choice in particular, so only one typed in this window is added. Nor is
   // any server the service would refuse anyway, or the wildcard.
-  if (host == server_read_ || sync::IsRefusedServerText(host)) return;
+  if (servers == server_read_) return;
+  const std::vector<std::string> read = sync::ParseServerList(server_read_);
+  std::vector<std::string> typed;
+  for (const std::string& host : sync::ParseServerList(servers)) {
+    const bool was_read = std::find(read.begin(), read.end(), host) != read.end();
+    if (!was_read && !sync::IsRefusedServerText(host)) typed.push_back(host);
+  }
+  if (typed.empty()) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   // Only administrators may write the policy's key (an elevated
   // Configurator), and only the package makes it.
   if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) return;
   const std::string list = registry->ReadString(sync::kAllowedServersValue).value_or("");
-  const std::string allowed = sync::WithAllowedServer(list, host, port);
+  std::string allowed = list;
+  for (const std::string& host : typed) allowed = sync::WithAllowedServer(allowed, host, port);
   if (allowed != list) registry->WriteString(sync::kAllowedServersValue, allowed);
   registry->CloseKey();
 }
@@ -292,11 +304,16 @@ void TForm1::ApplySyncMethod() {
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  TIdSNTP client(services_.Network, services_.Clock, &time_service_);
-  client.Host = Edit1.Text();
-  client.Port = settings::TextToInteger(Edit2.Text());
-  client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());
-  if (client.SyncClock()) {
+  sync::TSyncJob job;
+  job.Servers = Edit1.Text();
+  job.Port = settings::TextToInteger(Edit2.Text());
+  job.TimeoutMs = settings::TextToInteger(Edit3.Text());
+  job.MaxSamples = sync::SamplesForPeriod(0);
+  const sync::TSyncResult result = sync_.Synchronise(job);
+  // A name that did not resolve, or a socket error, is the network's own
+  // message, shown by the application's handler as before.
+  if (result.Outcome == sync::TSyncOutcome::NetworkError) throw EIdSocketError(result.ErrorText);
+  if (result.ClockSet()) {
     // One reading for both texts, read after the clock was set.
     const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());
     StatusBar1.SetSimpleText("Время успешно синхронизировано " + services_.Formats.FormatShortDate(now) + " в " +

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/services.h"
-#include "sync/time_service_delegate.h"
+#include "sync/program_sync.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -107,16 +107,18 @@ class TForm1 : public ui::TForm {
  private:
   // Passes digits and backspace; any other typed character becomes 0.
   static void FilterDigitKey(char32_t& key);
-  // Adds the server and port to the machine's list of servers the time
-  // service may use, when the server was typed in this window (it is not the
-  // one read from Settings.ini), is neither "*" nor an address the service
+  // Adds each server of the list with the port to the machine's list of
+  // servers the time service may use, when the server was typed in this
+  // window (the text is not the one read from Settings.ini, nor the name
+  // one of the names read), is neither "*" nor an address the service
   // refuses, and the list's key exists and this user may change it (an
   // administrator's elevated Configurator); otherwise does nothing.
-  void AllowServerForTimeService(const std::string& host, int port);
+  void AllowServerForTimeService(const std::string& servers, int port);
 
   platform::TServices services_;
-  // The time service over the bundle's; TIdSNTP hands a sync to it.
-  sync::TTimeServiceDelegate time_service_;
+  // Manual synchronisations, with the servers that sent a kiss-o'-death
+  // remembered while the window is open.
+  sync::TProgramSync sync_{services_, /*always_use_service=*/false};
   // The server as read from Settings.ini at the start.
   std::string server_read_;
   TForm2* about_form_ = nullptr;

@@ -13,9 +13,11 @@ void TIdUDPClient::Send(const std::string& payload) {
   if (Port < 1 || Port > 65535) {
     throw EIdSocketError("Invalid port " + std::to_string(Port) + ": a UDP port is 1 to 65535");
   }
-  // The first address the name resolves to; a caller that wants every
-  // address in turn resolves the name itself and sets Host to each literal.
-  const TIpAddress address = network_.Resolve(Host).front();
+  // A literal is its own address; a name gives the first address it
+  // resolves to (a caller that wants every address in turn resolves the
+  // name itself and sets Host to each literal).
+  const std::optional<TIpAddress> literal = ParseAddressLiteral(Host);
+  const TIpAddress address = literal ? *literal : network_.Resolve(Host).front();
   if (!socket_ || address.Family != peer_address_.Family) socket_ = network_.OpenUdpSocket(address.Family);
   peer_address_ = address;
   peer_port_ = static_cast<uint16_t>(Port);

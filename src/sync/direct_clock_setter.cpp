@@ -144,14 +144,12 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
       return result;
     }
     if (!job.SetClock) return result;
-    bool set = false;
-    {
-      const std::lock_guard<std::mutex> one_set_at_a_time(set_mutex_);
-      // The time now plus the offset: the best sample may be seconds old,
-      // and the server's hold time is part of what the offset measured.
-      const TLocalDateTime now = UtcTicksToLocalTime(clock_.ReadPreciseUtc(), clock_);
-      set = SetLocalClock(now + best->OffsetSeconds / kSecondsPerDay, clock_, privilege_);
-    }
+    std::unique_lock<std::mutex> one_set_at_a_time;
+    if (limits_.SetLock != nullptr) one_set_at_a_time = std::unique_lock<std::mutex>(*limits_.SetLock);
+    // The time now plus the offset: the best sample may be seconds old,
+    // and the server's hold time is part of what the offset measured.
+    const TLocalDateTime now = UtcTicksToLocalTime(clock_.ReadPreciseUtc(), clock_);
+    const bool set = SetLocalClock(now + best->OffsetSeconds / kSecondsPerDay, clock_, privilege_);
     result.Outcome = set ? TSyncOutcome::Set : TSyncOutcome::ClockNotSet;
     return result;
   }

@@ -19,6 +19,9 @@ struct TDirectLimits {
   std::function<bool(const platform::TIpAddress&)> RefuseAddress;
   // The largest correction in seconds; 0 means no bound.
   uint32_t MaxCorrectionSeconds = 0;
+  // Held while the clock is set, when several setters may set it at once
+  // (the service's exchanges for different servers); borrowed, may be null.
+  std::mutex* SetLock = nullptr;
 };
 
 class TDirectClockSetter final : public IClockSetter {
@@ -27,10 +30,9 @@ class TDirectClockSetter final : public IClockSetter {
   TDirectClockSetter(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
                      std::function<void(int)> pause_ms, TDirectLimits limits = {});
 
-  // Resolves the name once and queries the very addresses checked; takes
-  // the samples with the first address that answers; sets the clock to the
-  // time now plus the best sample's offset. Safe to call from several
-  // threads at once: the clock is set by one at a time.
+  // Resolves the name once and queries the very addresses checked (at most
+  // kMaxAddressesPerServer); takes the samples with the first address that
+  // answers; sets the clock to the time now plus the best sample's offset.
   TSyncResult SetFromServer(const TServerJob& job) override;
 
  private:
@@ -39,7 +41,6 @@ class TDirectClockSetter final : public IClockSetter {
   platform::IClockPrivilege& privilege_;
   std::function<void(int)> pause_ms_;
   TDirectLimits limits_;
-  std::mutex set_mutex_;
 };
 
 }  // namespace horalink::sync

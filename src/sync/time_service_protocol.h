@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "sync/sample_plan.h"
+
 namespace horalink::sync {
 
 // The service as the service manager knows it.
@@ -36,8 +38,9 @@ inline constexpr int kStandardNtpPort = 123;
 // caller asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
 inline constexpr int kServiceMaxReplyWaitMs = 5000;
 inline constexpr int kDefaultExchangeWaitMs = 1000;
-// The most addresses of one server name the service tries for a request.
-inline constexpr int kServiceMaxAddresses = 3;
+// The most addresses of one server name the service tries for a request:
+// as many as any synchronisation tries.
+inline constexpr int kServiceMaxAddresses = kMaxAddressesPerServer;
 
 // The longest request and reply, line end included; a longer request is refused unread.
 inline constexpr size_t kMaxRequestBytes = 300;

@@ -85,8 +85,12 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
     case TSyncOutcome::NoServer:  // the name gave no address to try
     case TSyncOutcome::NetworkError:
       return Refused(TRefusal::NetworkError);
+    case TSyncOutcome::AddressRefused:
+      return Refused(TRefusal::LocalServer);
+    case TSyncOutcome::CorrectionRefused:
+      return Refused(TRefusal::TooFar, SecondsDetail(result.OffsetSeconds));
     case TSyncOutcome::RefusedByService: {
-      // The service's own setter refuses with the protocol's words.
+      // A word passed on as it is.
       const TRefusal reason = RefusalOfWord(result.RefusalWord);
       return Refused(reason, reason == TRefusal::TooFar ? SecondsDetail(result.OffsetSeconds) : std::string());
     }

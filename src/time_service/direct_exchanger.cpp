@@ -2,39 +2,16 @@
 #include "time_service/direct_exchanger.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "sync/direct_clock_setter.h"
 #include "sync/sample_plan.h"
+#include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
 
 namespace horalink::time_service {
 namespace {
-
-// The network as the setter sees it: a name gives no more addresses than
-// the service tries, so that a request's time has a bound its caller knows.
-class TCappedNetwork final : public platform::INetwork {
- public:
-  explicit TCappedNetwork(platform::INetwork& network) : network_(network) {}
-
-  std::vector<platform::TIpAddress> Resolve(const std::string& host) override {
-    std::vector<platform::TIpAddress> addresses = network_.Resolve(host);
-    if (addresses.size() > static_cast<size_t>(sync::kServiceMaxAddresses)) {
-      addresses.resize(sync::kServiceMaxAddresses);
-    }
-    return addresses;
-  }
-  std::unique_ptr<platform::IUdpSocket> OpenUdpSocket(platform::TAddressFamily family) override {
-    return network_.OpenUdpSocket(family);
-  }
-  std::vector<platform::TIpAddress> LocalAddresses() override { return network_.LocalAddresses(); }
-  uint64_t MonotonicMilliseconds() override { return network_.MonotonicMilliseconds(); }
-
- private:
-  platform::INetwork& network_;
-};
 
 }  // namespace
 
@@ -44,9 +21,18 @@ int ServiceReplyWaitMs(int asked_ms) {
 }
 
 sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job, const TExchangeLimits& limits) {
-  TCappedNetwork network(network_);
-  sync::TDirectClockSetter setter(network, clock_, privilege_, pause_ms_,
-                                  {limits.AllowLocalServers, limits.MaxCorrectionSeconds});
+  sync::TDirectLimits direct_limits;
+  if (!limits.AllowLocalServers) {
+    // Any user of this PC can answer on a local address and port, so a
+    // time from there is nobody's to trust unless an administrator said so.
+    // The PC's own addresses are read once per request.
+    direct_limits.RefuseAddress = [own = network_.LocalAddresses()](const platform::TIpAddress& address) {
+      return sync::IsRefusedServerAddress(address, own);
+    };
+  }
+  direct_limits.MaxCorrectionSeconds = limits.MaxCorrectionSeconds;
+  direct_limits.SetLock = &set_mutex_;
+  sync::TDirectClockSetter setter(network_, clock_, privilege_, pause_ms_, direct_limits);
   sync::TServerJob capped = job;
   capped.TimeoutMs = ServiceReplyWaitMs(job.TimeoutMs);
   capped.MaxSamples = std::clamp(job.MaxSamples, 1, sync::kMaxSamples);

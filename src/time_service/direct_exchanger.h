@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
@@ -28,6 +29,8 @@ class TDirectExchanger final : public ISyncExchanger {
   platform::ISystemClock& clock_;
   platform::IClockPrivilege& privilege_;
   std::function<void(int)> pause_ms_;
+  // Exchanges for different servers run at once; the clock is set by one at a time.
+  std::mutex set_mutex_;
 };
 
 // The wait for each reply the service allows for a timeout the caller asked.

@@ -8,10 +8,10 @@
 
 namespace horalink::testing {
 
-uint32_t HookedNetwork::ResolveIPv4(const std::string& host) {
+std::vector<platform::TIpAddress> HookedNetwork::Resolve(const std::string& host) {
   if (BeforeResolve) BeforeResolve();
   if (FailResolve) throw EIdSocketError("Host not found: " + host);
-  return inner_.ResolveIPv4(host);
+  return inner_.Resolve(host);
 }
 
 AgentTest::AgentTest() {
@@ -43,12 +43,12 @@ void AgentTest::Settings(const std::map<std::string, std::string>& keys) {
   fakes_.Files.Files[kSettingsPath] = text;
 }
 
-platform::TServices AgentTest::AgentServices(platform::ISystemClock& clock) {
+platform::TServices AgentTest::AgentServices(VirtualClock& clock) {
   platform::TServices services = fakes_.Bundle();
   // The bundle's references cannot be reseated: make a new one with this clock and network.
-  return platform::TServices{clock,          network_,       services.Files,   services.Process,
-                             services.NewRegistry, services.Shell, services.Formats, services.Windows,
-                             services.TimeService};
+  return platform::TServices{clock,         clock,          network_,         services.Files,
+                             services.Process, services.NewRegistry, services.Shell, services.Formats,
+                             services.Windows, services.TimeService};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {

@@ -21,13 +21,19 @@
 
 namespace horalink::testing {
 
-// The local clock at a start time plus the backend's virtual time; setting
-// the clock is recorded and succeeds without moving it.
-class VirtualClock final : public platform::ISystemClock {
+// The local clock at a start time plus the backend's virtual time, in a
+// zone without bias; setting the clock is recorded and succeeds without
+// moving it. It is the right to set the clock as well.
+class VirtualClock final : public platform::ISystemClock, public platform::IClockPrivilege {
  public:
   VirtualClock(const ui::offscreen::TOffscreenBackend& backend, TLocalDateTime start)
       : backend_(backend), start_(start) {}
   TLocalDateTime ReadLocalTime() override { return start_ + static_cast<double>(backend_.Now()) / 86400000.0; }
+  platform::TUtcTicks ReadPreciseUtc() override {
+    constexpr double kDaysFrom1601 = 109205.0;  // 1601-01-01 to 1899-12-30
+    return static_cast<platform::TUtcTicks>((start_ + kDaysFrom1601) * 864000000.0) * 1000 +
+           static_cast<platform::TUtcTicks>(backend_.Now()) * 10000;
+  }
   platform::TTimeZoneReading ReadTimeZone() override { return {}; }
   std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
   bool IsNtFamily() override { return NtFamily; }
@@ -57,10 +63,12 @@ class VirtualClock final : public platform::ISystemClock {
 class HookedNetwork final : public platform::INetwork {
  public:
   explicit HookedNetwork(platform::INetwork& inner) : inner_(inner) {}
-  uint32_t ResolveIPv4(const std::string& host) override;
-  std::unique_ptr<platform::IUdpSocket> OpenUdpSocket() override { return inner_.OpenUdpSocket(); }
+  std::vector<platform::TIpAddress> Resolve(const std::string& host) override;
+  std::unique_ptr<platform::IUdpSocket> OpenUdpSocket(platform::TAddressFamily family) override {
+    return inner_.OpenUdpSocket(family);
+  }
   uint64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
-  std::vector<uint32_t> LocalIPv4Addresses() override { return inner_.LocalIPv4Addresses(); }
+  std::vector<platform::TIpAddress> LocalAddresses() override { return inner_.LocalAddresses(); }
 
   std::function<void()> BeforeResolve;
   bool FailResolve = false;
@@ -101,7 +109,7 @@ class AgentTest : public ::testing::Test {
   // Starts the Agent with that command-line tail.
   agent::TForm1& Start(const std::string& arguments = "");
   // The services bundle with this clock and the hooked network.
-  platform::TServices AgentServices(platform::ISystemClock& clock);
+  platform::TServices AgentServices(VirtualClock& clock);
 
   // Lets virtual time pass.
   void Advance(uint64_t ms) { backend_.AdvanceTime(ms); }

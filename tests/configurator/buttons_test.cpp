@@ -57,13 +57,16 @@ TEST_F(ManualSyncTest, AUsableReplySetsTheClockThenShowsTheCorrectedTimeAndTheIn
   reply.Transmit = TScriptedTimestamp{NtpSecondsOf(kNoon) + 10, 0};
   server_.SetReply(reply);
   StartAgainstServer();
-  // Request stamped at noon, reply at noon + 0.1 s; then the clock reads the corrected time.
-  fakes_.Clock.Readings = {kNoon, kNoon + 0.1 / kSecondsPerDayCount};
+  // Request stamped at noon, reply at noon + 2 ms (so one sample is
+  // enough), the clock set then to that time plus the offset of 9.999 s;
+  // then the clock reads the corrected time.
+  const double reply_at = kNoon + 0.002 / kSecondsPerDayCount;
+  fakes_.Clock.Readings = {kNoon, reply_at, reply_at};
   fakes_.Clock.Now = kNoon + 10.05 / kSecondsPerDayCount;
 
   const std::string status_while_open = PressSyncNotingStatusWhileBoxOpen();
   ASSERT_FALSE(fakes_.Clock.TimesSet.empty());
-  EXPECT_EQ(fakes_.Clock.TimesSet.back(), (TSystemTime{2026, 6, 1, 15, 12, 0, 10, 50}));
+  EXPECT_EQ(fakes_.Clock.TimesSet.back(), (TSystemTime{2026, 6, 1, 15, 12, 0, 10, 1}));
   EXPECT_EQ(status_while_open, "Время успешно синхронизировано 15.06.2026 в 12:00:10");
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, kSuccessBox);

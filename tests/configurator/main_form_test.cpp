@@ -373,7 +373,10 @@ TEST_F(ConfiguratorTest, OnlyAServerAnAdministratorTypedIsAllowedForTheTimeServi
       {"loopback", "127.0.0.1", "123", true, "ntp1.example", false, "ntp1.example"},
       {"localhost", "localhost", "123", true, "ntp1.example", false, "ntp1.example"},
       {"link-local", "169.254.0.9", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"two entries at once", "a.example;*", "123", true, "ntp1.example", false, "ntp1.example"},
+      {"a list: each typed name, not the wildcard", "a.example;*", "123", true, "ntp1.example", false,
+       "ntp1.example;a.example"},
+      {"a list: names read from the file are not added", "time.example b.example", "1123", true, "", false,
+       "b.example:1123"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,7 +1,5 @@
 // A stand-in for the time service: installed or not, a fixed answer, and
-// every request it was asked, for the test to inspect. It serves as the
-// bundle's service (requests on its pipe, in the protocol's text) and as
-// TIdSNTP's delegate alike.
+// every request it was asked on its pipe, for the test to inspect.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +9,11 @@
 #include <vector>
 
 #include "platform/local_service.h"
-#include "sntp/time_service_delegate.h"
 #include "sync/time_service_protocol.h"
 
 namespace horalink::testing {
 
-class FakeTimeServiceLink final : public platform::ILocalService, public ITimeServiceDelegate {
+class FakeTimeServiceLink final : public platform::ILocalService {
  public:
   // One request as the service received it.
   struct TRequest {
@@ -34,10 +31,6 @@ class FakeTimeServiceLink final : public platform::ILocalService, public ITimeSe
   bool IsInstalled() override {
     ++InstalledQueries;
     return Installed;
-  }
-  bool SyncClock(const std::string& host, int port, int timeout_ms) override {
-    Requests.push_back({host, port, timeout_ms});
-    return Answer;
   }
   std::optional<std::string> Ask(const std::string& request, size_t, int64_t) override {
     if (!Installed) return std::nullopt;

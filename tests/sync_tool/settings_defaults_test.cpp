@@ -52,11 +52,12 @@ TEST(ServerDefaultsTest, TheFileChoosesTheServerAndTheOptionsStillWin) {
   const TServerDefaults defaults = ReadServerDefaults(settings::TIniFile(files, kPath));
   std::ostringstream out, err;
 
-  EXPECT_EQ(RunSyncTool({}, defaults, *network, clock, out, err), kExitUsable) << err.str();
+  EXPECT_EQ(RunSyncTool({}, defaults, *network, clock, clock, out, err), kExitUsable) << err.str();
   EXPECT_EQ(from_file.Requests().size(), 1u);
-  EXPECT_NE(out.str().find("127.0.0.1:" + std::to_string(from_file.Port())), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("127.0.0.1 (127.0.0.1) port " + std::to_string(from_file.Port())), std::string::npos)
+      << out.str();
 
-  EXPECT_EQ(RunSyncTool({"--port", std::to_string(from_option.Port())}, defaults, *network, clock, out, err),
+  EXPECT_EQ(RunSyncTool({"--port", std::to_string(from_option.Port())}, defaults, *network, clock, clock, out, err),
             kExitUsable)
       << err.str();
   EXPECT_EQ(from_option.Requests().size(), 1u);

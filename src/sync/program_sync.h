@@ -1,0 +1,41 @@
+// A program's synchronisation: directly when this process may set the clock, else through the time service.
+#pragma once
+
+#include <functional>
+
+#include "platform/services.h"
+#include "sync/direct_clock_setter.h"
+#include "sync/kiss_memory.h"
+#include "sync/service_clock_setter.h"
+#include "sync/synchroniser.h"
+
+namespace horalink::sync {
+
+class TProgramSync {
+ public:
+  // always_use_service: when the time service is installed it makes every
+  // synchronisation, even one this process could make itself, so that the
+  // machine's list of allowed servers applies (the Agent, whose server
+  // comes from a file every user may write). pause_ms waits between
+  // samples; by default it sleeps.
+  TProgramSync(const platform::TServices& services, bool always_use_service,
+               std::function<void(int)> pause_ms = nullptr);
+
+  // One synchronisation with the job's servers. Kisses-o'-death are
+  // remembered for this object's life. Not to be called from two threads at once.
+  TSyncResult Synchronise(const TSyncJob& job);
+
+  // True when the time service would make the next synchronisation: on the
+  // NT family, when this process cannot enable the right to set the clock
+  // (or always_use_service), and the service is installed.
+  bool UsesTimeService();
+
+ private:
+  platform::TServices services_;
+  bool always_use_service_;
+  TDirectClockSetter direct_;
+  TServiceClockSetter service_;
+  TKissMemory kisses_;
+};
+
+}  // namespace horalink::sync
