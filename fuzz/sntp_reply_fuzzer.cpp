@@ -48,13 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
   }
   NearestEra(now, later);
-  RandomizeBelowMillisecond(ts.Fraction, static_cast<uint32_t>(size));
+  RandomizeBelowMicrosecond(ts.Fraction, static_cast<uint32_t>(size));
+  // The precise readings and timestamps convert and subtract without
+  // undefined behaviour, whatever they hold.
+  const auto ticks = clock.ReadPreciseUtc();
+  clock.Readings = {now, later};
+  const TNtpTime64 sent = UtcTicksToNtp(ticks);
+  try {
+    UtcTicksToLocalTime(ticks, clock);
+    NtpTimestampToLocalTimePrecise(sent, clock);
+  } catch (const Exception&) {
+  }
+  ComputePreciseOffsetAndDelay({sent, ~sent, sent * 3, static_cast<TNtpTime64>(size)});
 
   testing::ReplayNetwork network;
   network.Reply.assign(reinterpret_cast<const char*>(data), size);
   network.EchoOrigin = flags & 1;
   network.ReplyPort = (flags & 2) ? 124 : 123;  // a stranger's port must be ignored
-  TIdSNTP client(network, clock);
+  TIdSNTP client(network, clock, clock);
   client.Host = "127.0.0.1";
   client.ValidateStratum = !(flags & 4);
   bool set = false;

@@ -19,6 +19,8 @@ platform::TUtcTicks FakeSystemClock::ReadPreciseUtc() {
   constexpr double kDaysFrom1601 = 109205.0;  // 1601-01-01 to 1899-12-30
   constexpr double kTicksPerDay = 864000000000.0;
   const double utc_days = ReadLocalTime() + bias_minutes / 1440.0 + kDaysFrom1601;
+  // A reading no clock could give (a fuzzer's) stands at the count's start.
+  if (!(utc_days >= 0.0 && utc_days < 1e7)) return 0;
   // Whole days and the time of day apart, each exact, and the readings
   // (whole milliseconds) taken to the microsecond.
   const double whole_days = std::floor(utc_days);
