@@ -8,6 +8,7 @@ namespace horalink::platform {
 
 TSystemServices::TSystemServices()
     : clock_(CreateSystemClock()),
+      privilege_(CreateClockPrivilege()),
       network_(CreateNetwork()),
       files_(CreateFileSystem()),
       process_(CreateProcessService()),
@@ -17,7 +18,7 @@ TSystemServices::TSystemServices()
       time_service_(CreateTimeServiceLink()) {}
 
 TServices TSystemServices::Bundle() {
-  return TServices{*clock_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
+  return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
                    *time_service_};
 }
 

@@ -22,6 +22,8 @@ namespace horalink::platform {
 // The services, borrowed: whoever made the bundle keeps them alive while it is used.
 struct TServices {
   ISystemClock& Clock;
+  // The right to set the clock, which whoever calls Clock.SetLocalTime holds.
+  IClockPrivilege& Privilege;
   INetwork& Network;
   IFileSystem& Files;
   IProcessService& Process;
@@ -46,6 +48,7 @@ class TSystemServices {
 
  private:
   std::unique_ptr<ISystemClock> clock_;
+  std::unique_ptr<IClockPrivilege> privilege_;
   std::unique_ptr<INetwork> network_;
   std::unique_ptr<IFileSystem> files_;
   std::unique_ptr<IProcessService> process_;

@@ -9,6 +9,7 @@
 namespace horalink::platform {
 
 std::unique_ptr<ISystemClock> CreateSystemClock();
+std::unique_ptr<IClockPrivilege> CreateClockPrivilege();
 std::unique_ptr<INetwork> CreateNetwork();
 
 }  // namespace horalink::platform
