@@ -4,15 +4,16 @@
 # the driver that presses their buttons, Wine, Xvfb, the Russian locale, a
 # local chronyd), "package" for scripts/package.sh (the cross compilers,
 # wixl and zip), "test" for the test command (all of that, clang and the
-# rest). As root it installs the missing packages; otherwise it prints the
-# exact apt-get line and stops.
-# Usage: scripts/setup.sh [run|package|test]
+# rest), "bench" for bench/bench_offset.py (the native build and ntpdig, the
+# client it is measured against). As root it installs the missing packages;
+# otherwise it prints the exact apt-get line and stops.
+# Usage: scripts/setup.sh [run|package|test|bench]
 set -euo pipefail
 
 purpose=${1:-test}
 case "$purpose" in
-  run|package|test) ;;
-  *) echo "Usage: scripts/setup.sh [run|package|test]" >&2; exit 2 ;;
+  run|package|test|bench) ;;
+  *) echo "Usage: scripts/setup.sh [run|package|test|bench]" >&2; exit 2 ;;
 esac
 
 # The icons are rendered at build time (rsvg-convert, icotool).
@@ -28,6 +29,9 @@ case "$purpose" in
   run) packages+=("${cross[@]}" "${wine[@]}") ;;
   package) packages+=("${cross[@]}" "${installer[@]}") ;;
   test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev) ;;
+  # The native preset builds horalink-sync with the tests, which want
+  # GoogleTest and Wine on PATH; ntpdig is the client the bench compares with.
+  bench) packages+=(googletest libgtest-dev wine wine64 python3 ntpsec-ntpdig) ;;
 esac
 
 missing=()
@@ -72,7 +76,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The Russian locale gives Wine the ANSI code page 1251.
-if [ "$purpose" != package ] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+if { [ "$purpose" = run ] || [ "$purpose" = test ]; } && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
   if [ "$(id -u)" != 0 ]; then
     echo "The ru_RU.UTF-8 locale is missing. Generate it with:" >&2
     echo "  sudo sh -c \"sed -i 's/^# *ru_RU.UTF-8/ru_RU.UTF-8/' /etc/locale.gen && locale-gen\"" >&2

@@ -22,7 +22,7 @@ namespace horalink::platform {
 // The services, borrowed: whoever made the bundle keeps them alive while it is used.
 struct TServices {
   ISystemClock& Clock;
-  // The right to set the clock, which whoever calls Clock.SetLocalTime holds.
+  // The right to set the clock, used only where the clock is set directly.
   IClockPrivilege& Privilege;
   INetwork& Network;
   IFileSystem& Files;

@@ -13,9 +13,12 @@ void TIdUDPClient::Send(const std::string& payload) {
   if (Port < 1 || Port > 65535) {
     throw EIdSocketError("Invalid port " + std::to_string(Port) + ": a UDP port is 1 to 65535");
   }
-  peer_address_ = network_.ResolveIPv4(Host);
+  // The first address the name resolves to; a caller that wants every
+  // address in turn resolves the name itself and sets Host to each literal.
+  const TIpAddress address = network_.Resolve(Host).front();
+  if (!socket_ || address.Family != peer_address_.Family) socket_ = network_.OpenUdpSocket(address.Family);
+  peer_address_ = address;
   peer_port_ = static_cast<uint16_t>(Port);
-  if (!socket_) socket_ = network_.OpenUdpSocket();
   socket_->SendTo(peer_address_, peer_port_, payload);
 }
 
@@ -33,11 +36,6 @@ std::string TIdUDPClient::ReceiveString(int timeout_ms) {
     }
     if (left == 0) return {};
   }
-}
-
-std::string FormatIPv4(uint32_t a) {
-  return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
-         std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
 }
 
 }  // namespace horalink::platform

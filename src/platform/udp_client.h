@@ -16,7 +16,7 @@ class TIdUDPClient {
   TIdUDPClient(const TIdUDPClient&) = delete;
   TIdUDPClient& operator=(const TIdUDPClient&) = delete;
 
-  std::string Host;         // host name or dotted IPv4 address
+  std::string Host;         // host name or address literal (IPv4, or IPv6 with or without brackets)
   int Port = 0;             // 1..65535
   int ReceiveTimeout = -1;  // milliseconds
   int BufferSize = 8192;    // largest datagram accepted
@@ -35,7 +35,7 @@ class TIdUDPClient {
 
  private:
   std::unique_ptr<IUdpSocket> socket_;
-  uint32_t peer_address_ = 0;
+  TIpAddress peer_address_;
   uint16_t peer_port_ = 0;
 };
 

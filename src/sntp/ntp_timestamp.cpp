@@ -11,6 +11,11 @@ namespace {
 constexpr double kMinutesPerDay = 1440.0;
 constexpr double kNtpEpochDays = 2.0;  // 1900-01-01 00:00 as a day count
 constexpr double kTwoTo32 = 4294967296.0;
+// 1601-01-01, where the precise clock counts from, as a day count.
+constexpr double kTicksEpochDays = -109205.0;
+constexpr double kTicksPerDay = 864000000000.0;
+// Seconds from 1601-01-01 to 1900-01-01.
+constexpr int64_t kNtpEpochSecondsAfter1601 = 9435484800LL;
 
 }  // namespace
 
@@ -53,6 +58,39 @@ TLocalDateTime NtpTimestampToLocalTime(uint32_t seconds, uint32_t fraction, plat
   const double a = static_cast<double>(seconds);
   const double ms = std::trunc(fraction / kNtpFractionScale * 1000.0);
   return (a + ms / 1000.0) / kSecondsPerDay - UtcOffsetInDays(clock) + kNtpEpochDays;
+}
+
+TNtpTime64 UtcTicksToNtp(platform::TUtcTicks ticks) {
+  const int64_t since_1900 = ticks - kNtpEpochSecondsAfter1601 * platform::kTicksPerSecond;
+  // Floor division, so a reading before 1900 still counts whole seconds down.
+  int64_t seconds = since_1900 / platform::kTicksPerSecond;
+  int64_t rest = since_1900 % platform::kTicksPerSecond;
+  if (rest < 0) {
+    rest += platform::kTicksPerSecond;
+    --seconds;
+  }
+  const uint64_t fraction = (static_cast<uint64_t>(rest) << 32) / static_cast<uint64_t>(platform::kTicksPerSecond);
+  return (static_cast<uint64_t>(seconds) << 32) | fraction;
+}
+
+TLocalDateTime UtcTicksToLocalTime(platform::TUtcTicks ticks, platform::ISystemClock& clock) {
+  // Whole days and the rest apart, so the day count keeps the ticks' precision.
+  const int64_t ticks_per_day = static_cast<int64_t>(kTicksPerDay);
+  const int64_t days = ticks / ticks_per_day;
+  const int64_t rest = ticks % ticks_per_day;
+  return kTicksEpochDays + static_cast<double>(days) + static_cast<double>(rest) / kTicksPerDay -
+         UtcOffsetInDays(clock);
+}
+
+TLocalDateTime NtpTimestampToLocalTimePrecise(TNtpTime64 value, platform::ISystemClock& clock) {
+  const double seconds = static_cast<double>(value >> 32);
+  const double fraction = static_cast<double>(value & 0xFFFFFFFFu) / kTwoTo32;
+  return (seconds + fraction) / kSecondsPerDay - UtcOffsetInDays(clock) + kNtpEpochDays;
+}
+
+double NtpSecondsBetween(TNtpTime64 a, TNtpTime64 b) {
+  const auto difference = static_cast<int64_t>(b - a);
+  return static_cast<double>(difference) / kTwoTo32;
 }
 
 TLocalDateTime NearestEra(TLocalDateTime first_era, TLocalDateTime reference) {

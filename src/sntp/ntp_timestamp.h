@@ -33,6 +33,24 @@ TNtpTimestamp LocalTimeToNtpTimestamp(TLocalDateTime value, platform::ISystemClo
 // truncated to whole milliseconds.
 TLocalDateTime NtpTimestampToLocalTime(uint32_t seconds, uint32_t fraction, platform::ISystemClock& clock);
 
+// A 64-bit NTP timestamp: seconds in the high word, fraction in the low.
+using TNtpTime64 = uint64_t;
+
+// A precise UTC clock reading as an NTP timestamp, exact to the fraction
+// word's resolution; whole seconds wrap modulo 2^32.
+TNtpTime64 UtcTicksToNtp(platform::TUtcTicks ticks);
+
+// A precise UTC clock reading as a local date-time, nothing truncated.
+TLocalDateTime UtcTicksToLocalTime(platform::TUtcTicks ticks, platform::ISystemClock& clock);
+
+// An NTP timestamp, read in the first era, as a local date-time with its
+// fraction kept (not truncated to the millisecond).
+TLocalDateTime NtpTimestampToLocalTimePrecise(TNtpTime64 value, platform::ISystemClock& clock);
+
+// b - a in seconds for two timestamps less than 68 years apart, whatever
+// NTP era each is in (RFC 5905 section 6: the difference is taken modulo 2^64).
+double NtpSecondsBetween(TNtpTime64 a, TNtpTime64 b);
+
 // The value that lies a whole number of NTP eras from first_era and nearest
 // to reference (RFC 5905 section 6): a timestamp read in the first era moved
 // into the era of the local clock.

@@ -16,9 +16,8 @@ constexpr int kDefaultReplyWaitMs = 1000;  // for a timeout of 0 or less
 
 }  // namespace
 
-TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
-                 platform::ITimeServiceLink* time_service)
-    : TIdUDPClient(network), clock_(clock), time_service_(time_service) {
+TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege)
+    : TIdUDPClient(network), clock_(clock), privilege_(privilege) {
   Port = 123;
   ValidateStratum = true;
 }
@@ -27,17 +26,18 @@ bool TIdSNTP::IsReplyUnusable(const TNTPGram& reply) const {
   return JudgeReply(reply, request_, ValidateStratum) != TReplyVerdict::Usable;
 }
 
-TLocalDateTime TIdSNTP::ReplyTimeToLocal(uint32_t seconds, uint32_t fraction) const {
+TLocalDateTime TIdSNTP::ReplyTimeToLocal(TNtpTime64 value) const {
   // Taken into the NTP era nearest the local clock, so the exchange keeps
-  // working across 2036-02-07.
-  return NearestEra(NtpTimestampToLocalTime(NetworkToHost32(seconds), NetworkToHost32(fraction), clock_),
-                    DestinationTimestamp);
+  // working across 2036-02-07; the fraction is kept whole.
+  return NearestEra(NtpTimestampToLocalTimePrecise(value, clock_), DestinationTimestamp);
 }
 
 TLocalDateTime TIdSNTP::QueryTime() {
-  const TNtpTimestamp now = LocalTimeToNtpTimestamp(clock_.ReadLocalTime(), clock_);
+  // The request is stamped from the precise clock, so a fast exchange is
+  // timed finer than the millisecond the local time is read in.
+  const TNtpTime64 sent = UtcTicksToNtp(clock_.ReadPreciseUtc());
   std::random_device entropy;
-  request_ = MakeRequest(now, entropy());
+  request_ = MakeRequest(sent, entropy());
 
   std::string bytes;
   WriteGram(request_, bytes);
@@ -53,19 +53,26 @@ TLocalDateTime TIdSNTP::QueryTime() {
     return 0;
   }
 
-  DestinationTimestamp = clock_.ReadLocalTime();
+  const platform::TUtcTicks arrived = clock_.ReadPreciseUtc();
+  DestinationTimestamp = UtcTicksToLocalTime(arrived, clock_);
   TNTPGram reply = request_;  // a full header overwrites every field
   ReadGram(reply, reply_bytes);
 
-  OriginateTimestamp = ReplyTimeToLocal(reply.OriginateSeconds, reply.OriginateFraction);
-  ReceiveTimestamp = ReplyTimeToLocal(reply.ReceiveSeconds, reply.ReceiveFraction);
-  TransmitTimestamp = ReplyTimeToLocal(reply.TransmitSeconds, reply.TransmitFraction);
-  const TOffsetAndDelay result =
-      ComputeOffsetAndDelay({OriginateTimestamp, ReceiveTimestamp, TransmitTimestamp, DestinationTimestamp});
-  RoundTripDelay = result.RoundTripDelay;
-  ClockOffset = result.ClockOffset;
+  const auto word64 = [](uint32_t seconds, uint32_t fraction) {
+    return (static_cast<TNtpTime64>(NetworkToHost32(seconds)) << 32) | NetworkToHost32(fraction);
+  };
+  PreciseTimestamps = {word64(reply.OriginateSeconds, reply.OriginateFraction),
+                       word64(reply.ReceiveSeconds, reply.ReceiveFraction),
+                       word64(reply.TransmitSeconds, reply.TransmitFraction), UtcTicksToNtp(arrived)};
+  OriginateTimestamp = ReplyTimeToLocal(PreciseTimestamps.Originate);
+  ReceiveTimestamp = ReplyTimeToLocal(PreciseTimestamps.Receive);
+  TransmitTimestamp = ReplyTimeToLocal(PreciseTimestamps.Transmit);
+  Precise = ComputePreciseOffsetAndDelay(PreciseTimestamps);
+  RoundTripDelay = Precise.DelaySeconds / kSecondsPerDay;
+  ClockOffset = Precise.OffsetSeconds / kSecondsPerDay;
 
   last_verdict_ = JudgeReply(reply, request_, ValidateStratum);
+  last_kiss_code_ = last_verdict_ == TReplyVerdict::KissOfDeath ? KissCode(reply) : std::string();
   if (last_verdict_ != TReplyVerdict::Usable) {
     last_outcome_ = TQueryOutcome::Unusable;
     return 0;
@@ -74,25 +81,18 @@ TLocalDateTime TIdSNTP::QueryTime() {
   return TransmitTimestamp;
 }
 
-bool TIdSNTP::DelegatesToTimeService() {
-  // Ordered cheapest first; the service manager is asked last.
-  return time_service_ != nullptr && clock_.IsNtFamily() &&
-         (AlwaysUseTimeService || !clock_.CanEnableSystemTimePrivilege()) && time_service_->IsInstalled();
-}
-
 bool TIdSNTP::SyncClock() {
-  if (DelegatesToTimeService()) return time_service_->SyncClock(Host, Port, ReceiveTimeout);
   if (QueryTime() == 0) return false;
-  return SetLocalClock(OriginateTimestamp + ClockOffset + RoundTripDelay, clock_);
+  return SetLocalClock(OriginateTimestamp + ClockOffset + RoundTripDelay, clock_, privilege_);
 }
 
-bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock) {
-  const bool nt = clock.IsNtFamily();
+bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege) {
+  const bool nt = privilege.IsNtFamily();
   if (nt) {
-    if (!clock.OpenProcessToken()) return false;
-    clock.LookupSystemTimePrivilege();
-    if (!clock.EnableSystemTimePrivilege()) {
-      clock.CloseToken();
+    if (!privilege.OpenProcessToken()) return false;
+    privilege.LookupSystemTimePrivilege();
+    if (!privilege.EnableSystemTimePrivilege()) {
+      privilege.CloseToken();
       return false;
     }
   }
@@ -102,8 +102,8 @@ bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock) {
   // a second call with the same fields lands on the right hour.
   if (set) clock.SetLocalTime(fields);
   if (nt) {
-    clock.RestorePrivileges();
-    clock.CloseToken();
+    privilege.RestorePrivileges();
+    privilege.CloseToken();
   }
   return set;
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/date_time.h"
 #include "platform/network.h"
 #include "platform/system_clock.h"
-#include "platform/time_service_link.h"
 #include "platform/udp_client.h"
 #include "sntp/ntp_gram.h"
 #include "sntp/sntp_exchange.h"
@@ -24,10 +24,8 @@ enum class TQueryOutcome {
 
 class TIdSNTP : public platform::TIdUDPClient {
  public:
-  // With a time service link, SyncClock asks the service when this process
-  // cannot set the clock itself; the link is borrowed and may be null.
-  TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock,
-          platform::ITimeServiceLink* time_service = nullptr);
+  // The services are borrowed; privilege is used only by SyncClock.
+  TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege);
 
   // Filled by every query that receives at least 48 bytes; days.
   TLocalDateTime DestinationTimestamp = 0;
@@ -37,21 +35,18 @@ class TIdSNTP : public platform::TIdUDPClient {
   double RoundTripDelay = 0;
   TLocalDateTime TransmitTimestamp = 0;
   bool ValidateStratum = true;
-  // When true, SyncClock asks an installed time service even when this
-  // process could set the clock itself, so that the machine's list of
-  // allowed servers applies to it as well.
-  bool AlwaysUseTimeService = false;
+
+  // The last usable or unusable reply's four timestamps as precise as the
+  // clock read them, and the offset and round trip from them in seconds;
+  // ClockOffset and RoundTripDelay above are these in days.
+  TPreciseTimestamps PreciseTimestamps;
+  TPreciseOffsetAndDelay Precise;
 
   // One request/reply exchange; the server's transmit time in local time
   // when the reply is usable, else 0. Transport errors raise EIdException.
   TLocalDateTime QueryTime();
 
   // QueryTime, then sets the local clock from a usable reply; true when set.
-  // On the NT family, when the process cannot enable the system-time
-  // privilege (or AlwaysUseTimeService is set) and the time service is
-  // installed, the service makes the whole
-  // exchange with Host, Port and ReceiveTimeout instead (nothing is sent from
-  // here, and the values above stay as they were); true when it set the clock.
   bool SyncClock();
 
   // True when the reply must be discarded as an answer to the last request sent.
@@ -59,25 +54,25 @@ class TIdSNTP : public platform::TIdUDPClient {
 
   TQueryOutcome LastOutcome() const { return last_outcome_; }
   TReplyVerdict LastVerdict() const { return last_verdict_; }
+  // The last reply's kiss code, when LastVerdict() is KissOfDeath.
+  const std::string& LastKissCode() const { return last_kiss_code_; }
 
  private:
-  // A reply's timestamp words (network order) as a local date-time in the
+  // A reply's timestamp (host order) as a local date-time in the
   // NTP era nearest the local clock's reading at its arrival.
-  TLocalDateTime ReplyTimeToLocal(uint32_t seconds, uint32_t fraction) const;
-
-  // True when the time service should make this synchronisation.
-  bool DelegatesToTimeService();
+  TLocalDateTime ReplyTimeToLocal(TNtpTime64 value) const;
 
   platform::ISystemClock& clock_;
-  platform::ITimeServiceLink* time_service_;
+  platform::IClockPrivilege& privilege_;
   // The last request sent: a reply must echo its Transmit words.
   TNTPGram request_;
   TQueryOutcome last_outcome_ = TQueryOutcome::NotRun;
   TReplyVerdict last_verdict_ = TReplyVerdict::Usable;
+  std::string last_kiss_code_;
 };
 
 // Sets the local clock to value, with the system-time privilege enabled
 // around the change where the system has one; true when the clock was set.
-bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock);
+bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege);
 
 }  // namespace horalink

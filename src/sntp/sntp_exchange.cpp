@@ -31,7 +31,15 @@ constexpr TReplyCheck kReplyChecks[] = {
      [](const TNTPGram& reply, const TNTPGram&, bool) {
        return reply.TransmitSeconds == 0 && reply.TransmitFraction == 0;
      }},
-    // Stratum 0 is a kiss-o'-death message; 16 and above are unsynchronised or reserved.
+    // Stratum 0 is a kiss-o'-death message (RFC 4330 section 8). Only one
+    // that answers our request counts as the server's word: a forged kiss
+    // must not silence a server.
+    {TReplyVerdict::KissOfDeath, "kiss-o'-death: the server asks not to be queried",
+     [](const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
+       return validate_stratum && reply.Stratum == 0 && reply.OriginateSeconds == request.TransmitSeconds &&
+              reply.OriginateFraction == request.TransmitFraction;
+     }},
+    // Other stratum-0 replies and 16 and above are unsynchronised or reserved.
     {TReplyVerdict::BadStratum, "stratum 0 or above 15",
      [](const TNTPGram& reply, const TNTPGram&, bool validate_stratum) {
        return validate_stratum && (reply.Stratum == 0 || reply.Stratum > 15);
@@ -50,23 +58,32 @@ constexpr TReplyCheck kReplyChecks[] = {
 
 }  // namespace
 
-TNTPGram MakeRequest(TNtpTimestamp now, uint32_t random_bits) {
+TNTPGram MakeRequest(TNtpTime64 now, uint32_t random_bits) {
   TNTPGram request;
   request.LiVnMode = kClientRequestLiVnMode;
-  request.TransmitSeconds = HostToNetwork32(now.Seconds);
-  request.TransmitFraction = HostToNetwork32(RandomizeBelowMillisecond(now.Fraction, random_bits));
+  request.TransmitSeconds = HostToNetwork32(static_cast<uint32_t>(now >> 32));
+  request.TransmitFraction = HostToNetwork32(RandomizeBelowMicrosecond(static_cast<uint32_t>(now), random_bits));
   return request;
 }
 
-uint32_t RandomizeBelowMillisecond(uint32_t fraction, uint32_t random) {
-  // The fraction words that read as millisecond m are those from
-  // ceil(m * scale / 1000) up to ceil((m + 1) * scale / 1000) - 1.
-  const double ms = std::trunc(fraction / kNtpFractionScale * 1000.0);
-  const double first = std::ceil(ms * kNtpFractionScale / 1000.0);
-  const double last = std::min(std::ceil((ms + 1.0) * kNtpFractionScale / 1000.0) - 1.0, 4294967295.0);
-  const auto low = static_cast<uint32_t>(first);
-  const auto span = static_cast<uint32_t>(last - first) + 1u;
-  return low + random % span;
+uint32_t RandomizeBelowMicrosecond(uint32_t fraction, uint32_t random) {
+  // The fraction words that read as microsecond m are those from
+  // ceil(m * 2^32 / 10^6) up to ceil((m + 1) * 2^32 / 10^6) - 1.
+  constexpr uint64_t kScale = 1ULL << 32;
+  constexpr uint64_t kPerSecond = 1000000;
+  const uint64_t us = static_cast<uint64_t>(fraction) * kPerSecond / kScale;
+  const uint64_t first = (us * kScale + kPerSecond - 1) / kPerSecond;
+  const uint64_t last = std::min(((us + 1) * kScale + kPerSecond - 1) / kPerSecond - 1, kScale - 1);
+  const uint64_t span = last - first + 1;
+  return static_cast<uint32_t>(first + random % span);
+}
+
+std::string KissCode(const TNTPGram& reply) {
+  // The field holds the wire image: its bytes in memory are the four characters.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&reply.ReferenceIdentifier);
+  std::string code;
+  for (int i = 0; i < 4; ++i) code += (bytes[i] >= 0x20 && bytes[i] < 0x7F) ? static_cast<char>(bytes[i]) : '?';
+  return code;
 }
 
 TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
@@ -88,6 +105,17 @@ TOffsetAndDelay ComputeOffsetAndDelay(const TExchangeTimestamps& t) {
   TOffsetAndDelay result;
   result.RoundTripDelay = (t.Destination - t.Originate) - (t.Transmit - t.Receive);
   result.ClockOffset = ((t.Receive - t.Originate) + (t.Transmit - t.Destination)) / 2.0;
+  return result;
+}
+
+TPreciseOffsetAndDelay ComputePreciseOffsetAndDelay(const TPreciseTimestamps& t) {
+  const double request_leg = NtpSecondsBetween(t.Originate, t.Receive);      // T2 - T1
+  const double reply_leg = NtpSecondsBetween(t.Destination, t.Transmit);     // T3 - T4
+  const double round_trip = NtpSecondsBetween(t.Originate, t.Destination);   // T4 - T1
+  const double server_hold = NtpSecondsBetween(t.Receive, t.Transmit);       // T3 - T2
+  TPreciseOffsetAndDelay result;
+  result.OffsetSeconds = (request_leg + reply_leg) / 2.0;
+  result.DelaySeconds = round_trip - server_hold;
   return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/date_time.h"
@@ -12,22 +13,23 @@ namespace horalink {
 
 constexpr uint8_t kClientRequestLiVnMode = 0x1B;  // LI 0, version 3, mode 3 (client)
 
-// The request for a clock reading in NTP form (host order): client mode,
-// every field zero but the Transmit words, whose fraction carries random_bits
-// below the millisecond. Its Transmit words are the nonce a reply must echo.
-TNTPGram MakeRequest(TNtpTimestamp now, uint32_t random_bits);
+// The request for a precise clock reading: client mode, every field zero
+// but the Transmit words, whose fraction carries random_bits below the
+// microsecond. Its Transmit words are the nonce a reply must echo.
+TNTPGram MakeRequest(TNtpTime64 now, uint32_t random_bits);
 
-// A transmit fraction whose bits below the millisecond are replaced by
+// A transmit fraction whose bits below the microsecond are replaced by
 // random ones (RFC 4330 section 3), so a reply can be matched to its
-// request; the millisecond that the fraction reads as stays the same.
-uint32_t RandomizeBelowMillisecond(uint32_t fraction, uint32_t random);
+// request; the microsecond that the fraction reads as stays the same.
+uint32_t RandomizeBelowMicrosecond(uint32_t fraction, uint32_t random);
 
 // What the checks made of a reply: usable, or the first reason to discard it.
 enum class TReplyVerdict {
   Usable,
   LeapAlarm,       // leap indicator 3: the server's clock is not synchronised
   ZeroTransmit,    // no transmit time
-  BadStratum,      // stratum 0 (kiss-o'-death) or above 15
+  KissOfDeath,     // stratum 0 in answer to our request: the server says stop (see KissCode)
+  BadStratum,      // stratum 0 not answering our request, or above 15
   WrongMode,       // not a server (4) or broadcast (5) message
   OriginMismatch,  // not an answer to our request
 };
@@ -37,6 +39,11 @@ enum class TReplyVerdict {
 // request's Transmit words are the nonce that the reply's Originate must echo.
 // validate_stratum false lets any stratum pass.
 TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum);
+
+// The kiss code of a stratum-0 reply: its Reference Identifier as four
+// ASCII characters (RFC 4330 section 8), "RATE", "DENY", "RSTR"...; a byte
+// outside printable ASCII reads as '?'.
+std::string KissCode(const TNTPGram& reply);
 
 // A short English description of a verdict, for diagnostics.
 std::string_view DescribeVerdict(TReplyVerdict verdict);
@@ -59,5 +66,23 @@ struct TOffsetAndDelay {
 
 // The clock offset and round-trip delay of one exchange (RFC 4330 section 5).
 TOffsetAndDelay ComputeOffsetAndDelay(const TExchangeTimestamps& t);
+
+// The four timestamps of one exchange as NTP timestamps, as precise as the
+// clock read them: T1 the request's departure, T2 its arrival at the server,
+// T3 the reply's departure, T4 its arrival here.
+struct TPreciseTimestamps {
+  TNtpTime64 Originate = 0;
+  TNtpTime64 Receive = 0;
+  TNtpTime64 Transmit = 0;
+  TNtpTime64 Destination = 0;
+};
+
+// The same formulas in seconds, each difference taken exactly on the
+// 64-bit timestamps before anything is rounded.
+struct TPreciseOffsetAndDelay {
+  double OffsetSeconds = 0;
+  double DelaySeconds = 0;
+};
+TPreciseOffsetAndDelay ComputePreciseOffsetAndDelay(const TPreciseTimestamps& t);
 
 }  // namespace horalink

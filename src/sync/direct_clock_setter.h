@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
@@ -13,9 +14,9 @@ namespace horalink::sync {
 // What the time service allows an exchange made on a user's behalf; a
 // program setting its own clock uses the defaults (no limit).
 struct TDirectLimits {
-  // False: an address any user of this PC could answer on (loopback, own,
-  // link-local, unspecified, multicast, broadcast) is refused.
-  bool AllowLocalServers = true;
+  // True for an address not to be used (the service: one any user of this
+  // PC could answer on); empty: every address may be used.
+  std::function<bool(const platform::TIpAddress&)> RefuseAddress;
   // The largest correction in seconds; 0 means no bound.
   uint32_t MaxCorrectionSeconds = 0;
 };
@@ -26,7 +27,19 @@ class TDirectClockSetter final : public IClockSetter {
   TDirectClockSetter(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
                      std::function<void(int)> pause_ms, TDirectLimits limits = {});
 
+  // Resolves the name once and queries the very addresses checked; takes
+  // the samples with the first address that answers; sets the clock to the
+  // time now plus the best sample's offset. Safe to call from several
+  // threads at once: the clock is set by one at a time.
   TSyncResult SetFromServer(const TServerJob& job) override;
+
+ private:
+  platform::INetwork& network_;
+  platform::ISystemClock& clock_;
+  platform::IClockPrivilege& privilege_;
+  std::function<void(int)> pause_ms_;
+  TDirectLimits limits_;
+  std::mutex set_mutex_;
 };
 
 }  // namespace horalink::sync

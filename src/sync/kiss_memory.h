@@ -14,9 +14,9 @@ inline constexpr uint64_t kFirstRateHoldMs = 64000;
 inline constexpr uint64_t kMaxRateHoldMs = 36ULL * 3600 * 1000;
 
 // Kept by a program for its whole run (the Agent across its attempts).
-// RATE (RFC 4330 section 8, RFC 5905 section 7.4): the server is not
-// asked again for a growing while. DENY and RSTR: not again while the
-// program runs. Servers are keyed by name without regard to ASCII case.
+// RATE (RFC 4330 section 8, RFC 5905 section 7.4), and any other code:
+// the server is not asked again for a growing while. DENY and RSTR: not
+// again while the program runs. Servers are keyed by name without regard to ASCII case.
 class TKissMemory {
  public:
   // Notes a kiss with this code from server at now_ms (a steady count).

@@ -15,6 +15,10 @@ inline constexpr double kGoodEnoughDelaySeconds = 0.002;
 // (RFC 4330 section 10), however short the schedule's period.
 inline constexpr int kMinSecondsPerExchange = 15;
 
+// The most addresses of one name tried in one attempt, so that an
+// attempt's length has a bound whatever the name resolves to.
+inline constexpr int kMaxAddressesPerServer = 3;
+
 // The samples an attempt may take when attempts come every period_ms
 // (0 or less: no schedule, a single manual attempt): kMaxSamples, fewer when
 // the period would otherwise average more than one exchange per

@@ -19,6 +19,9 @@ enum class TSyncOutcome {
   RefusedByService,   // the time service refused: RefusalWord is its word
   ClockNotSet,        // a usable reply, but the clock could not be set (no right to, or the call failed)
   ServiceUnavailable, // the time service did not answer in time, or not as itself
+  // Made only where limits apply (the time service's own exchange):
+  AddressRefused,     // every address of the name was one any user of this PC could answer on
+  CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much)
 };
 
 struct TSyncResult {
@@ -49,6 +52,9 @@ struct TSyncResult {
   bool ClockSet() const { return Outcome == TSyncOutcome::Set; }
   bool Usable() const { return Outcome == TSyncOutcome::Set || Outcome == TSyncOutcome::Measured; }
 };
+
+// The outcome with its detail in English, e.g. "kiss-o'-death RATE".
+std::string DescribeOutcome(const TSyncResult& result);
 
 // One line of English saying what happened, for a log or a console:
 // the server, the address, the outcome with its detail and the figures.

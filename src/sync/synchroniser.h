@@ -26,9 +26,15 @@ class TSynchroniser {
   TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms);
 
   // Tries the listed servers in order, skipping those held back after a
-  // kiss-o'-death, until one gives a usable reply; that server's result,
-  // else the last one tried's (NoServer when none was tried).
+  // kiss-o'-death, until one gives a usable reply (or one whose clock could
+  // not or may not be set from it, which no other server would change);
+  // that server's result, else the last one tried's (NoServer when none was).
   TSyncResult Synchronise(const TSyncJob& job);
+
+ private:
+  IClockSetter& setter_;
+  TKissMemory& kisses_;
+  std::function<uint64_t()> now_ms_;
 };
 
 }  // namespace horalink::sync

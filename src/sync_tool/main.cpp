@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   const platform::TServices services = system.Bundle();
   // The defaults come from Settings.ini beside this executable, as the Agent reads them.
   const settings::TIniFile ini(services.Files, settings::SettingsFilePath(services.Process));
-  return sync_tool::RunSyncTool(args, sync_tool::ReadServerDefaults(ini), services.Network, services.Clock, std::cout,
-                                std::cerr);
+  return sync_tool::RunSyncTool(args, sync_tool::ReadServerDefaults(ini), services.Network, services.Clock,
+                                services.Privilege, std::cout, std::cerr);
 }

@@ -1,31 +1,42 @@
-// horalink-sync: argument handling and the report of one exchange.
+// horalink-sync: argument handling and the report of one synchronisation.
 #include "sync_tool/sync_tool.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <optional>
 #include <ostream>
 
 #include "platform/exception.h"
-#include "sntp/sntp_client.h"
+#include "sync/direct_clock_setter.h"
+#include "sync/sample_plan.h"
+#include "sync/server_list.h"
+#include "sync/synchroniser.h"
 
 namespace horalink::sync_tool {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: horalink-sync [--server HOST] [--port N] [--timeout MS] [--set]\n"
-    "  --server HOST  time server name or IPv4 address\n"
-    "  --port N       UDP port of the server\n"
-    "  --timeout MS   how long to wait for the reply, in milliseconds\n"
+    "Usage: horalink-sync [--server HOST]... [--port N] [--timeout MS] [--samples N] [--set]\n"
+    "  --server HOST  time server: a name, an IPv4 address or an IPv6 address\n"
+    "                 (::1 or [::1]); repeat it, or give a list separated by\n"
+    "                 ';' or blanks, to try several servers in order\n"
+    "  --port N       UDP port of the servers\n"
+    "  --timeout MS   how long to wait for each reply, in milliseconds\n"
+    "  --samples N    exchanges with a server, 1 to 4, two seconds apart; the\n"
+    "                 one with the least round trip counts (default 4; fewer\n"
+    "                 when a round trip is already within 2 ms)\n"
     "  --set          set this computer's clock from the reply\n"
     "  --help         show this text\n"
-    "Server, port and timeout not given here come from Settings.ini beside\n"
+    "Servers, port and timeout not given here come from Settings.ini beside\n"
     "this program, as the Agent reads them.\n";
 
 struct TOptions {
-  std::string Server;
+  std::string Servers;
   int Port = 0;
   int TimeoutMs = 0;
+  int Samples = sync::kMaxSamples;
   bool Set = false;
   bool Help = false;
 };
@@ -40,23 +51,31 @@ std::optional<int> ParseInt(const std::string& text) {
 
 // Fills options from args; returns an error text, empty on success.
 std::string ParseArguments(const std::vector<std::string>& args, TOptions& options) {
+  bool servers_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.Help = true;
     } else if (arg == "--set") {
       options.Set = true;
-    } else if (arg == "--server" || arg == "--port" || arg == "--timeout") {
+    } else if (arg == "--server" || arg == "--port" || arg == "--timeout" || arg == "--samples") {
       if (i + 1 >= args.size()) return arg + " needs a value";
       const std::string& value = args[++i];
       if (arg == "--server") {
-        if (value.empty()) return "--server needs a host name or address";
-        options.Server = value;
+        if (sync::ParseServerList(value).empty()) return "--server needs a host name or address";
+        // The first --server replaces the settings' list; further ones add to it.
+        options.Servers = servers_given ? options.Servers + ";" + value : value;
+        servers_given = true;
         continue;
       }
       const auto number = ParseInt(value);
       if (!number) return arg + " takes a whole number, not '" + value + "'";
-      (arg == "--port" ? options.Port : options.TimeoutMs) = *number;
+      if (arg == "--samples") {
+        if (*number < 1 || *number > sync::kMaxSamples) return "--samples takes 1 to 4, not '" + value + "'";
+        options.Samples = *number;
+      } else {
+        (arg == "--port" ? options.Port : options.TimeoutMs) = *number;
+      }
     } else {
       return "unknown argument '" + arg + "'";
     }
@@ -72,20 +91,19 @@ std::string FormatDateTime(TLocalDateTime value) {
   return text;
 }
 
-std::string FormatSeconds(double days, bool with_sign) {
-  char text[40];
-  std::snprintf(text, sizeof text, with_sign ? "%+.3f s" : "%.3f s", days * kSecondsPerDay);
+// Seconds to the microsecond.
+std::string FormatSeconds(double seconds, bool with_sign) {
+  char text[48];
+  std::snprintf(text, sizeof text, with_sign ? "%+.6f s" : "%.6f s", seconds);
   return text;
 }
 
-std::string DescribeFailure(const TIdSNTP& client, int timeout_ms) {
-  switch (client.LastOutcome()) {
-    case TQueryOutcome::NoReply:
-      return "no reply within the timeout (" + std::to_string(timeout_ms > 0 ? timeout_ms : 1000) + " ms)";
-    case TQueryOutcome::ShortReply: return "short reply: fewer than 48 bytes";
-    case TQueryOutcome::Unusable: return std::string(DescribeVerdict(client.LastVerdict()));
-    default: return "no usable reply";
+std::string DescribeFailure(const sync::TSyncResult& result, int timeout_ms) {
+  if (result.Outcome == sync::TSyncOutcome::NoReply) {
+    return result.Server + " (" + result.Address + "): no reply within the timeout (" +
+           std::to_string(timeout_ms > 0 ? timeout_ms : 1000) + " ms)";
   }
+  return sync::DescribeResult(result);
 }
 
 }  // namespace
@@ -99,9 +117,10 @@ TServerDefaults ReadServerDefaults(const settings::TIniFile& ini) {
 }
 
 int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
-                platform::ISystemClock& clock, std::ostream& out, std::ostream& err) {
+                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, std::ostream& out,
+                std::ostream& err) {
   TOptions options;
-  options.Server = defaults.Server;
+  options.Servers = defaults.Server;
   options.Port = defaults.Port;
   options.TimeoutMs = defaults.TimeoutMs;
   const std::string error = ParseArguments(args, options);
@@ -114,32 +133,29 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
     return kExitUsable;
   }
 
-  TIdSNTP client(network, clock);
-  client.Host = options.Server;
-  client.Port = options.Port;
-  client.ReceiveTimeout = options.TimeoutMs;
-  bool clock_set = false;
+  sync::TDirectClockSetter setter(network, clock, privilege,
+                                  [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  sync::TKissMemory kisses;
+  sync::TSynchroniser synchroniser(setter, kisses, [&network] { return network.MonotonicMilliseconds(); });
+  sync::TSyncResult result;
   try {
-    if (options.Set) {
-      clock_set = client.SyncClock();
-    } else {
-      client.QueryTime();
-    }
+    result = synchroniser.Synchronise({options.Servers, options.Port, options.TimeoutMs, options.Samples, options.Set});
   } catch (const Exception& e) {
     err << "horalink-sync: " << e.Message() << "\n";
     return kExitBadUsage;
   }
 
-  out << "Server:      " << options.Server << ":" << options.Port << "\n";
-  if (client.LastOutcome() != TQueryOutcome::Usable) {
-    err << "horalink-sync: no usable reply: " << DescribeFailure(client, options.TimeoutMs) << "\n";
-    return kExitNoUsable;
+  if (!result.Usable() && result.Outcome != sync::TSyncOutcome::ClockNotSet) {
+    err << "horalink-sync: no usable reply: " << DescribeFailure(result, options.TimeoutMs) << "\n";
+    return result.Outcome == sync::TSyncOutcome::NetworkError ? kExitBadUsage : kExitNoUsable;
   }
-  out << "Server time: " << FormatDateTime(client.TransmitTimestamp) << " (local)\n"
-      << "Offset:      " << FormatSeconds(client.ClockOffset, true) << "\n"
-      << "Round trip:  " << FormatSeconds(client.RoundTripDelay, false) << "\n";
+  out << "Server:      " << result.Server << " (" << result.Address << ") port " << result.Port << "\n"
+      << "Server time: " << FormatDateTime(result.ServerTime) << " (local)\n"
+      << "Offset:      " << FormatSeconds(result.OffsetSeconds, true) << "\n"
+      << "Round trip:  " << FormatSeconds(result.DelaySeconds, false) << "\n"
+      << "Samples:     " << result.Samples << "\n";
   if (!options.Set) return kExitUsable;
-  if (clock_set) {
+  if (result.ClockSet()) {
     out << "Clock set.\n";
     return kExitUsable;
   }

@@ -1,4 +1,4 @@
-// horalink-sync: query a time server from the command line, and optionally set the clock.
+// horalink-sync: query time servers from the command line, and optionally set the clock.
 #pragma once
 
 #include <iosfwd>
@@ -24,10 +24,11 @@ TServerDefaults ReadServerDefaults(const settings::TIniFile& ini);
 
 constexpr int kExitUsable = 0;      // a usable reply (and, with --set, the clock was set)
 constexpr int kExitNoUsable = 1;    // no usable reply, or the clock could not be set
-constexpr int kExitBadUsage = 2;    // bad arguments or a transport error
+constexpr int kExitBadUsage = 2;    // bad arguments, or a name that did not resolve or a socket error
 
 // Runs the tool on the arguments after the program name; returns the exit code.
 int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
-                platform::ISystemClock& clock, std::ostream& out, std::ostream& err);
+                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace horalink::sync_tool

@@ -3,22 +3,35 @@
 # touches this machine's clock (-x), serving its own clock as stratum 8, and
 # stops it again by the process id it wrote. It opens no command socket, so a
 # chronyd that already runs on this machine keeps its own and is never touched.
-# Usage: chronyd-local.sh start DIR PORT [ADDRESS]   (pid in DIR/chronyd.pid;
-#                                                    ADDRESS a loopback address,
-#                                                    127.0.0.1 unless given)
-#        chronyd-local.sh stop DIR                   (waits until that chronyd has ended)
+# Usage: chronyd-local.sh start DIR PORT [ADDRESS...]  (pid in DIR/chronyd.pid;
+#                                                      each ADDRESS an IPv4 loopback
+#                                                      address or ::1, at most one of
+#                                                      each; 127.0.0.1 unless given)
+#        chronyd-local.sh stop DIR                     (waits until that chronyd has ended)
 set -euo pipefail
 action=$1 dir=$2
 case "$action" in
   start)
-    port=$3 address=${4:-127.0.0.1}
-    [[ "$address" =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "chronyd-local.sh: $address is not a loopback address" >&2; exit 2; }
+    port=$3
+    addresses=("${@:4}")
+    [ ${#addresses[@]} -gt 0 ] || addresses=(127.0.0.1)
+    # chronyd binds one address of each family; it answers only the clients
+    # allowed, here this machine's own loopback.
+    binds="" ipv4=0 ipv6=0
+    for address in "${addresses[@]}"; do
+      if [[ "$address" =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+        ipv4=$((ipv4 + 1)); binds+="bindaddress $address"$'\n'"allow 127.0.0.1"$'\n'
+      elif [ "$address" = ::1 ]; then
+        ipv6=$((ipv6 + 1)); binds+="bindaddress ::1"$'\n'"allow ::1"$'\n'
+      else
+        echo "chronyd-local.sh: $address is not a loopback address" >&2; exit 2
+      fi
+    done
+    [ "$ipv4" -le 1 ] && [ "$ipv6" -le 1 ] || { echo "chronyd-local.sh: at most one IPv4 and one IPv6 address" >&2; exit 2; }
     mkdir -p "$dir"
     cat >"$dir/chrony.conf" <<CONF
 port $port
-bindaddress $address
-allow 127.0.0.1
-local stratum 8
+${binds}local stratum 8
 cmdport 0
 bindcmdaddress /
 pidfile $dir/chronyd.pid
@@ -43,7 +56,7 @@ CONF
     exit 1
     ;;
   *)
-    echo "Usage: chronyd-local.sh start DIR PORT [ADDRESS] | stop DIR" >&2
+    echo "Usage: chronyd-local.sh start DIR PORT [ADDRESS...] | stop DIR" >&2
     exit 2
     ;;
 esac

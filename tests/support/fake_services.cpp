@@ -8,7 +8,7 @@ namespace horalink::testing {
 FakeServices::FakeServices() : Network(platform::CreateNetwork()) {}
 
 platform::TServices FakeServices::Bundle() {
-  return platform::TServices{Clock,   *Network, Files, Process, [this] { return Registry.CreateRegistry(); },
+  return platform::TServices{Clock, Clock, *Network, Files, Process, [this] { return Registry.CreateRegistry(); },
                              Shell,   Formats, Windows,  TimeService};
 }
 

@@ -1,6 +1,8 @@
 // A scripted stand-in for the system clock.
 #include "support/fake_system_clock.h"
 
+#include <cmath>
+
 namespace horalink::testing {
 
 TLocalDateTime FakeSystemClock::ReadLocalTime() {
@@ -8,6 +10,16 @@ TLocalDateTime FakeSystemClock::ReadLocalTime() {
   const TLocalDateTime value = Readings.front();
   Readings.pop_front();
   return value;
+}
+
+platform::TUtcTicks FakeSystemClock::ReadPreciseUtc() {
+  int32_t bias_minutes = TimeZone.Bias;
+  if (TimeZone.State == platform::kTimeZoneIdStandard) bias_minutes += TimeZone.StandardBias;
+  if (TimeZone.State == platform::kTimeZoneIdDaylight) bias_minutes += TimeZone.DaylightBias;
+  constexpr double kDaysFrom1601 = 109205.0;  // 1601-01-01 to 1899-12-30
+  constexpr double kTicksPerDay = 864000000000.0;
+  const double utc_days = ReadLocalTime() + bias_minutes / 1440.0 + kDaysFrom1601;
+  return static_cast<platform::TUtcTicks>(std::llround(utc_days * kTicksPerDay));
 }
 
 bool FakeSystemClock::OpenProcessToken() {

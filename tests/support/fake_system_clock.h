@@ -10,7 +10,9 @@
 
 namespace horalink::testing {
 
-class FakeSystemClock final : public platform::ISystemClock {
+// Both the clock and the right to set it, so one object records the whole
+// sequence of a clock set.
+class FakeSystemClock final : public platform::ISystemClock, public platform::IClockPrivilege {
  public:
   // Readings handed out in order; when none are left, Now.
   std::deque<TLocalDateTime> Readings;
@@ -31,6 +33,9 @@ class FakeSystemClock final : public platform::ISystemClock {
   std::vector<TSystemTime> TimesSet;
 
   TLocalDateTime ReadLocalTime() override;
+  // The next reading (as ReadLocalTime takes it) in UTC by the time zone's
+  // bias, so an exchange's precise stamps follow the scripted readings.
+  platform::TUtcTicks ReadPreciseUtc() override;
   platform::TTimeZoneReading ReadTimeZone() override { return TimeZone; }
   std::string SystemErrorText(uint32_t code) override { return "System error text " + std::to_string(code); }
   bool IsNtFamily() override { return NtFamily; }

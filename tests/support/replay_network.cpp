@@ -2,7 +2,6 @@
 #include "support/replay_network.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/exception.h"
 
@@ -17,9 +16,9 @@ class ReplaySocket final : public platform::IUdpSocket {
  public:
   explicit ReplaySocket(ReplayNetwork& network) : network_(network) {}
 
-  void Bind(uint32_t, uint16_t) override {}
+  void Bind(const platform::TIpAddress&, uint16_t) override {}
   uint16_t LocalPort() override { return 50000; }
-  void SendTo(uint32_t address, uint16_t, const std::string& payload) override {
+  void SendTo(const platform::TIpAddress& address, uint16_t, const std::string& payload) override {
     network_.SentTo.push_back(address);
     network_.Requests.push_back(payload);
   }
@@ -36,7 +35,8 @@ class ReplaySocket final : public platform::IUdpSocket {
       }
     }
     network_.Delivered.push_back(reply);
-    const uint32_t from = network_.SentTo.empty() ? platform::kLoopbackAddress : network_.SentTo.back();
+    const platform::TIpAddress from =
+        network_.SentTo.empty() ? platform::IPv4Address(platform::kLoopbackAddress) : network_.SentTo.back();
     return platform::TDatagram {from, network_.ReplyPort, reply};
   }
 
@@ -47,21 +47,22 @@ class ReplaySocket final : public platform::IUdpSocket {
 
 }  // namespace
 
-uint32_t ReplayNetwork::ResolveIPv4(const std::string& host) {
+std::vector<platform::TIpAddress> ReplayNetwork::Resolve(const std::string& host) {
+  const size_t earlier = static_cast<size_t>(std::count(Lookups.begin(), Lookups.end(), host));
   Lookups.push_back(host);
   if (ResolveFails) throw EIdSocketError("Host not found: " + host);
-  unsigned parts[4];
-  char end = 0;
-  if (std::sscanf(host.c_str(), "%3u.%3u.%3u.%3u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end) == 4 &&
-      parts[0] < 256 && parts[1] < 256 && parts[2] < 256 && parts[3] < 256) {
-    return parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3];
+  if (const auto literal = platform::ParseAddressLiteral(host)) return {*literal};
+  if (earlier > 0) {
+    const auto later = NamesAfterFirstLookup.find(host);
+    if (later != NamesAfterFirstLookup.end() && !later->second.empty()) return later->second;
   }
   const auto name = Names.find(host);
-  if (name == Names.end() || name->second.empty()) return platform::kLoopbackAddress;
-  const size_t earlier = static_cast<size_t>(std::count(Lookups.begin(), Lookups.end() - 1, host));
-  return name->second[std::min(earlier, name->second.size() - 1)];
+  if (name == Names.end() || name->second.empty()) return {platform::IPv4Address(platform::kLoopbackAddress)};
+  return name->second;
 }
 
-std::unique_ptr<platform::IUdpSocket> ReplayNetwork::OpenUdpSocket() { return std::make_unique<ReplaySocket>(*this); }
+std::unique_ptr<platform::IUdpSocket> ReplayNetwork::OpenUdpSocket(platform::TAddressFamily) {
+  return std::make_unique<ReplaySocket>(*this);
+}
 
 }  // namespace horalink::testing

@@ -37,9 +37,9 @@ TScriptedTimestamp ToScriptedTimestamp(double ntp_seconds) {
   return t;
 }
 
-ScriptedSntpServer::ScriptedSntpServer(platform::INetwork& network)
-    : socket_(network.OpenUdpSocket()) {
-  socket_->Bind(platform::kLoopbackAddress, 0);
+ScriptedSntpServer::ScriptedSntpServer(platform::INetwork& network, const platform::TIpAddress& address)
+    : socket_(network.OpenUdpSocket(address.Family)) {
+  socket_->Bind(address, 0);
   port_ = socket_->LocalPort();
   thread_ = std::thread([this] { Serve(); });
 }

@@ -47,7 +47,9 @@ struct TScriptedReply {
 
 class ScriptedSntpServer {
  public:
-  explicit ScriptedSntpServer(platform::INetwork& network);
+  // Listens on a free port of address (a loopback address).
+  explicit ScriptedSntpServer(platform::INetwork& network,
+                              const platform::TIpAddress& address = platform::IPv4Address(platform::kLoopbackAddress));
   ~ScriptedSntpServer();
   ScriptedSntpServer(const ScriptedSntpServer&) = delete;
   ScriptedSntpServer& operator=(const ScriptedSntpServer&) = delete;

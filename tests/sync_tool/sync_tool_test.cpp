@@ -1,6 +1,7 @@
 // horalink-sync against a scripted server: what it prints and how it exits.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "platform/system_services.h"
@@ -28,7 +29,7 @@ class SyncToolTest : public ::testing::Test {
     TServerDefaults defaults;
     defaults.Port = server_.Port();  // the defaults point at the scripted server
     defaults.TimeoutMs = 300;
-    return RunSyncTool(args, defaults, *network_, clock_, out_, err_);
+    return RunSyncTool(args, defaults, *network_, clock_, clock_, out_, err_);
   }
 };
 
@@ -37,11 +38,27 @@ TEST_F(SyncToolTest, QueryPrintsTimeOffsetAndDelayWithoutSettingTheClock) {
   reply.ClockOffsetSeconds = 0;
   server_.SetReply(reply);
   EXPECT_EQ(Run({}), kExitUsable) << err_.str();
-  EXPECT_NE(out_.str().find("Server:      127.0.0.1:" + std::to_string(server_.Port())), std::string::npos);
+  EXPECT_NE(out_.str().find("Server:      127.0.0.1 (127.0.0.1) port " + std::to_string(server_.Port())),
+            std::string::npos)
+      << out_.str();
   EXPECT_NE(out_.str().find("Server time: 20"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("Offset:      "), std::string::npos);
-  EXPECT_NE(out_.str().find("Round trip:  "), std::string::npos);
+  // Offset and round trip to the microsecond, and the samples taken: one,
+  // since a loopback round trip is already within 2 ms.
+  EXPECT_TRUE(std::regex_search(out_.str(), std::regex("Offset:      [+-][0-9]+\\.[0-9]{6} s\n"))) << out_.str();
+  EXPECT_TRUE(std::regex_search(out_.str(), std::regex("Round trip:  [0-9]+\\.[0-9]{6} s\n"))) << out_.str();
+  EXPECT_NE(out_.str().find("Samples:     1\n"), std::string::npos) << out_.str();
   EXPECT_TRUE(clock_.Calls.empty());
+}
+
+TEST_F(SyncToolTest, SeveralServersAreTriedInOrderAndTheOneThatAnsweredIsNamed) {
+  // Nothing answers on 127.0.0.2 at the scripted server's port.
+  EXPECT_EQ(Run({"--server", "127.0.0.2", "--server", "127.0.0.1", "--timeout", "200"}), kExitUsable) << err_.str();
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_NE(out_.str().find("Server:      127.0.0.1 (127.0.0.1)"), std::string::npos) << out_.str();
+
+  // A list in one value, the silent server last: the first answers.
+  EXPECT_EQ(Run({"--server", "127.0.0.1; 127.0.0.2"}), kExitUsable) << err_.str();
+  EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
 TEST_F(SyncToolTest, OptionsOverrideTheDefaults) {
@@ -60,7 +77,8 @@ TEST_F(SyncToolTest, EachUnusableReplyIsNamed) {
       {[](TScriptedReply& r) { r.Answer = false; }, "no reply within the timeout (300 ms)"},
       {[](TScriptedReply& r) { r.Length = 20; }, "short reply"},
       {[](TScriptedReply& r) { r.LiVnMode = 0xE4; }, "leap alarm"},
-      {[](TScriptedReply& r) { r.Stratum = 0; }, "stratum"},
+      {[](TScriptedReply& r) { r.Stratum = 0; }, "kiss-o'-death LOCL"},
+      {[](TScriptedReply& r) { r.Stratum = 16; }, "stratum"},
       {[](TScriptedReply& r) { r.Transmit = testing::TScriptedTimestamp {0, 0}; }, "zero transmit time"},
       {[](TScriptedReply& r) { r.LiVnMode = 0x1B; }, "wrong mode"},
       {[](TScriptedReply& r) { r.Originate = testing::TScriptedTimestamp {7, 7}; }, "origin mismatch"},
@@ -88,7 +106,7 @@ TEST_F(SyncToolTest, SetReportsWhetherTheClockWasSet) {
 TEST_F(SyncToolTest, BadArgumentsGiveUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port"}, {"--port", "12x"}, {"--timeout", ""}, {"--timeout", "1.5"}, {"--server"}, {"--server", ""},
-      {"--bogus"}, {"extra"}, {"--port", "99999999999"},
+      {"--bogus"}, {"extra"}, {"--port", "99999999999"}, {"--samples", "0"}, {"--samples", "5"}, {"--server", " ; "},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(Run(args), kExitBadUsage) << args[0];

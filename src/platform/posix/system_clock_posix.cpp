@@ -21,6 +21,9 @@ bool LocalOffsetAt(time_t t, long& gmtoff, bool& is_dst) {
   return true;
 }
 
+// Seconds from 1601-01-01 to 1970-01-01, both UTC.
+constexpr int64_t kUnixEpochSecondsAfter1601 = 11644473600LL;
+
 class PosixSystemClock final : public ISystemClock {
  public:
   TLocalDateTime ReadLocalTime() override {
@@ -41,6 +44,12 @@ class PosixSystemClock final : public ISystemClock {
 
   // The zone observes daylight saving when its offset differs somewhere in
   // the year; sampling mid-winter and mid-summer finds that on either hemisphere.
+  TUtcTicks ReadPreciseUtc() override {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<TUtcTicks>(now.tv_sec) + kUnixEpochSecondsAfter1601) * kTicksPerSecond + now.tv_nsec / 100;
+  }
+
   TTimeZoneReading ReadTimeZone() override {
     TTimeZoneReading r;
     const time_t now = time(nullptr);
@@ -78,16 +87,6 @@ class PosixSystemClock final : public ISystemClock {
   std::string SystemErrorText(uint32_t code) override {
     return TrimSystemMessage(std::strerror(static_cast<int>(code)));
   }
-
-  // No access tokens here: clock_settime itself needs CAP_SYS_TIME and
-  // fails without touching the clock when the process lacks it.
-  bool IsNtFamily() override { return false; }
-  bool OpenProcessToken() override { return false; }
-  void LookupSystemTimePrivilege() override {}
-  bool EnableSystemTimePrivilege() override { return false; }
-  void RestorePrivileges() override {}
-  void CloseToken() override {}
-  bool CanEnableSystemTimePrivilege() override { return true; }
 
   bool SetLocalTime(const TSystemTime& f) override {
     struct tm local {};

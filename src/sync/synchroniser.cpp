@@ -1,0 +1,37 @@
+// The list's servers tried in order until one answers, with kisses remembered.
+#include "sync/synchroniser.h"
+
+#include "sync/server_list.h"
+
+namespace horalink::sync {
+namespace {
+
+// Outcomes after which another server cannot do better: the reply was
+// usable, but the clock could not or may not be set from it.
+bool EndsTheList(TSyncOutcome outcome) {
+  return outcome == TSyncOutcome::Set || outcome == TSyncOutcome::Measured || outcome == TSyncOutcome::ClockNotSet ||
+         outcome == TSyncOutcome::CorrectionRefused;
+}
+
+}  // namespace
+
+TSynchroniser::TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms)
+    : setter_(setter), kisses_(kisses), now_ms_(std::move(now_ms)) {}
+
+TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
+  TSyncResult result;
+  result.Port = job.Port;
+  int tried = 0;
+  for (const std::string& server : ParseServerList(job.Servers)) {
+    if (kisses_.IsHeldBack(server, now_ms_())) continue;
+    ++tried;
+    result = setter_.SetFromServer({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock});
+    if (result.Outcome == TSyncOutcome::KissOfDeath) kisses_.NoteKiss(server, result.KissCode, now_ms_());
+    if (result.Usable()) kisses_.NoteUsable(server);
+    if (EndsTheList(result.Outcome)) break;
+  }
+  result.ServersTried = tried;
+  return result;
+}
+
+}  // namespace horalink::sync

@@ -1,0 +1,227 @@
+// The one synchronisation against scripted servers on virtual time:
+// samples, spacing, failover, kisses, several addresses, and each reason.
+#include <gtest/gtest.h>
+
+#include "sync/direct_clock_setter.h"
+#include "sync/sample_plan.h"
+#include "sync/synchroniser.h"
+#include "virtual_world.h"
+
+namespace horalink::sync {
+namespace {
+
+using testing::TServerAct;
+using testing::VirtualWorld;
+
+platform::TIpAddress V4(uint32_t a) { return platform::IPv4Address(a); }
+platform::TIpAddress V6(const char* text) { return *platform::ParseAddressLiteral(text); }
+
+TServerAct Good(double offset, double delay) { return {TServerAct::Good, offset, delay}; }
+TServerAct Act(TServerAct::TKind kind, const char* code = "RATE") { return {kind, 0, 0.010, code}; }
+
+class SynchroniseTest : public ::testing::Test {
+ protected:
+  TSyncResult Run(const std::string& servers, int samples, bool set = true) {
+    TSyncJob job;
+    job.Servers = servers;
+    job.Port = 123;
+    job.TimeoutMs = 500;
+    job.MaxSamples = samples;
+    job.SetClock = set;
+    return synchroniser_.Synchronise(job);
+  }
+
+  VirtualWorld world_;
+  TDirectLimits limits_;
+  TDirectClockSetter setter_ {world_, world_, world_, [this](int ms) { world_.Advance(ms / 1000.0); }, {}};
+  TKissMemory kisses_;
+  TSynchroniser synchroniser_ {setter_, kisses_, [this] { return world_.MonotonicMilliseconds(); }};
+};
+
+TEST_F(SynchroniseTest, KeepsTheSampleWithTheLeastRoundTripTakenTwoSecondsApart) {
+  world_.Names["time.example"] = {V4(0x0A000001)};
+  world_.Script["10.0.0.1"] = {Good(1.030, 0.030), Good(1.004, 0.008), Good(1.050, 0.050), Good(1.020, 0.020)};
+
+  const TSyncResult r = Run("time.example", 4);
+
+  ASSERT_EQ(r.Outcome, TSyncOutcome::Set) << DescribeResult(r);
+  EXPECT_EQ(r.Samples, 4);
+  EXPECT_NEAR(r.OffsetSeconds, 1.004, 2e-6);
+  EXPECT_NEAR(r.DelaySeconds, 0.008, 2e-6);
+  EXPECT_EQ(r.Server, "time.example");
+  EXPECT_EQ(r.Address, "10.0.0.1");
+  ASSERT_EQ(world_.Sent.size(), 4u);
+  for (size_t i = 1; i < world_.Sent.size(); ++i) {
+    EXPECT_GE(world_.Sent[i].AtSeconds - world_.Sent[i - 1].AtSeconds, 2.0 - 1e-9) << i;
+    EXPECT_LT(world_.Sent[i].AtSeconds - world_.Sent[i - 1].AtSeconds, 2.1) << i;  // no needless wait either
+  }
+  // Set to the time at the set plus the best offset, not to a time computed
+  // when that sample came in, seconds before.
+  ASSERT_EQ(world_.TimesSet.size(), 2u);  // the twice-set
+  EXPECT_NEAR((world_.TimesSet[0] - world_.ReadLocalTime()) * kSecondsPerDay, 1.004, 0.0015);
+}
+
+TEST_F(SynchroniseTest, StopsEarlyOnceARoundTripIsSmallAndTakesOneSampleWhenOnlyOneIsAllowed) {
+  struct TCase {
+    const char* Name;
+    std::deque<TServerAct> Acts;
+    int MaxSamples;
+    size_t Sent;
+  };
+  const TCase cases[] = {
+      {"first sample small", {Good(0.5, 0.001)}, 4, 1},
+      {"second sample small", {Good(0.5, 0.040), Good(0.5, kGoodEnoughDelaySeconds)}, 4, 2},
+      {"never small", {Good(0.5, 0.040)}, 4, 4},
+      {"one allowed (15 s interval)", {Good(0.5, 0.040)}, SamplesForPeriod(15000), 1},
+      {"two allowed (30 s interval)", {Good(0.5, 0.040)}, SamplesForPeriod(30000), 2},
+  };
+  for (const TCase& c : cases) {
+    VirtualWorld world;
+    world.Script["10.0.0.1"] = c.Acts;
+    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
+    TKissMemory kisses;
+    TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
+    const TSyncResult r = synchroniser.Synchronise({"10.0.0.1", 123, 500, c.MaxSamples, true});
+    EXPECT_EQ(r.Outcome, TSyncOutcome::Set) << c.Name;
+    EXPECT_EQ(world.Sent.size(), c.Sent) << c.Name;
+    EXPECT_EQ(r.Samples, static_cast<int>(c.Sent)) << c.Name;
+  }
+}
+
+TEST_F(SynchroniseTest, FailsOverPastSilentUnusableAndKissingServersToTheFirstGoodOne) {
+  world_.Names["silent.example"] = {V4(0x0A000001)};
+  world_.Names["leap.example"] = {V4(0x0A000002)};
+  world_.Names["kiss.example"] = {V4(0x0A000003)};
+  world_.Names["good.example"] = {V4(0x0A000004)};
+  world_.Names["spare.example"] = {V4(0x0A000005)};
+  world_.Script["10.0.0.1"] = {Act(TServerAct::Silent)};
+  world_.Script["10.0.0.2"] = {Act(TServerAct::LeapAlarm)};
+  world_.Script["10.0.0.3"] = {Act(TServerAct::Kiss, "RATE")};
+  world_.Script["10.0.0.4"] = {Good(-2.5, 0.001)};
+  world_.Script["10.0.0.5"] = {Good(9.0, 0.001)};
+
+  const TSyncResult r = Run("silent.example; leap.example kiss.example;good.example spare.example", 1);
+
+  ASSERT_EQ(r.Outcome, TSyncOutcome::Set) << DescribeResult(r);
+  EXPECT_EQ(r.Server, "good.example");
+  EXPECT_EQ(r.ServersTried, 4);
+  EXPECT_NEAR(r.OffsetSeconds, -2.5, 2e-6);
+  ASSERT_EQ(world_.Sent.size(), 4u);  // the spare was never asked
+  EXPECT_TRUE(kisses_.IsHeldBack("kiss.example", world_.MonotonicMilliseconds()));
+
+  // The next attempt leaves the kissing server alone until its hold ends.
+  world_.Sent.clear();
+  Run("kiss.example good.example", 1);
+  ASSERT_EQ(world_.Sent.size(), 1u);
+  EXPECT_EQ(world_.Sent[0].Address, "10.0.0.4");
+  world_.Advance(kFirstRateHoldMs / 1000.0);
+  world_.Sent.clear();
+  world_.Script["10.0.0.3"] = {Good(0, 0.001)};
+  EXPECT_EQ(Run("kiss.example good.example", 1).Server, "kiss.example");
+}
+
+TEST_F(SynchroniseTest, EachFailureSaysWhy) {
+  world_.Names["silent.example"] = {V4(0x0A000001)};
+  world_.Names["short.example"] = {V4(0x0A000002)};
+  world_.Names["leap.example"] = {V4(0x0A000003)};
+  world_.Names["deny.example"] = {V4(0x0A000004)};
+  world_.Script["10.0.0.1"] = {Act(TServerAct::Silent)};
+  world_.Script["10.0.0.2"] = {Act(TServerAct::Short)};
+  world_.Script["10.0.0.3"] = {Act(TServerAct::LeapAlarm)};
+  world_.Script["10.0.0.4"] = {Act(TServerAct::Kiss, "DENY")};
+
+  EXPECT_EQ(Run("silent.example", 4).Outcome, TSyncOutcome::NoReply);
+  EXPECT_EQ(world_.Sent.size(), 1u);  // a silent first sample ends the server's turn
+
+  const TSyncResult short_reply = Run("short.example", 4);
+  EXPECT_EQ(short_reply.Outcome, TSyncOutcome::UnusableReply);
+  EXPECT_NE(DescribeResult(short_reply).find("short reply: fewer than 48 bytes"), std::string::npos) << DescribeResult(short_reply);
+
+  const TSyncResult leap = Run("leap.example", 4);
+  EXPECT_EQ(leap.Outcome, TSyncOutcome::UnusableReply);
+  EXPECT_EQ(leap.Verdict, TReplyVerdict::LeapAlarm);
+
+  const TSyncResult deny = Run("deny.example", 4);
+  EXPECT_EQ(deny.Outcome, TSyncOutcome::KissOfDeath);
+  EXPECT_EQ(deny.KissCode, "DENY");
+  EXPECT_EQ(DescribeResult(deny), "deny.example (10.0.0.4): kiss-o'-death DENY");
+  // Held back for the rest of the run: nothing left to ask.
+  const TSyncResult again = Run("deny.example", 4);
+  EXPECT_EQ(again.Outcome, TSyncOutcome::NoServer);
+  EXPECT_EQ(again.ServersTried, 0);
+
+  const TSyncResult unknown = Run("nowhere.example", 4);
+  EXPECT_EQ(unknown.Outcome, TSyncOutcome::NetworkError);
+  EXPECT_NE(unknown.ErrorText.find("nowhere.example"), std::string::npos);
+
+  EXPECT_EQ(Run("  ;  ", 4).Outcome, TSyncOutcome::NoServer);
+  EXPECT_TRUE(world_.TimesSet.empty());
+}
+
+TEST_F(SynchroniseTest, AUsableReplyThatCannotSetTheClockEndsTheListAndAQuerySetsNothing) {
+  world_.Names["a.example"] = {V4(0x0A000001)};
+  world_.Names["b.example"] = {V4(0x0A000002)};
+  world_.Script["10.0.0.1"] = {Good(3.0, 0.001)};
+  world_.Script["10.0.0.2"] = {Good(3.0, 0.001)};
+
+  world_.PrivilegeEnables = false;
+  const TSyncResult not_set = Run("a.example b.example", 1);
+  EXPECT_EQ(not_set.Outcome, TSyncOutcome::ClockNotSet);
+  EXPECT_NEAR(not_set.OffsetSeconds, 3.0, 2e-6);
+  EXPECT_EQ(world_.Sent.size(), 1u);
+
+  world_.PrivilegeEnables = true;
+  const TSyncResult measured = Run("a.example", 1, /*set=*/false);
+  EXPECT_EQ(measured.Outcome, TSyncOutcome::Measured);
+  EXPECT_NE(measured.ServerTime, 0);
+  EXPECT_TRUE(world_.TimesSet.empty());
+}
+
+TEST_F(SynchroniseTest, TriesEveryAddressOfANameInTurnBothFamilies) {
+  world_.Names["dual.example"] = {V6("2001:db8::1"), V4(0x0A000001), V6("2001:db8::2")};
+  world_.Script["10.0.0.1"] = {Good(0.25, 0.001)};
+
+  const TSyncResult r = Run("dual.example", 1);
+
+  ASSERT_EQ(r.Outcome, TSyncOutcome::Set) << DescribeResult(r);
+  EXPECT_EQ(r.Address, "10.0.0.1");
+  ASSERT_EQ(world_.Sent.size(), 2u);
+  EXPECT_EQ(world_.Sent[0].Address, "2001:db8::1");
+  EXPECT_EQ(world_.Sent[1].Address, "10.0.0.1");
+}
+
+TEST_F(SynchroniseTest, IPv6LiteralsWorkBracketedOrNot) {
+  world_.Script["::1"] = {Good(0.125, 0.001)};
+  for (const char* server : {"::1", "[::1]"}) {
+    const TSyncResult r = Run(server, 1);
+    EXPECT_EQ(r.Outcome, TSyncOutcome::Set) << server;
+    EXPECT_EQ(r.Address, "::1") << server;
+    EXPECT_EQ(r.Server, server);
+  }
+}
+
+TEST(DirectClockSetterLimits, RefusedAddressesAndTooLargeCorrections) {
+  VirtualWorld world;
+  world.Names["both.example"] = {V4(0x7F000001), V4(0x0A000001)};
+  world.Names["local.example"] = {V4(0x7F000001)};
+  world.Script["10.0.0.1"] = {Good(100.0, 0.001)};
+  world.Script["127.0.0.1"] = {Good(0, 0.001)};
+  TDirectLimits limits;
+  limits.RefuseAddress = [](const platform::TIpAddress& a) { return a.IPv4() >> 24 == 127; };
+  limits.MaxCorrectionSeconds = 60;
+  TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+
+  const TSyncResult local = setter.SetFromServer({"local.example", 123, 500, 1, true});
+  EXPECT_EQ(local.Outcome, TSyncOutcome::AddressRefused);
+  EXPECT_TRUE(world.Sent.empty());
+
+  const TSyncResult far = setter.SetFromServer({"both.example", 123, 500, 1, true});
+  EXPECT_EQ(far.Outcome, TSyncOutcome::CorrectionRefused);
+  EXPECT_NEAR(far.OffsetSeconds, 100.0, 2e-6);
+  ASSERT_EQ(world.Sent.size(), 1u);
+  EXPECT_EQ(world.Sent[0].Address, "10.0.0.1");  // the refused address was skipped, not sent to
+  EXPECT_TRUE(world.TimesSet.empty());
+}
+
+}  // namespace
+}  // namespace horalink::sync
