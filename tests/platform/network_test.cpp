@@ -1,12 +1,19 @@
-// Winsock behind INetwork (run under Wine): datagrams over IPv4 and IPv6
-// loopback, names and literals resolved, this PC's addresses. Loopback only.
+// The system's network behind INetwork (natively, and under Wine for
+// Winsock): datagrams over IPv4 and IPv6 loopback, names and literals
+// resolved, this PC's addresses. Loopback only.
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,11 +28,15 @@ bool IsLoopback(const TIpAddress& address) {
   return address == IPv6Loopback();
 }
 
-// Why a datagram socket cannot be bound to ::1 here, asked of Winsock
+// Why a datagram socket cannot be bound to ::1 here, asked of the system
 // directly rather than of the code under test; empty when it can. A machine
 // (or a Wine) without IPv6 loopback is no fault of the code, so the IPv6
 // cases are skipped there with this reason.
 std::string Ipv6LoopbackUnusable() {
+  sockaddr_in6 loopback {};
+  loopback.sin6_family = AF_INET6;
+  loopback.sin6_addr = in6addr_loopback;
+#ifdef _WIN32
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return "WSAStartup failed";
   std::string reason;
@@ -33,9 +44,6 @@ std::string Ipv6LoopbackUnusable() {
   if (probe == INVALID_SOCKET) {
     reason = "socket(AF_INET6) failed with " + std::to_string(WSAGetLastError());
   } else {
-    sockaddr_in6 loopback {};
-    loopback.sin6_family = AF_INET6;
-    loopback.sin6_addr = in6addr_loopback;
     if (bind(probe, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) != 0) {
       reason = "bind to [::1] failed with " + std::to_string(WSAGetLastError());
     }
@@ -43,6 +51,16 @@ std::string Ipv6LoopbackUnusable() {
   }
   WSACleanup();
   return reason;
+#else
+  const int probe = socket(AF_INET6, SOCK_DGRAM, 0);
+  if (probe < 0) return "socket(AF_INET6) failed with errno " + std::to_string(errno);
+  std::string reason;
+  if (bind(probe, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) != 0) {
+    reason = "bind to [::1] failed with errno " + std::to_string(errno);
+  }
+  close(probe);
+  return reason;
+#endif
 }
 
 struct TLoopbackCase {
@@ -124,6 +142,7 @@ TEST(Network, LiteralsResolveToThemselves) {
   for (const auto& c : cases) {
     EXPECT_EQ(network->Resolve(c.Text), std::vector<TIpAddress> {c.Expected}) << c.Text;
   }
+  EXPECT_EQ(FormatIPv4(0x7F010203u), "127.1.2.3");
 }
 
 // An IPv6 address with its zone (the interface of a link-local address)
@@ -173,4 +192,3 @@ TEST(Network, OwnAddressesIncludeLoopbackAndCanAllBeBound) {
 
 }  // namespace
 }  // namespace horalink::platform
-#endif
