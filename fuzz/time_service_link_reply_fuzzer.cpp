@@ -1,7 +1,7 @@
 // Fuzzes the programs' reading of the time service's reply from the pipe:
 // any bytes, cut into any pieces. No input may crash or hang, and the
-// reader's state and reply must be the ones the whole text calls for,
-// however it was cut.
+// reader's state and line must be the ones the whole text calls for,
+// however it was cut; a line that reads as a reply writes back as itself.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -9,15 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/time_service_protocol.h"
-#include "platform/time_service_reply_reader.h"
+#include "platform/line_reader.h"
+#include "sync/time_service_protocol.h"
 
 namespace {
 
-using horalink::platform::kMaxReplyBytes;
-using horalink::platform::ParseReply;
-using horalink::platform::TTimeServiceReplyReader;
-using TState = TTimeServiceReplyReader::TState;
+using horalink::platform::TLineReader;
+using horalink::sync::FormatReply;
+using horalink::sync::kMaxReplyBytes;
+using horalink::sync::ParseReply;
+using TState = TLineReader::TState;
 
 // The state that the whole text, however it arrives, must leave.
 TState ExpectedState(std::string_view all) {
@@ -41,21 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 1 + length;
   }
 
-  TTimeServiceReplyReader reader;
+  TLineReader reader(kMaxReplyBytes);
   for (const std::string_view piece : pieces) reader.Add(piece);
 
   if (reader.State() != ExpectedState(all)) std::abort();
-  const auto reply = reader.Reply();
+  const auto line = reader.Line();
   if (reader.State() != TState::Complete) {
-    if (reply) std::abort();
+    if (line) std::abort();
     return 0;
   }
-  const auto direct = ParseReply(all);
-  if (reply.has_value() != direct.has_value()) std::abort();
-  if (reply && (reply->Ok != direct->Ok || reply->Reason != direct->Reason ||
-                (reply->Ok && (reply->OffsetSeconds != direct->OffsetSeconds ||
-                               reply->DelaySeconds != direct->DelaySeconds)))) {
+  if (!line || *line != all) std::abort();
+  // What reads as a reply is written back within the limit and reads back the same.
+  const auto reply = ParseReply(*line);
+  if (!reply) return 0;
+  const std::string again = FormatReply(*reply);
+  const auto back = ParseReply(again);
+  if (again.size() > kMaxReplyBytes || !back || back->Ok != reply->Ok || back->Address != reply->Address ||
+      back->Samples != reply->Samples || back->Reason != reply->Reason || back->Detail != reply->Detail) {
     std::abort();
   }
+  if (!reply->Ok && again != *line) std::abort();
   return 0;
 }

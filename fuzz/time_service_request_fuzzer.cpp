@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/time_service_policy.h"
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_policy.h"
+#include "sync/time_service_protocol.h"
 #include "time_service/request_handler.h"
 
 namespace {
@@ -37,21 +37,25 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
   int Calls = 0;
   uint8_t Flags = 0;
 
-  platform::TSyncReply Exchange(const platform::TSyncRequest& request,
-                                const time_service::TExchangeLimits& limits) override {
+  // The result's text fields, from the request's host, so that any text reaches the reply.
+  sync::TSyncResult Exchange(const sync::TServerJob& job, const time_service::TExchangeLimits& limits) override {
     ++Calls;
-    if (!platform::IsServerAllowed(settings_.AllowedServers, request.Host, request.Port) ||
-        !platform::FormatRequest(request) || limits.AllowLocalServers != settings_.Limits.AllowLocalServers ||
+    const sync::TSyncRequest request {job.Server, job.Port, job.TimeoutMs, job.MaxSamples};
+    if (!sync::IsServerAllowed(settings_.AllowedServers, job.Server, job.Port) || !sync::FormatRequest(request) ||
+        !job.SetClock || limits.AllowLocalServers != settings_.Limits.AllowLocalServers ||
         limits.MaxCorrectionSeconds != settings_.Limits.MaxCorrectionSeconds) {
       std::abort();
     }
     if (Flags & 1) throw std::runtime_error("transport");
-    platform::TSyncReply reply;
-    reply.Ok = Flags & 2;
-    reply.OffsetSeconds = static_cast<int8_t>(Flags) * 1e9;
-    reply.DelaySeconds = -1.5;
-    reply.Reason = platform::TRefusal::NoReply;
-    return reply;
+    sync::TSyncResult result;
+    result.Outcome = static_cast<sync::TSyncOutcome>((Flags >> 1) % 10);
+    result.OffsetSeconds = static_cast<int8_t>(Flags) * 1e9;
+    result.DelaySeconds = -1.5;
+    result.Address = job.Server;
+    result.Samples = job.MaxSamples;
+    result.KissCode = job.Server;
+    result.RefusalWord = job.Server;
+    return result;
   }
 
  private:
@@ -81,16 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Twice, the second time within the interval: at most one exchange.
   for (int round = 0; round < 2; ++round) {
     const std::string reply = handler.Handle(request);
-    if (reply.size() > platform::kMaxReplyBytes || !platform::ParseReply(reply)) std::abort();
+    if (reply.size() > sync::kMaxReplyBytes || !sync::ParseReply(reply)) std::abort();
     clock.Now += 1000;
   }
   if (exchanger.Calls > 1) std::abort();
 
   // The programs' side: any reply text reads without harm, and what reads
   // as a reply is written back the same.
-  if (const auto reply = platform::ParseReply(request)) {
-    const std::string again = platform::FormatReply(*reply);
+  if (const auto reply = sync::ParseReply(request)) {
+    const std::string again = sync::FormatReply(*reply);
     if (!reply->Ok && again != request) std::abort();
+  }
+  // A request that reads as good writes back as one that reads the same.
+  const sync::TParsedRequest parsed = sync::ParseRequest(request);
+  if (parsed.Status == sync::TRequestStatus::Good) {
+    const auto again = sync::FormatRequest(parsed.Request);
+    if (!again) std::abort();
+    const sync::TParsedRequest back = sync::ParseRequest(*again);
+    if (back.Status != sync::TRequestStatus::Good || back.Request.Host != parsed.Request.Host ||
+        back.Request.Port != parsed.Request.Port || back.Request.TimeoutMs != parsed.Request.TimeoutMs ||
+        back.Request.Samples != parsed.Request.Samples) {
+      std::abort();
+    }
   }
   return 0;
 }

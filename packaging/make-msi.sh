@@ -69,7 +69,7 @@ properties=(
 
 # The time service's names and the machine's list of allowed servers, as the
 # programs know them.
-protocol_header=$(dirname "$0")/../src/platform/time_service_protocol.h
+protocol_header=$(dirname "$0")/../src/sync/time_service_protocol.h
 protocol_name() {
   local value
   value=$(sed -n "s/^inline constexpr char $1\[\] = R\?\"(\?\([^\")]*\))\?\";\$/\1/p" "$protocol_header")

@@ -19,7 +19,7 @@ namespace agent_settings = settings::agent;
 using settings::Read;
 
 TForm1::TForm1(ui::TApplication& application, platform::TServices services)
-    : TForm(application, "TForm1"), services_(services) {
+    : TForm(application, "TForm1"), services_(services), time_service_(services_.TimeService) {
   SetCaption("TrayForm");
   // The Configurator finds the running Agents by this class and ends each
   // with a WM_CLOSE, which closes this main window and so ends the Agent.
@@ -86,7 +86,7 @@ settings::TIniFile TForm1::OpenSettings() const {
 }
 
 std::unique_ptr<TIdSNTP> TForm1::NewClient(const settings::TIniFile& ini) const {
-  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock, &services_.TimeService);
+  auto client = std::make_unique<TIdSNTP>(services_.Network, services_.Clock, &time_service_);
   client->Host = Read(ini, agent_settings::LastServer);
   client->Port = Read(ini, agent_settings::LastPort);
   client->ReceiveTimeout = Read(ini, agent_settings::LastTimeOut);

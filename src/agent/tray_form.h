@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "settings/ini_file.h"
 #include "sntp/sntp_client.h"
+#include "sync/time_service_delegate.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -115,6 +116,8 @@ class TForm1 : public ui::TForm {
   void OpenLogViewer();
 
   platform::TServices services_;
+  // The time service over the bundle's; TIdSNTP hands a sync to it.
+  mutable sync::TTimeServiceDelegate time_service_;
 };
 
 }  // namespace horalink::agent

@@ -2,6 +2,7 @@
 #include "configurator/program.h"
 #include "platform/dll_search.h"
 #include "platform/services.h"
+#include "sync/time_service_protocol.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/windows_api.h"
 
@@ -10,7 +11,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   horalink::platform::RestrictDllSearchToSystemFolder();
   horalink::ui::win32::TWin32Backend backend;
   horalink::ui::TApplication application(backend);
-  horalink::platform::TSystemServices services;
+  horalink::platform::TSystemServices services(horalink::sync::kTimeServiceName,
+                                                horalink::sync::kTimeServicePipeName);
   horalink::configurator::RunProgram(application, services.Bundle());
   return 0;
 }

@@ -9,13 +9,13 @@
 #include "platform/date_time.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "platform/time_service_policy.h"
-#include "platform/time_service_protocol.h"
 #include "product/agent_window_class.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 #include "sntp/sntp_client.h"
+#include "sync/time_service_policy.h"
+#include "sync/time_service_protocol.h"
 
 namespace horalink::configurator {
 namespace {
@@ -65,7 +65,7 @@ void DeleteAutostartValues(platform::IRegistry& registry) {
 }  // namespace
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
-    : TForm(application, "Form1"), services_(services) {
+    : TForm(application, "Form1"), services_(services), time_service_(services_.TimeService) {
   SetCaption("Horalink v1.0 - Конфигуратор");
   SetClientSize(475, 424);
   SetBorderStyle(ui::TFormBorderStyle::Single);
@@ -210,14 +210,14 @@ void TForm1::AllowServerForTimeService(const std::string& host, int port) {
   // Settings.ini is every user's to write: a server read from it is nobody's
   // choice in particular, so only one typed in this window is added. Nor is
   // any server the service would refuse anyway, or the wildcard.
-  if (host == server_read_ || platform::IsRefusedServerText(host)) return;
+  if (host == server_read_ || sync::IsRefusedServerText(host)) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   // Only administrators may write the policy's key (an elevated
   // Configurator), and only the package makes it.
-  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, platform::kTimeServicePolicyKey)) return;
-  const std::string list = registry->ReadString(platform::kAllowedServersValue).value_or("");
-  const std::string allowed = platform::WithAllowedServer(list, host, port);
-  if (allowed != list) registry->WriteString(platform::kAllowedServersValue, allowed);
+  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) return;
+  const std::string list = registry->ReadString(sync::kAllowedServersValue).value_or("");
+  const std::string allowed = sync::WithAllowedServer(list, host, port);
+  if (allowed != list) registry->WriteString(sync::kAllowedServersValue, allowed);
   registry->CloseKey();
 }
 
@@ -292,7 +292,7 @@ void TForm1::ApplySyncMethod() {
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  TIdSNTP client(services_.Network, services_.Clock, &services_.TimeService);
+  TIdSNTP client(services_.Network, services_.Clock, &time_service_);
   client.Host = Edit1.Text();
   client.Port = settings::TextToInteger(Edit2.Text());
   client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());

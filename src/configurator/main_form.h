@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/services.h"
+#include "sync/time_service_delegate.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -114,6 +115,8 @@ class TForm1 : public ui::TForm {
   void AllowServerForTimeService(const std::string& host, int port);
 
   platform::TServices services_;
+  // The time service over the bundle's; TIdSNTP hands a sync to it.
+  sync::TTimeServiceDelegate time_service_;
   // The server as read from Settings.ini at the start.
   std::string server_read_;
   TForm2* about_form_ = nullptr;

@@ -2,11 +2,10 @@
 #include "platform/services.h"
 
 #include "platform/system_services.h"
-#include "platform/time_service_client.h"
 
 namespace horalink::platform {
 
-TSystemServices::TSystemServices()
+TSystemServices::TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe)
     : clock_(CreateSystemClock()),
       privilege_(CreateClockPrivilege()),
       network_(CreateNetwork()),
@@ -15,7 +14,7 @@ TSystemServices::TSystemServices()
       shell_(CreateShell()),
       formats_(CreateRegionalFormats()),
       windows_(CreateWindowCloser()),
-      time_service_(CreateTimeServiceLink()) {}
+      time_service_(CreateLocalService(time_service_name, time_service_pipe)) {}
 
 TServices TSystemServices::Bundle() {
   return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,

@@ -6,15 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/file_system.h"
+#include "platform/local_service.h"
 #include "platform/network.h"
 #include "platform/process.h"
 #include "platform/regional_formats.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system_clock.h"
-#include "platform/time_service_link.h"
 #include "platform/window_closer.h"
 
 namespace horalink::platform {
@@ -33,13 +34,14 @@ struct TServices {
   IRegionalFormats& Formats;
   IWindowCloser& Windows;
   // The time service, which sets the clock for a process that may not.
-  ITimeServiceLink& TimeService;
+  ILocalService& TimeService;
 };
 
 // The real services of the system this program is built for, owned together.
 class TSystemServices {
  public:
-  TSystemServices();
+  // The time service is the one of this name answering on this pipe.
+  TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe);
   TSystemServices(const TSystemServices&) = delete;
   TSystemServices& operator=(const TSystemServices&) = delete;
 
@@ -55,7 +57,7 @@ class TSystemServices {
   std::unique_ptr<IShell> shell_;
   std::unique_ptr<IRegionalFormats> formats_;
   std::unique_ptr<IWindowCloser> windows_;
-  std::unique_ptr<ITimeServiceLink> time_service_;
+  std::unique_ptr<ILocalService> time_service_;
 };
 
 }  // namespace horalink::platform

@@ -69,7 +69,10 @@ TNtpTime64 UtcTicksToNtp(platform::TUtcTicks ticks) {
     rest += platform::kTicksPerSecond;
     --seconds;
   }
-  const uint64_t fraction = (static_cast<uint64_t>(rest) << 32) / static_cast<uint64_t>(platform::kTicksPerSecond);
+  // Rounded up, so a reading on a whole microsecond reads back as that
+  // microsecond and not as the one before.
+  const auto per_second = static_cast<uint64_t>(platform::kTicksPerSecond);
+  const uint64_t fraction = ((static_cast<uint64_t>(rest) << 32) + per_second - 1) / per_second;
   return (static_cast<uint64_t>(seconds) << 32) | fraction;
 }
 

@@ -33,6 +33,9 @@ TLocalDateTime TIdSNTP::ReplyTimeToLocal(TNtpTime64 value) const {
 }
 
 TLocalDateTime TIdSNTP::QueryTime() {
+  // The zone is read before anything is sent: a failure to read it ends
+  // the exchange there, as when the request was stamped in local time.
+  UtcOffsetInDays(clock_);
   // The request is stamped from the precise clock, so a fast exchange is
   // timed finer than the millisecond the local time is read in.
   const TNtpTime64 sent = UtcTicksToNtp(clock_.ReadPreciseUtc());

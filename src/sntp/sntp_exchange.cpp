@@ -23,6 +23,15 @@ struct TReplyCheck {
 
 // The checks on a reply, in the order they are applied.
 constexpr TReplyCheck kReplyChecks[] = {
+    // Stratum 0 is a kiss-o'-death message (RFC 4330 section 8), checked
+    // first since a kiss may also carry the leap alarm and no transmit time.
+    // Only one that answers our request counts as the server's word: a
+    // forged kiss must not silence a server.
+    {TReplyVerdict::KissOfDeath, "kiss-o'-death: the server asks not to be queried",
+     [](const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
+       return validate_stratum && reply.Stratum == 0 && reply.OriginateSeconds == request.TransmitSeconds &&
+              reply.OriginateFraction == request.TransmitFraction;
+     }},
     // RFC 4330 section 5: an alarm condition means the server is not synchronised.
     {TReplyVerdict::LeapAlarm, "leap alarm: the server's clock is not synchronised",
      [](const TNTPGram& reply, const TNTPGram&, bool) { return LeapIndicator(reply) == 3; }},
@@ -30,14 +39,6 @@ constexpr TReplyCheck kReplyChecks[] = {
     {TReplyVerdict::ZeroTransmit, "zero transmit time",
      [](const TNTPGram& reply, const TNTPGram&, bool) {
        return reply.TransmitSeconds == 0 && reply.TransmitFraction == 0;
-     }},
-    // Stratum 0 is a kiss-o'-death message (RFC 4330 section 8). Only one
-    // that answers our request counts as the server's word: a forged kiss
-    // must not silence a server.
-    {TReplyVerdict::KissOfDeath, "kiss-o'-death: the server asks not to be queried",
-     [](const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
-       return validate_stratum && reply.Stratum == 0 && reply.OriginateSeconds == request.TransmitSeconds &&
-              reply.OriginateFraction == request.TransmitFraction;
      }},
     // Other stratum-0 replies and 16 and above are unsynchronised or reserved.
     {TReplyVerdict::BadStratum, "stratum 0 or above 15",

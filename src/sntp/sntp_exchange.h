@@ -26,9 +26,9 @@ uint32_t RandomizeBelowMicrosecond(uint32_t fraction, uint32_t random);
 // What the checks made of a reply: usable, or the first reason to discard it.
 enum class TReplyVerdict {
   Usable,
+  KissOfDeath,     // stratum 0 in answer to our request: the server says stop (see KissCode)
   LeapAlarm,       // leap indicator 3: the server's clock is not synchronised
   ZeroTransmit,    // no transmit time
-  KissOfDeath,     // stratum 0 in answer to our request: the server says stop (see KissCode)
   BadStratum,      // stratum 0 not answering our request, or above 15
   WrongMode,       // not a server (4) or broadcast (5) message
   OriginMismatch,  // not an answer to our request

@@ -5,13 +5,14 @@
 
 #include "platform/services.h"
 #include "settings/ini_file.h"
+#include "sync/time_service_protocol.h"
 #include "settings/settings_path.h"
 #include "sync_tool/sync_tool.h"
 
 int main(int argc, char** argv) {
   using namespace horalink;
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::TSystemServices system;
+  platform::TSystemServices system(sync::kTimeServiceName, sync::kTimeServicePipeName);
   const platform::TServices services = system.Bundle();
   // The defaults come from Settings.ini beside this executable, as the Agent reads them.
   const settings::TIniFile ini(services.Files, settings::SettingsFilePath(services.Process));

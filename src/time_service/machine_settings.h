@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_protocol.h"
 
 namespace horalink::time_service {
 
@@ -14,7 +14,7 @@ struct TExchangeLimits {
   // address of this PC, loopback, link-local and the like may be used.
   bool AllowLocalServers = false;
   // The largest correction of the clock in seconds; 0 means no bound.
-  uint32_t MaxCorrectionSeconds = platform::kDefaultMaxCorrectionSeconds;
+  uint32_t MaxCorrectionSeconds = sync::kDefaultMaxCorrectionSeconds;
 };
 
 struct TMachineSettings {

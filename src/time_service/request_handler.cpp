@@ -3,18 +3,25 @@
 
 #include <exception>
 
-#include "platform/time_service_policy.h"
+#include "sync/time_service_policy.h"
+#include "sync/time_service_reply_mapping.h"
 
 namespace horalink::time_service {
 namespace {
 
-using platform::TRefusal;
-using platform::TRequestStatus;
-using platform::TSyncReply;
+using sync::TRefusal;
+using sync::TRequestStatus;
+using sync::TSyncReply;
+
+TSyncReply RefusedReply(TRefusal reason) {
+  TSyncReply reply;
+  reply.Reason = reason;
+  return reply;
+}
 
 // The rate limit's key: the host as the list compares it (ASCII case
 // ignored) and the port.
-std::string ServerKey(const platform::TSyncRequest& request) {
+std::string ServerKey(const sync::TSyncRequest& request) {
   std::string key;
   for (char c : request.Host) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   return key + ' ' + std::to_string(request.Port);
@@ -28,7 +35,7 @@ bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
 }  // namespace
 
 std::string TRequestHandler::Handle(std::string_view request_text) {
-  return platform::FormatReply(Answer(request_text));
+  return sync::FormatReply(Answer(request_text));
 }
 
 size_t TRequestHandler::RecentServerCount() {
@@ -37,7 +44,7 @@ size_t TRequestHandler::RecentServerCount() {
 }
 
 TSyncReply TRequestHandler::Answer(std::string_view request_text) {
-  const platform::TParsedRequest parsed = platform::ParseRequest(request_text);
+  const sync::TParsedRequest parsed = sync::ParseRequest(request_text);
   switch (parsed.Status) {
     case TRequestStatus::TooLong:
       return RefusedReply(TRefusal::TooLong);
@@ -51,13 +58,13 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text) {
   // Read afresh for every request, so an administrator's change takes
   // effect without a restart.
   const TMachineSettings settings = settings_.Read();
-  if (!platform::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
+  if (!sync::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
     return RefusedReply(TRefusal::NotAllowed);
   }
   return ExchangeOrReuse(parsed.Request, settings.Limits);
 }
 
-TSyncReply TRequestHandler::ExchangeOrReuse(const platform::TSyncRequest& request, const TExchangeLimits& limits) {
+TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits) {
   std::promise<TSyncReply> promise;
   std::shared_future<TSyncReply> reply;
   {
@@ -82,9 +89,11 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const platform::TSyncRequest& reques
   return result;
 }
 
-TSyncReply TRequestHandler::RunExchange(const platform::TSyncRequest& request, const TExchangeLimits& limits) {
+TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits) {
   try {
-    return exchanger_.Exchange(request, limits);
+    // The samples pass through; the setter spaces them and the exchanger caps the waits.
+    const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
+    return sync::ReplyForResult(exchanger_.Exchange(job, limits));
   } catch (...) {
     // A socket that fails; anything else thrown is no less a failed
     // exchange to the caller, and the callers waiting on this exchange must

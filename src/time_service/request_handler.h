@@ -1,6 +1,6 @@
 // The time service's answer to one request on its pipe: the request read,
 // the server checked against the machine's list, the rate limit kept per
-// server, and one exchange made.
+// server, and one synchronisation made, its result sent back as the reply.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_protocol.h"
 #include "time_service/machine_settings.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/sync_exchanger.h"
@@ -46,12 +46,12 @@ class TRequestHandler {
   // reply once it is there.
   struct TExchangeRecord {
     uint64_t StartMs = 0;
-    std::shared_future<platform::TSyncReply> Reply;
+    std::shared_future<sync::TSyncReply> Reply;
   };
 
-  platform::TSyncReply Answer(std::string_view request_text);
-  platform::TSyncReply ExchangeOrReuse(const platform::TSyncRequest& request, const TExchangeLimits& limits);
-  platform::TSyncReply RunExchange(const platform::TSyncRequest& request, const TExchangeLimits& limits);
+  sync::TSyncReply Answer(std::string_view request_text);
+  sync::TSyncReply ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits);
+  sync::TSyncReply RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits);
 
   IMachineSettingsSource& settings_;
   ISyncExchanger& exchanger_;

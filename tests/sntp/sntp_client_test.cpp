@@ -38,7 +38,7 @@ class SntpClientTest : public ::testing::Test {
   FakeSystemClock clock_;
 
   std::unique_ptr<TIdSNTP> NewClient(int timeout_ms = 2000) {
-    auto client = std::make_unique<TIdSNTP>(*network_, clock_);
+    auto client = std::make_unique<TIdSNTP>(*network_, clock_, clock_);
     client->Host = "127.0.0.1";
     client->Port = server_.Port();
     client->ReceiveTimeout = timeout_ms;
@@ -56,10 +56,15 @@ TEST_F(SntpClientTest, WorkedExampleOffsetDelayAndNewClock) {
   auto client = NewClient();
 
   ASSERT_TRUE(client->SyncClock());
-  EXPECT_NEAR(client->RoundTripDelay * kDay, 0.090, 1e-6);
-  EXPECT_NEAR(client->ClockOffset * kDay, 10.005, 1e-6);
-  EXPECT_NEAR((client->TransmitTimestamp - kNoon) * kDay, 10.060, 1e-6);
-  EXPECT_NEAR((client->OriginateTimestamp - kNoon) * kDay, 0.0, 1e-6);
+  // Off by the microsecond that the request's random bits occupy and the
+  // scripted times' own rounding (about a microsecond each); the day counts
+  // add theirs.
+  EXPECT_NEAR(client->Precise.DelaySeconds, 0.090, 2.5e-6);
+  EXPECT_NEAR(client->Precise.OffsetSeconds, 10.005, 2.5e-6);
+  EXPECT_NEAR(client->RoundTripDelay * kDay, 0.090, 3e-6);
+  EXPECT_NEAR(client->ClockOffset * kDay, 10.005, 3e-6);
+  EXPECT_NEAR((client->TransmitTimestamp - kNoon) * kDay, 10.060, 3e-6);
+  EXPECT_NEAR((client->OriginateTimestamp - kNoon) * kDay, 0.0, 3e-6);
   ASSERT_EQ(clock_.TimesSet.size(), 2u);  // set twice, for the daylight-saving state
   EXPECT_EQ(clock_.TimesSet[0], clock_.TimesSet[1]);
   const TSystemTime set = clock_.TimesSet[0];
@@ -99,7 +104,8 @@ TEST_F(SntpClientTest, RequestCarriesTheClockReadingAndFreshRandomBits) {
     ReadGram(gram, request);
     EXPECT_EQ(gram.LiVnMode, 0x1B);
     EXPECT_EQ(NetworkToHost32(gram.TransmitSeconds), NtpSecondsOf(kNoon));
-    EXPECT_EQ(std::trunc(NetworkToHost32(gram.TransmitFraction) / 4294967297.0 * 1000.0), 123.0);
+    // Stamped to the microsecond; only the bits below it are random.
+    EXPECT_EQ(static_cast<uint64_t>(NetworkToHost32(gram.TransmitFraction)) * 1000000 / (1ULL << 32), 123000u);
   }
   EXPECT_NE(requests[0], requests[1]);
 }
@@ -117,7 +123,8 @@ TEST_F(SntpClientTest, RepliesOfAFullHeaderAreJudgedAndFillTheValues) {
       {"good reply", [](TScriptedReply&) {}, true, TReplyVerdict::Usable},
       {"68 bytes", [](TScriptedReply& r) { r.Length = 68; }, true, TReplyVerdict::Usable},
       {"leap alarm", [](TScriptedReply& r) { r.LiVnMode = 0xE4; }, true, TReplyVerdict::LeapAlarm},
-      {"stratum 0", [](TScriptedReply& r) { r.Stratum = 0; }, true, TReplyVerdict::BadStratum},
+      {"stratum 0: a kiss", [](TScriptedReply& r) { r.Stratum = 0; }, true, TReplyVerdict::KissOfDeath},
+      {"stratum 16", [](TScriptedReply& r) { r.Stratum = 16; }, true, TReplyVerdict::BadStratum},
       {"stratum 0, not validated", [](TScriptedReply& r) { r.Stratum = 0; }, false, TReplyVerdict::Usable},
       {"originate not ours", [](TScriptedReply& r) { r.Originate = TScriptedTimestamp {1, 2}; }, true,
        TReplyVerdict::OriginMismatch},
@@ -190,7 +197,7 @@ TEST(SntpClientOverReplayingNetwork, TimeoutOfZeroOrLessWaitsOneSecond) {
   for (const auto& [timeout, wait] : {std::pair {0, 1000}, std::pair {-1, 1000}, std::pair {250, 250}}) {
     ReplayNetwork network;
     FakeSystemClock clock;
-    TIdSNTP client(network, clock);
+    TIdSNTP client(network, clock, clock);
     client.Host = "127.0.0.1";
     client.ReceiveTimeout = timeout;
     EXPECT_EQ(client.QueryTime(), 0) << timeout;
@@ -203,7 +210,7 @@ TEST(SntpClientOverReplayingNetwork, TimeoutOfZeroOrLessWaitsOneSecond) {
 TEST(SntpClientOverReplayingNetwork, IsReplyUnusableKnowsTheLastRequest) {
   ReplayNetwork network;
   FakeSystemClock clock;
-  TIdSNTP client(network, clock);
+  TIdSNTP client(network, clock, clock);
   client.Host = "127.0.0.1";
   client.QueryTime();
   ASSERT_EQ(network.Requests.size(), 1u);
@@ -282,7 +289,7 @@ TEST(SetLocalClock, PrivilegeSequence) {
     clock.TokenOpens = c.opens;
     clock.PrivilegeEnables = c.enables;
     clock.SetSucceeds = c.sets;
-    EXPECT_EQ(SetLocalClock(46188.5, clock), c.result) << c.name;
+    EXPECT_EQ(SetLocalClock(46188.5, clock, clock), c.result) << c.name;
     EXPECT_EQ(clock.Calls, c.calls) << c.name;
   }
 }
@@ -290,9 +297,9 @@ TEST(SetLocalClock, PrivilegeSequence) {
 TEST(SetLocalClock, RoundsToTheNearestMillisecond) {
   FakeSystemClock clock;
   // 23:59:59.9996 rounds up into the next day.
-  ASSERT_TRUE(SetLocalClock(46188.0 + (86400000.0 - 0.4) / 86400000.0, clock));
+  ASSERT_TRUE(SetLocalClock(46188.0 + (86400000.0 - 0.4) / 86400000.0, clock, clock));
   EXPECT_EQ(clock.TimesSet.at(0), (TSystemTime {2026, 6, 2, 16, 0, 0, 0, 0}));
-  ASSERT_TRUE(SetLocalClock(46188.5 + 1.4 / 86400000.0, clock));
+  ASSERT_TRUE(SetLocalClock(46188.5 + 1.4 / 86400000.0, clock, clock));
   EXPECT_EQ(clock.TimesSet.at(2).Milliseconds, 1);
 }
 

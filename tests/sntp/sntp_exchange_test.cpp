@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "sntp/sntp_exchange.h"
@@ -15,10 +16,13 @@ using platform::NetworkToHost32;
 
 constexpr double kDay = 86400.0;
 
-// The first fraction word that reads as this many milliseconds.
-uint32_t FractionForMs(int ms) { return static_cast<uint32_t>(std::ceil(ms * 4294967297.0 / 1000.0)); }
-// The millisecond a fraction word reads as.
-double ReadMs(uint32_t fraction) { return std::trunc(fraction / 4294967297.0 * 1000.0); }
+// The first fraction word that reads as this many microseconds.
+uint32_t FractionForUs(uint64_t us) { return static_cast<uint32_t>((us * (1ULL << 32) + 999999) / 1000000); }
+uint32_t FractionForMs(int ms) { return FractionForUs(static_cast<uint64_t>(ms) * 1000); }
+// The microsecond a fraction word reads as.
+uint64_t ReadUs(uint32_t fraction) { return static_cast<uint64_t>(fraction) * 1000000 / (1ULL << 32); }
+
+TNtpTime64 T64(uint32_t seconds, uint32_t fraction) { return (static_cast<TNtpTime64>(seconds) << 32) | fraction; }
 
 TEST(MakeRequest, ClientModeZerosAndTheStampedTransmitTime) {
   struct Case {
@@ -29,43 +33,50 @@ TEST(MakeRequest, ClientModeZerosAndTheStampedTransmitTime) {
       {{0xE5A1B2C3, 0}, 0},
       {{0xE5A1B2C3, 0x80000000}, 0xFFFFFFFF},
       {{1, FractionForMs(999)}, 12345},
+      {{1, FractionForUs(999999)}, 12345},
       {{0xFFFFFFFF, 0xFFFFFFFF}, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now.Seconds);
     std::string wire;
-    WriteGram(MakeRequest(c.now, c.random), wire);
+    WriteGram(MakeRequest(T64(c.now.Seconds, c.now.Fraction), c.random), wire);
     ASSERT_EQ(wire.size(), 48u);
     EXPECT_EQ(wire.substr(0, 40), "\x1B" + std::string(39, '\0'));
     // Transmit seconds stand on the wire most significant byte first.
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(wire[i]); };
     EXPECT_EQ((uint32_t {byte(40)} << 24) | (byte(41) << 16) | (byte(42) << 8) | byte(43), c.now.Seconds);
     const uint32_t fraction = (uint32_t {byte(44)} << 24) | (byte(45) << 16) | (byte(46) << 8) | byte(47);
-    EXPECT_EQ(ReadMs(fraction), ReadMs(c.now.Fraction));
+    EXPECT_EQ(ReadUs(fraction), ReadUs(c.now.Fraction));
   }
 }
 
 TEST(MakeRequest, RandomBitsMakeEachRequestItsOwnNonce) {
-  const TNtpTimestamp now {3'000'000'000u, FractionForMs(123)};
+  const TNtpTime64 now = T64(3'000'000'000u, FractionForUs(123456));
   const TNTPGram a = MakeRequest(now, 1);
   const TNTPGram b = MakeRequest(now, 2);
   EXPECT_EQ(a.TransmitSeconds, b.TransmitSeconds);
   EXPECT_NE(a.TransmitFraction, b.TransmitFraction);
-  EXPECT_EQ(ReadMs(NetworkToHost32(a.TransmitFraction)), 123.0);
-  EXPECT_EQ(ReadMs(NetworkToHost32(b.TransmitFraction)), 123.0);
+  EXPECT_EQ(ReadUs(NetworkToHost32(a.TransmitFraction)), 123456u);
+  EXPECT_EQ(ReadUs(NetworkToHost32(b.TransmitFraction)), 123456u);
 }
 
-TEST(RandomizeBelowMillisecond, StaysInsideTheMillisecondForEveryValue) {
-  for (int ms = 0; ms < 1000; ++ms) {
-    const uint32_t base = FractionForMs(ms);
-    for (uint32_t random : {0u, 1u, 4294966u, 4294967u, 0xFFFFFFFFu, 0x12345678u}) {
-      const uint32_t f = RandomizeBelowMillisecond(base, random);
-      ASSERT_EQ(ReadMs(f), ms) << "ms " << ms << " random " << random;
+TEST(RandomizeBelowMicrosecond, StaysInsideTheMicrosecondForEveryValue) {
+  // Every microsecond near the ends of the second, and a spread between.
+  std::vector<uint64_t> microseconds;
+  for (uint64_t us = 0; us < 2000; ++us) microseconds.push_back(us);
+  for (uint64_t us = 2000; us < 998000; us += 997) microseconds.push_back(us);
+  for (uint64_t us = 998000; us < 1000000; ++us) microseconds.push_back(us);
+  for (const uint64_t us : microseconds) {
+    const uint32_t base = FractionForUs(us);
+    for (uint32_t random : {0u, 1u, 4294u, 4295u, 0xFFFFFFFFu, 0x12345678u}) {
+      const uint32_t f = RandomizeBelowMicrosecond(base, random);
+      ASSERT_EQ(ReadUs(f), us) << "us " << us << " random " << random;
     }
     // The whole span is reachable: its first and last words.
-    EXPECT_EQ(RandomizeBelowMillisecond(base, 0), base);
-    if (ms < 999) {
-      EXPECT_EQ(ReadMs(RandomizeBelowMillisecond(base, FractionForMs(ms + 1) - base - 1)), ms);
+    EXPECT_EQ(RandomizeBelowMicrosecond(base, 0), base);
+    if (us < 999999) {
+      const uint32_t span = FractionForUs(us + 1) - base;
+      EXPECT_EQ(RandomizeBelowMicrosecond(base, span - 1), FractionForUs(us + 1) - 1) << us;
     }
   }
 }
@@ -73,7 +84,7 @@ TEST(RandomizeBelowMillisecond, StaysInsideTheMillisecondForEveryValue) {
 // A request, and a good server reply to it that each case spoils.
 class JudgeReplyTable : public ::testing::Test {
  protected:
-  const TNTPGram request_ = MakeRequest({3'000'000'000u, FractionForMs(123)}, 0xABCDEF);
+  const TNTPGram request_ = MakeRequest(T64(3'000'000'000u, FractionForMs(123)), 0xABCDEF);
 
   TNTPGram GoodReply() const {
     TNTPGram reply;
@@ -116,7 +127,20 @@ TEST_F(JudgeReplyTable, EachReplyGetsTheVerdictOfTheFirstCheckItFails) {
        [](TNTPGram& r) { r.TransmitSeconds = 0; }, true, TReplyVerdict::Usable},
       {"transmit fraction zero, seconds not",
        [](TNTPGram& r) { r.TransmitFraction = 0; }, true, TReplyVerdict::Usable},
-      {"stratum 0", [](TNTPGram& r) { r.Stratum = 0; }, true, TReplyVerdict::BadStratum},
+      {"stratum 0: a kiss", [](TNTPGram& r) { r.Stratum = 0; }, true, TReplyVerdict::KissOfDeath},
+      {"a kiss as servers send it: leap alarm, no transmit time",
+       [](TNTPGram& r) {
+         r.Stratum = 0;
+         r.LiVnMode = 0xE4;
+         r.TransmitSeconds = r.TransmitFraction = 0;
+       },
+       true, TReplyVerdict::KissOfDeath},
+      {"stratum 0 not answering our request: no kiss",
+       [](TNTPGram& r) {
+         r.Stratum = 0;
+         r.OriginateSeconds ^= 1;
+       },
+       true, TReplyVerdict::BadStratum},
       {"stratum 16", [](TNTPGram& r) { r.Stratum = 16; }, true, TReplyVerdict::BadStratum},
       {"stratum 255", [](TNTPGram& r) { r.Stratum = 255; }, true, TReplyVerdict::BadStratum},
       {"stratum 1", [](TNTPGram& r) { r.Stratum = 1; }, true, TReplyVerdict::Usable},
@@ -144,7 +168,7 @@ TEST_F(JudgeReplyTable, EachReplyGetsTheVerdictOfTheFirstCheckItFails) {
       {"zero transmit before bad stratum",
        [](TNTPGram& r) {
          r.TransmitSeconds = r.TransmitFraction = 0;
-         r.Stratum = 0;
+         r.Stratum = 16;
        },
        true, TReplyVerdict::ZeroTransmit},
       {"bad stratum before wrong mode",
@@ -178,8 +202,40 @@ TEST_F(JudgeReplyTable, TheNonceIsTheRequestsTransmitWords) {
   const TNTPGram reply = GoodReply();
   EXPECT_EQ(JudgeReply(reply, request_, true), TReplyVerdict::Usable);
   // The same reply answers no other request, not even one of the same millisecond.
-  const TNTPGram other_request = MakeRequest({3'000'000'000u, FractionForMs(123)}, 0x123456);
+  const TNTPGram other_request = MakeRequest(T64(3'000'000'000u, FractionForMs(123)), 0x123456);
   EXPECT_EQ(JudgeReply(reply, other_request, true), TReplyVerdict::OriginMismatch);
+}
+
+TEST(KissCode, TheReferenceIdentifierAsFourCharacters) {
+  TNTPGram kiss;
+  kiss.ReferenceIdentifier = WordFromBytes('R', 'A', 'T', 'E');
+  EXPECT_EQ(KissCode(kiss), "RATE");
+  kiss.ReferenceIdentifier = WordFromBytes('D', 0, 0x80, 'Y');
+  EXPECT_EQ(KissCode(kiss), "D??Y");
+}
+
+// The same formulas on 64-bit timestamps: differences exact below the
+// microsecond, and across the 2036 era change.
+TEST(ComputePreciseOffsetAndDelay, ExactDifferencesAcrossTheEraChange) {
+  const uint32_t us = FractionForUs(1);  // one microsecond
+  struct Case {
+    const char* name;
+    TPreciseTimestamps t;
+    double offset, delay;
+  };
+  const Case cases[] = {
+      {"a 3 us round trip, clocks agree", {T64(100, 0), T64(100, us), T64(100, 2 * us), T64(100, 3 * us)}, 0.0, 2e-6},
+      {"server 1 s ahead, 40 us each way",
+       {T64(100, 0), T64(101, 40 * us), T64(101, 40 * us), T64(100, 80 * us)}, 1.0, 80e-6},
+      {"request before the era change, reply after",
+       {T64(0xFFFFFFFF, 0), T64(0, 500 * us), T64(0, 500 * us), T64(0, 0)}, 0.5 + 500e-6, 1.0},
+  };
+  for (const Case& c : cases) {
+    const TPreciseOffsetAndDelay r = ComputePreciseOffsetAndDelay(c.t);
+    // Within the rounding of the whole microseconds written above.
+    EXPECT_NEAR(r.OffsetSeconds, c.offset, 1e-8) << c.name;
+    EXPECT_NEAR(r.DelaySeconds, c.delay, 1e-8) << c.name;
+  }
 }
 
 // Offset and delay of exchanges whose four times are given in seconds after noon.

@@ -19,7 +19,11 @@ platform::TUtcTicks FakeSystemClock::ReadPreciseUtc() {
   constexpr double kDaysFrom1601 = 109205.0;  // 1601-01-01 to 1899-12-30
   constexpr double kTicksPerDay = 864000000000.0;
   const double utc_days = ReadLocalTime() + bias_minutes / 1440.0 + kDaysFrom1601;
-  return static_cast<platform::TUtcTicks>(std::llround(utc_days * kTicksPerDay));
+  // Whole days and the time of day apart, each exact, and the readings
+  // (whole milliseconds) taken to the microsecond.
+  const double whole_days = std::floor(utc_days);
+  const auto day_ticks = static_cast<platform::TUtcTicks>(whole_days) * static_cast<platform::TUtcTicks>(kTicksPerDay);
+  return day_ticks + std::llround((utc_days - whole_days) * kTicksPerDay / 10.0) * 10;
 }
 
 bool FakeSystemClock::OpenProcessToken() {

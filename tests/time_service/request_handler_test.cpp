@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@
 namespace horalink::time_service {
 namespace {
 
-using platform::TRefusal;
-using platform::TSyncReply;
-using platform::TSyncRequest;
+using sync::TServerJob;
+using sync::TSyncOutcome;
+using sync::TSyncResult;
 using namespace std::chrono_literals;
 
 class FakeSettings final : public IMachineSettingsSource {
@@ -33,36 +34,41 @@ class FakeClock final : public IMonotonicClock {
   uint64_t Milliseconds() override { return Now; }
 };
 
-TSyncReply Ok(double offset, double delay) {
-  TSyncReply reply;
-  reply.Ok = true;
-  reply.OffsetSeconds = offset;
-  reply.DelaySeconds = delay;
-  return reply;
+TSyncResult Set(double offset, double delay, int samples) {
+  TSyncResult result;
+  result.Outcome = TSyncOutcome::Set;
+  result.OffsetSeconds = offset;
+  result.DelaySeconds = delay;
+  result.Address = "192.0.2.1";
+  result.Samples = samples;
+  return result;
 }
 
-// Answers each exchange with an offset that counts the exchanges (1, 2, ...),
-// or throws; records the requests and the limits it was given. A host
+// Answers each exchange with an offset that counts the exchanges (1, 2, ...)
+// and the samples asked, or with Outcome when set, or throws; records the
+// jobs and the limits it was given. A host
 // named in Held waits until Release, so a test can keep one exchange running.
 class FakeExchanger final : public ISyncExchanger {
  public:
   bool Throws = false;
   bool ThrowsOther = false;
   std::string Held;
+  std::optional<TSyncResult> Outcome;
 
-  TSyncReply Exchange(const TSyncRequest& request, const TExchangeLimits& limits) override {
+  TSyncResult Exchange(const TServerJob& request, const TExchangeLimits& limits) override {
     std::unique_lock<std::mutex> lock(mutex_);
     requests_.push_back(request);
     limits_.push_back(limits);
     const double number = static_cast<double>(requests_.size());
     changed_.notify_all();
-    if (request.Host == Held) changed_.wait(lock, [this] { return released_; });
+    if (request.Server == Held) changed_.wait(lock, [this] { return released_; });
     if (Throws) throw EIdSocketError("Host not found");
     if (ThrowsOther) throw std::runtime_error("out of something");
-    return Ok(number, 0.01);
+    if (Outcome) return *Outcome;
+    return Set(number, 0.01, request.MaxSamples);
   }
 
-  std::vector<TSyncRequest> Requests() {
+  std::vector<TServerJob> Requests() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
   }
@@ -74,8 +80,8 @@ class FakeExchanger final : public ISyncExchanger {
   bool WaitForStart(const std::string& host) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] {
-      for (const TSyncRequest& r : requests_) {
-        if (r.Host == host) return true;
+      for (const TServerJob& r : requests_) {
+        if (r.Server == host) return true;
       }
       return false;
     });
@@ -90,7 +96,7 @@ class FakeExchanger final : public ISyncExchanger {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool released_ = false;
-  std::vector<TSyncRequest> requests_;
+  std::vector<TServerJob> requests_;
   std::vector<TExchangeLimits> limits_;
 };
 
@@ -126,15 +132,44 @@ TEST_F(RequestHandlerTest, BadRequestsAreRefusedWithTheirWordAndNoExchange) {
 TEST_F(RequestHandlerTest, AnAllowedServerGetsOneExchangeWithTheRequestsFieldsAndTheMachinesLimits) {
   Allow("ntp1.example.ru; 127.0.0.1:1230");
   settings_.Settings.Limits = {true, 600};
-  EXPECT_EQ(handler_.Handle("SYNC 127.0.0.1 1230 4500\n"), "OK 1.000000 0.010000\n");
-  const std::vector<TSyncRequest> requests = exchanger_.Requests();
+  EXPECT_EQ(handler_.Handle("SYNC 127.0.0.1 1230 4500 3\n"), "OK 1.000000000 0.010000000 192.0.2.1 3\n");
+  const std::vector<TServerJob> requests = exchanger_.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].Host, "127.0.0.1");
+  EXPECT_EQ(requests[0].Server, "127.0.0.1");
   EXPECT_EQ(requests[0].Port, 1230);
   EXPECT_EQ(requests[0].TimeoutMs, 4500);
+  EXPECT_EQ(requests[0].MaxSamples, 3);
+  EXPECT_TRUE(requests[0].SetClock);
   ASSERT_EQ(exchanger_.Limits().size(), 1u);
   EXPECT_TRUE(exchanger_.Limits()[0].AllowLocalServers);
   EXPECT_EQ(exchanger_.Limits()[0].MaxCorrectionSeconds, 600u);
+}
+
+// The reply says what the synchronisation did, refusals with their detail.
+TEST_F(RequestHandlerTest, TheReplyIsBuiltFromTheResult) {
+  Allow("*");
+  TSyncResult kiss;
+  kiss.Outcome = TSyncOutcome::KissOfDeath;
+  kiss.KissCode = "RATE";
+  TSyncResult unusable;
+  unusable.Outcome = TSyncOutcome::UnusableReply;
+  unusable.Verdict = TReplyVerdict::LeapAlarm;
+  TSyncResult local;
+  local.Outcome = TSyncOutcome::RefusedByService;
+  local.RefusalWord = "local-server";
+  TSyncResult silent;
+  silent.Outcome = TSyncOutcome::NoReply;
+  const std::pair<TSyncResult, const char*> cases[] = {
+      {kiss, "REFUSED kiss-o-death RATE\n"},
+      {unusable, "REFUSED unusable-reply leap-alarm\n"},
+      {local, "REFUSED local-server\n"},
+      {silent, "REFUSED no-reply\n"},
+  };
+  int server = 0;
+  for (const auto& [result, reply] : cases) {
+    exchanger_.Outcome = result;
+    EXPECT_EQ(handler_.Handle("SYNC s" + std::to_string(++server) + ".example 123 1000 2\n"), reply);
+  }
 }
 
 TEST_F(RequestHandlerTest, AServerNotOnTheListIsRefusedBeforeAnyExchange) {
@@ -150,7 +185,7 @@ TEST_F(RequestHandlerTest, TheSettingsAreReadAfreshForEveryRequest) {
   EXPECT_EQ(handler_.Handle("SYNC ntp1.example.ru 123 1000\n"), "REFUSED not-allowed\n");
   Allow("NTP1.example.ru");
   settings_.Settings.Limits.MaxCorrectionSeconds = 7;
-  EXPECT_EQ(handler_.Handle("SYNC ntp1.example.ru 123 1000\n"), "OK 1.000000 0.010000\n");
+  EXPECT_EQ(handler_.Handle("SYNC ntp1.example.ru 123 1000\n"), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
   ASSERT_EQ(exchanger_.Limits().size(), 1u);
   EXPECT_EQ(exchanger_.Limits()[0].MaxCorrectionSeconds, 7u);
 }
@@ -164,14 +199,14 @@ TEST_F(RequestHandlerTest, TheRateLimitIsPerServerAndPort) {
     const char* Request;
     const char* Reply;
   } steps[] = {
-      {0, "SYNC a.example 123 1000\n", "OK 1.000000 0.010000\n"},
-      {1000, "SYNC A.Example 123 1000\n", "OK 1.000000 0.010000\n"},  // the same server: its reply again
-      {2000, "SYNC b.example 123 1000\n", "OK 2.000000 0.010000\n"},  // another server: its own exchange
-      {3000, "SYNC a.example 1123 1000\n", "OK 3.000000 0.010000\n"},  // another port: its own exchange
-      {kMinExchangeIntervalMs - 1, "SYNC a.example 123 1000\n", "OK 1.000000 0.010000\n"},
-      {kMinExchangeIntervalMs, "SYNC a.example 123 1000\n", "OK 4.000000 0.010000\n"},  // 15 s on: a new one
-      {kMinExchangeIntervalMs + 1000, "SYNC b.example 123 1000\n", "OK 2.000000 0.010000\n"},
-      {kMinExchangeIntervalMs + 2000, "SYNC b.example 123 1000\n", "OK 5.000000 0.010000\n"},
+      {0, "SYNC a.example 123 1000\n", "OK 1.000000000 0.010000000 192.0.2.1 1\n"},
+      {1000, "SYNC A.Example 123 1000\n", "OK 1.000000000 0.010000000 192.0.2.1 1\n"},  // the same server: its reply again
+      {2000, "SYNC b.example 123 1000\n", "OK 2.000000000 0.010000000 192.0.2.1 1\n"},  // another server: its own exchange
+      {3000, "SYNC a.example 1123 1000\n", "OK 3.000000000 0.010000000 192.0.2.1 1\n"},  // another port: its own exchange
+      {kMinExchangeIntervalMs - 1, "SYNC a.example 123 1000\n", "OK 1.000000000 0.010000000 192.0.2.1 1\n"},
+      {kMinExchangeIntervalMs, "SYNC a.example 123 1000\n", "OK 4.000000000 0.010000000 192.0.2.1 1\n"},  // 15 s on: a new one
+      {kMinExchangeIntervalMs + 1000, "SYNC b.example 123 1000\n", "OK 2.000000000 0.010000000 192.0.2.1 1\n"},
+      {kMinExchangeIntervalMs + 2000, "SYNC b.example 123 1000\n", "OK 5.000000000 0.010000000 192.0.2.1 1\n"},
   };
   const uint64_t start = clock_.Now;
   for (const auto& step : steps) {
@@ -197,7 +232,7 @@ TEST_F(RequestHandlerTest, RefusalsBeforeTheExchangeNeitherStartNorUseTheInterva
   // Refused requests first: none of them holds back the exchange that follows.
   EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "REFUSED not-allowed\n");
   EXPECT_EQ(handler_.Handle("GARBAGE\n"), "REFUSED unknown-verb\n");
-  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 1.000000 0.010000\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
   // Within the interval a disallowed server still gets its own refusal, not the last reply.
   clock_.Now += 1000;
   EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n"), "REFUSED not-allowed\n");
@@ -205,7 +240,7 @@ TEST_F(RequestHandlerTest, RefusalsBeforeTheExchangeNeitherStartNorUseTheInterva
   EXPECT_EQ(exchanger_.Requests().size(), 1u);
   // The interval counts from the exchange's start, not from the refusals.
   clock_.Now += kMinExchangeIntervalMs - 1000;
-  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 2.000000 0.010000\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n"), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
 }
 
 TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsANetworkErrorAndCountsAsAnExchange) {
@@ -238,10 +273,10 @@ TEST_F(RequestHandlerTest, ASlowExchangeHoldsUpOnlyRequestsForItsOwnServer) {
   exchanger_.Release();
 
   EXPECT_TRUE(fast_answered) << "a request for another server waited for the slow exchange";
-  EXPECT_EQ(fast.get(), "OK 2.000000 0.010000\n");
+  EXPECT_EQ(fast.get(), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
   EXPECT_TRUE(second_waited) << "a request for the same server did not wait for the running exchange";
-  EXPECT_EQ(first_slow.get(), "OK 1.000000 0.010000\n");
-  EXPECT_EQ(second_slow.get(), "OK 1.000000 0.010000\n");
+  EXPECT_EQ(first_slow.get(), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(second_slow.get(), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
   EXPECT_EQ(exchanger_.Requests().size(), 2u);
 }
 

@@ -1,7 +1,7 @@
 // One instance of the time service's pipe: overlapped I/O, so every wait also sees the stop request.
 #include "time_service/win32/pipe_instance.h"
 
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_protocol.h"
 
 namespace horalink::time_service {
 namespace {
@@ -69,16 +69,16 @@ TPipeInstance::TIo TPipeInstance::WaitForClient() {
 void TPipeInstance::ServeClient() {
   const std::optional<std::string> request = ReadRequest();
   if (!request) return;
-  // The handler's own waits are bounded: an exchange waits at most
-  // platform::kServiceMaxReplyWaitMs for its server.
+  // The handler's own waits are bounded: a synchronisation waits at most
+  // sync::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
   WriteReplyAndWaitForClose(handler_.Handle(*request));
 }
 
 std::optional<std::string> TPipeInstance::ReadRequest() {
   const ULONGLONG deadline = GetTickCount64() + kRequestDeadlineMs;
   std::string received;
-  char buffer[platform::kMaxRequestBytes + 1];
-  while (received.size() <= platform::kMaxRequestBytes) {
+  char buffer[sync::kMaxRequestBytes + 1];
+  while (received.size() <= sync::kMaxRequestBytes) {
     OVERLAPPED io {};
     io.hEvent = io_event_;
     const DWORD wanted = static_cast<DWORD>(sizeof buffer - received.size());

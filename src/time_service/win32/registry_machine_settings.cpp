@@ -53,11 +53,11 @@ std::optional<DWORD> ReadDword(const std::wstring& key, const std::wstring& valu
 TMachineSettings TRegistryMachineSettings::Read() {
   const std::wstring key = platform::win32::Utf8ToWide(key_);
   TMachineSettings settings;
-  settings.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(platform::kAllowedServersValue));
+  settings.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(sync::kAllowedServersValue));
   // Exactly 1 allows local servers; anything else, or nothing, refuses them.
   settings.Limits.AllowLocalServers =
-      ReadDword(key, platform::win32::Utf8ToWide(platform::kAllowLocalServersValue)) == DWORD {1};
-  if (const std::optional<DWORD> bound = ReadDword(key, platform::win32::Utf8ToWide(platform::kMaxCorrectionSecondsValue))) {
+      ReadDword(key, platform::win32::Utf8ToWide(sync::kAllowLocalServersValue)) == DWORD {1};
+  if (const std::optional<DWORD> bound = ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxCorrectionSecondsValue))) {
     settings.Limits.MaxCorrectionSeconds = *bound;
   }
   return settings;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_protocol.h"
 #include "time_service/machine_settings.h"
 
 namespace horalink::time_service {
@@ -15,7 +15,7 @@ namespace horalink::time_service {
 // MaxCorrectionSeconds (REG_DWORD only). A test names a key of its own.
 class TRegistryMachineSettings final : public IMachineSettingsSource {
  public:
-  explicit TRegistryMachineSettings(std::string key = platform::kTimeServicePolicyKey) : key_(std::move(key)) {}
+  explicit TRegistryMachineSettings(std::string key = sync::kTimeServicePolicyKey) : key_(std::move(key)) {}
   TMachineSettings Read() override;
 
  private:

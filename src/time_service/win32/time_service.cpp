@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "platform/system_services.h"
-#include "platform/time_service_protocol.h"
 #include "platform/win32/text_win32.h"
+#include "sync/time_service_deadline.h"
+#include "sync/sample_plan.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/request_handler.h"
-#include "time_service/sntp_exchanger.h"
+#include "sync/time_service_protocol.h"
+#include "time_service/direct_exchanger.h"
 #include "time_service/win32/pipe_server.h"
 #include "time_service/win32/registry_machine_settings.h"
 #include "time_service/win32/service_privileges.h"
@@ -19,7 +21,9 @@ namespace {
 
 // Starting takes a moment; stopping may wait for the exchanges under way.
 constexpr DWORD kStartHintMs = 5000;
-constexpr DWORD kStopHintMs = platform::kServiceMaxReplyWaitMs + 5000;
+// The longest synchronisation a request can ask for.
+const DWORD kStopHintMs =
+    static_cast<DWORD>(sync::TimeServiceExchangeMs(sync::kServiceMaxReplyWaitMs, sync::kMaxSamples)) + 5000;
 
 class TTickClock final : public IMonotonicClock {
  public:
@@ -61,7 +65,7 @@ void TTimeService::Report(DWORD state, DWORD exit_code, DWORD wait_hint_ms) {
 }
 
 void TTimeService::Run() {
-  const std::wstring name = platform::win32::Utf8ToWide(platform::kTimeServiceName);
+  const std::wstring name = platform::win32::Utf8ToWide(sync::kTimeServiceName);
   status_handle_ = RegisterServiceCtrlHandlerExW(name.c_str(), &TTimeService::Control, this);
   if (status_handle_ == nullptr) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartHintMs);
@@ -79,7 +83,8 @@ void TTimeService::Run() {
     const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
     const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
     TRegistryMachineSettings settings;
-    TSntpExchanger exchanger(*network, *clock);
+    const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
+    TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
     TTickClock ticks;
     TRequestHandler handler(settings, exchanger, ticks);
     TPipeServer server(handler, stop_event_);

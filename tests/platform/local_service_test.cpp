@@ -1,16 +1,17 @@
-// The programs' pipe client and service look-up on Windows (run under Wine):
-// a pipe server in a thread of this test plays the service, answering one
-// canned reply, nothing, or garbage. No service is started.
+// A local service's pipe client and look-up (on Windows, run under Wine: a
+// pipe server in a thread of this test plays the service, answering one
+// canned reply, nothing, or garbage; no service is started).
 #ifdef _WIN32
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
-#include "platform/time_service_client.h"
+#include "platform/local_service.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::platform {
@@ -82,68 +83,65 @@ class TTestPipeServer {
   std::thread thread_;
 };
 
-const std::string kRequest = "SYNC 127.0.0.1 123 1000\n";
+const std::string kRequest = "SYNC 127.0.0.1 123 1000 1\n";
+constexpr size_t kReplyLimit = 192;
 
 int64_t MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What comes back for each way the server answers: only a whole reply of
-// the protocol is one; refusals come back as refusals.
-TEST(TimeServicePipeClient, RepliesAsTheServerAnswers) {
+// What comes back for each way the server answers: one whole line within
+// the limit, or nothing.
+TEST(LocalServicePipe, RepliesAsTheServerAnswers) {
+  const std::string longest = std::string(kReplyLimit - 1, 'O') + "\n";
   struct Case {
     const char* Name;
     TTestPipeServer::TScript Script;
-    bool HasReply;
-    bool Ok;
+    std::optional<std::string> Reply;
   };
   const Case cases[] = {
-      {"ok, message pipe", {"OK 0.250000 0.010000\n", 0, true}, true, true},
-      {"ok, byte pipe", {"OK -1.500000 0.002000\n", 0, false}, true, true},
-      {"refused", {"REFUSED not-allowed\n", 0, true}, true, false},
-      {"garbage", {"HELLO\n", 0, true}, false, false},
-      {"no line end, then hangs up", {"OK 1.0 2.0", 0, true}, false, false},
-      {"too long", {std::string(300, 'O') + "\n", 0, true}, false, false},
-      {"two lines", {"OK 1.0 2.0\nOK 1.0 2.0\n", 0, false}, false, false},
+      {"a line, message pipe", {"OK 0.25 0.01 ::1 1\n", 0, true}, "OK 0.25 0.01 ::1 1\n"},
+      {"a line, byte pipe", {"REFUSED not-allowed\n", 0, false}, "REFUSED not-allowed\n"},
+      {"the longest line", {longest, 0, true}, longest},
+      {"no line end, then hangs up", {"OK 1.0 2.0", 0, true}, std::nullopt},
+      {"too long", {std::string(kReplyLimit, 'O') + "\n", 0, true}, std::nullopt},
+      {"two lines", {"OK\nOK\n", 0, false}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string name = TestPipeName("replies");
     TTestPipeServer server(name, c.Script);
     ASSERT_TRUE(server.Made());
-    const auto reply = AskTimeService(name, GetCurrentProcessId(), kRequest, 5000);
+    const auto reply = AskPipe(name, GetCurrentProcessId(), kRequest, kReplyLimit, 5000);
     EXPECT_EQ(server.Request(), kRequest);
-    ASSERT_EQ(reply.has_value(), c.HasReply);
-    if (reply) {
-      EXPECT_EQ(reply->Ok, c.Ok);
-    }
+    EXPECT_EQ(reply, c.Reply);
   }
 }
 
 // A pipe of that name served by another process is not the service's: the
 // client hangs up without sending the request.
-TEST(TimeServicePipeClient, PipeOfAnotherProcessGetsNoRequest) {
+TEST(LocalServicePipe, PipeOfAnotherProcessGetsNoRequest) {
   const std::string name = TestPipeName("impostor");
   TTestPipeServer server(name, {"OK 0.1 0.1\n", 0, true});
   ASSERT_TRUE(server.Made());
-  EXPECT_EQ(AskTimeService(name, GetCurrentProcessId() + 4, kRequest, 5000), std::nullopt);
+  EXPECT_EQ(AskPipe(name, GetCurrentProcessId() + 4, kRequest, kReplyLimit, 5000), std::nullopt);
   EXPECT_EQ(server.Request(), "");
 }
 
-TEST(TimeServicePipeClient, NoServerIsNoReplyAtOnce) {
+TEST(LocalServicePipe, NoServerIsNoReplyAtOnce) {
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(AskTimeService(TestPipeName("missing"), GetCurrentProcessId(), kRequest, 5000), std::nullopt);
+  EXPECT_EQ(AskPipe(TestPipeName("missing"), GetCurrentProcessId(), kRequest, kReplyLimit, 5000), std::nullopt);
   EXPECT_LT(MsSince(start), 1000);
 }
 
 // A server that reads the request and says nothing is given up at the
 // deadline; one that answers within it is heard.
-TEST(TimeServicePipeClient, SilentServerIsGivenUpAtTheDeadline) {
+TEST(LocalServicePipe, SilentServerIsGivenUpAtTheDeadline) {
   {
     const std::string name = TestPipeName("silent");
     TTestPipeServer server(name, {"OK 0.1 0.1\n", 3000, true});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(AskTimeService(name, GetCurrentProcessId(), kRequest, 400), std::nullopt);
+    EXPECT_EQ(AskPipe(name, GetCurrentProcessId(), kRequest, kReplyLimit, 400), std::nullopt);
     const int64_t waited = MsSince(start);
     EXPECT_GE(waited, 350);
     EXPECT_LT(waited, 2500);
@@ -151,15 +149,13 @@ TEST(TimeServicePipeClient, SilentServerIsGivenUpAtTheDeadline) {
   {
     const std::string name = TestPipeName("slow");
     TTestPipeServer server(name, {"OK 0.1 0.1\n", 200, true});
-    const auto reply = AskTimeService(name, GetCurrentProcessId(), kRequest, 3000);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_TRUE(reply->Ok);
+    EXPECT_EQ(AskPipe(name, GetCurrentProcessId(), kRequest, kReplyLimit, 3000), "OK 0.1 0.1\n");
   }
 }
 
 // While the one instance serves another client the pipe is busy; the
 // client waits for it within its deadline.
-TEST(TimeServicePipeClient, BusyPipeIsWaitedFor) {
+TEST(LocalServicePipe, BusyPipeIsWaitedFor) {
   const std::string name = TestPipeName("busy");
   const std::wstring wide = win32::Utf8ToWide(name);
   const HANDLE pipe = CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0,
@@ -183,18 +179,17 @@ TEST(TimeServicePipeClient, BusyPipeIsWaitedFor) {
   });
   const HANDLE first = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
-  const auto reply = AskTimeService(name, GetCurrentProcessId(), kRequest, 5000);
+  const auto reply = AskPipe(name, GetCurrentProcessId(), kRequest, kReplyLimit, 5000);
   server.join();
   CloseHandle(first);
   CloseHandle(pipe);
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_TRUE(reply->Ok);
+  EXPECT_EQ(reply, "OK 0.1 0.1\n");
   EXPECT_EQ(second_request, kRequest);
 }
 
 // The link asks the service manager: a name it does not know is not
 // installed; a service registered but not running gets no request.
-TEST(TimeServiceLink, InstalledAsTheServiceManagerKnowsIt) {
+TEST(LocalService, InstalledAsTheServiceManagerKnowsIt) {
   const std::string service_name = "HoralinkLinkTest";
   const std::wstring wide_name = win32::Utf8ToWide(service_name);
   const std::string pipe_name = TestPipeName("link");
@@ -206,9 +201,9 @@ TEST(TimeServiceLink, InstalledAsTheServiceManagerKnowsIt) {
     CloseServiceHandle(stale);
   }
 
-  auto link = CreateTimeServiceLink(service_name, pipe_name);
+  auto link = CreateLocalService(service_name, pipe_name);
   EXPECT_FALSE(link->IsInstalled());
-  EXPECT_FALSE(link->SyncClock("127.0.0.1", 123, 1000));
+  EXPECT_EQ(link->Ask(kRequest, kReplyLimit, 1000), std::nullopt);
 
   const SC_HANDLE service = CreateServiceW(manager, wide_name.c_str(), wide_name.c_str(), SERVICE_ALL_ACCESS,
                                            SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
@@ -219,13 +214,30 @@ TEST(TimeServiceLink, InstalledAsTheServiceManagerKnowsIt) {
   {
     TTestPipeServer server(pipe_name, {"OK 0.1 0.1\n", 0, true});
     EXPECT_TRUE(link->IsInstalled());
-    EXPECT_FALSE(link->SyncClock("127.0.0.1", 123, 1000));
-    EXPECT_FALSE(link->SyncClock("", 123, 1000));  // nothing to carry either
+    EXPECT_EQ(link->Ask(kRequest, kReplyLimit, 1000), std::nullopt);
   }
   DeleteService(service);
   CloseServiceHandle(service);
   CloseServiceHandle(manager);
-  EXPECT_FALSE(CreateTimeServiceLink(service_name, pipe_name)->IsInstalled());
+  EXPECT_FALSE(CreateLocalService(service_name, pipe_name)->IsInstalled());
+}
+
+}  // namespace
+}  // namespace horalink::platform
+#else
+#include <gtest/gtest.h>
+
+#include "platform/local_service.h"
+
+namespace horalink::platform {
+namespace {
+
+// Without a service manager nothing is installed and nothing is asked.
+TEST(LocalService, PosixHasNoService) {
+  auto service = CreateLocalService("HoralinkTimeService", R"(\\.\pipe\HoralinkTimeService)");
+  EXPECT_FALSE(service->IsInstalled());
+  EXPECT_EQ(service->Ask("SYNC 127.0.0.1 123 1000 1\n", 192, 100), std::nullopt);
+  EXPECT_EQ(AskPipe(R"(\\.\pipe\HoralinkTimeService)", 1, "SYNC 127.0.0.1 123 1000 1\n", 192, 100), std::nullopt);
 }
 
 }  // namespace

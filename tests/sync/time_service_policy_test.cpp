@@ -1,12 +1,14 @@
 // The machine's list of servers the time service may use, and the addresses it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/time_service_policy.h"
+#include "sync/time_service_policy.h"
 
-namespace horalink::platform {
+namespace horalink::sync {
 namespace {
 
 struct TPolicyCase {
@@ -45,6 +47,18 @@ TEST(TimeServicePolicy, WhichServersAreAllowed) {
       {" ; ; ", "10.0.0.1", 123, false},
       {"*", "", 123, false},                                    // an empty host never
       {"fe80::1", "fe80::1", 123, true},                        // many colons: an IPv6 literal, no port
+      {"2001:db8::1", "2001:db8::1", 1123, false},
+      {"2001:db8::1", "[2001:db8::1]", 123, true},              // bracketed or not, the same host
+      {"[2001:db8::1]", "2001:db8::1", 123, true},
+      {"[2001:db8::1]", "[2001:DB8::1]", 123, true},
+      {"[2001:db8::1]:1123", "2001:db8::1", 1123, true},
+      {"[2001:db8::1]:1123", "[2001:db8::1]", 123, false},
+      {"[2001:db8::1] : 1123", "2001:db8::1", 1123, true},
+      {"[2001:db8::1]:x", "2001:db8::1", 123, false},           // a bad port drops the entry
+      {"[2001:db8::1]1123", "2001:db8::1", 123, false},
+      {"[2001:db8::1", "2001:db8::1", 123, false},
+      {"[]:123", "", 123, false},
+      {"2001:db8::1", "2001:db8::2", 123, false},
   };
   for (const TPolicyCase& c : cases) {
     EXPECT_EQ(IsServerAllowed(c.List, c.Host, c.Port), c.Allowed) << "[" << c.List << "] " << c.Host << ":" << c.Port;
@@ -83,6 +97,14 @@ TEST(TimeServicePolicy, WithAllowedServerAddsOnlyWhatIsMissing) {
       {"a.example", "b;c", 123, "a.example"},         // would add two entries
       {"a.example", "b:1", 123, "a.example"},         // would add another port
       {"a.example", "b.example", 0, "a.example"},
+      {"", "2001:db8::1", 123, "2001:db8::1"},
+      {"", "[2001:db8::1]", 123, "2001:db8::1"},
+      {"", "2001:db8::1", 1123, "[2001:db8::1]:1123"},
+      {"", "[2001:db8::1]", 1123, "[2001:db8::1]:1123"},
+      {"[2001:db8::1]", "2001:db8::1", 123, "[2001:db8::1]"},  // already there, bracketed
+      {"a.example", "[b.example]", 123, "a.example"},           // brackets only around IPv6
+      {"a.example", "[2001:db8::1", 123, "a.example"},
+      {"a.example", "b c", 123, "a.example"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(WithAllowedServer(c.List, c.Host, c.Port), c.Result)
@@ -90,34 +112,73 @@ TEST(TimeServicePolicy, WithAllowedServerAddsOnlyWhatIsMissing) {
   }
 }
 
+platform::TIpAddress V4(uint32_t host_order) {
+  platform::TIpAddress address;
+  for (int i = 0; i < 4; ++i) address.Bytes[i] = static_cast<uint8_t>(host_order >> (24 - 8 * i));
+  return address;
+}
+
+// An IPv6 address from its eight groups.
+platform::TIpAddress V6(std::array<uint16_t, 8> groups, uint32_t scope = 0) {
+  platform::TIpAddress address;
+  address.Family = platform::TAddressFamily::IPv6;
+  for (int i = 0; i < 8; ++i) {
+    address.Bytes[2 * i] = static_cast<uint8_t>(groups[i] >> 8);
+    address.Bytes[2 * i + 1] = static_cast<uint8_t>(groups[i]);
+  }
+  address.ScopeId = scope;
+  return address;
+}
+
 TEST(TimeServicePolicy, LocalAddressesAreRefusedByKindOrAsThisPcs) {
   struct TCase {
-    uint32_t Address;
+    const char* Name;
+    platform::TIpAddress Address;
     bool Refused;
   };
-  const std::vector<uint32_t> own = {0x0A000005 /* 10.0.0.5 */, 0xC0A80102 /* 192.168.1.2 */};
+  const std::vector<platform::TIpAddress> own = {V4(0x0A000005), V4(0xC0A80102),
+                                                 V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 0x5}, 0)};
   const TCase cases[] = {
-      {0x7F000001, true},   // 127.0.0.1
-      {0x7F0000FE, true},   // 127.0.0.254: all of 127/8
-      {0x7FFFFFFF, true},
-      {0x00000000, true},   // unspecified
-      {0xA9FE0101, true},   // 169.254.1.1 link-local
-      {0xE0000001, true},   // 224.0.0.1 multicast
-      {0xEFFFFFFA, true},   // 239.255.255.250
-      {0xFFFFFFFF, true},   // broadcast
-      {0x0A000005, true},   // this PC's own
-      {0xC0A80102, true},
-      {0x0A000006, false},  // a neighbour
-      {0xC0A80101, false},
-      {0x80000001, false},  // 128.0.0.1, just past loopback
-      {0xA9FD0101, false},  // 169.253.1.1
-      {0xDFFFFFFF, false},  // 223.255.255.255
-      {0x08080808, false},
+      {"127.0.0.1", V4(0x7F000001), true},
+      {"127.0.0.254: all of 127/8", V4(0x7F0000FE), true},
+      {"127.255.255.255", V4(0x7FFFFFFF), true},
+      {"0.0.0.0", V4(0x00000000), true},
+      {"169.254.1.1 link-local", V4(0xA9FE0101), true},
+      {"224.0.0.1 multicast", V4(0xE0000001), true},
+      {"239.255.255.250", V4(0xEFFFFFFA), true},
+      {"broadcast", V4(0xFFFFFFFF), true},
+      {"own 10.0.0.5", V4(0x0A000005), true},
+      {"own 192.168.1.2", V4(0xC0A80102), true},
+      {"neighbour 10.0.0.6", V4(0x0A000006), false},
+      {"192.168.1.1", V4(0xC0A80101), false},
+      {"128.0.0.1, just past loopback", V4(0x80000001), false},
+      {"169.253.1.1", V4(0xA9FD0101), false},
+      {"223.255.255.255", V4(0xDFFFFFFF), false},
+      {"8.8.8.8", V4(0x08080808), false},
+      {"::1", V6({0, 0, 0, 0, 0, 0, 0, 1}), true},
+      {"::", V6({0, 0, 0, 0, 0, 0, 0, 0}), true},
+      {"fe80::1%3", V6({0xfe80, 0, 0, 0, 0, 0, 0, 1}, 3), true},
+      {"febf::1, the end of fe80::/10", V6({0xfebf, 0, 0, 0, 0, 0, 0, 1}), true},
+      {"fec0::1, past fe80::/10", V6({0xfec0, 0, 0, 0, 0, 0, 0, 1}), false},
+      {"ff02::101 multicast", V6({0xff02, 0, 0, 0, 0, 0, 0, 0x101}), true},
+      {"ff0e::1 multicast", V6({0xff0e, 0, 0, 0, 0, 0, 0, 1}), true},
+      {"::ffff:127.0.0.1", V6({0, 0, 0, 0, 0, 0xffff, 0x7f00, 1}), true},
+      {"::ffff:169.254.0.9", V6({0, 0, 0, 0, 0, 0xffff, 0xa9fe, 9}), true},
+      {"::ffff:10.0.0.5, own as IPv4", V6({0, 0, 0, 0, 0, 0xffff, 0x0a00, 5}), true},
+      {"::ffff:8.8.8.8", V6({0, 0, 0, 0, 0, 0xffff, 0x0808, 0x0808}), false},
+      {"::2, not loopback", V6({0, 0, 0, 0, 0, 0, 0, 2}), false},
+      {"::1:0:0:1, not loopback", V6({0, 0, 0, 0, 1, 0, 0, 1}), false},
+      {"own 2001:db8::5", V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 5}), true},
+      {"own 2001:db8::5 with a zone", V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 5}, 7), true},
+      {"2001:db8::6", V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 6}), false},
+      {"2001:4860:4860::8888", V6({0x2001, 0x4860, 0x4860, 0, 0, 0, 0, 0x8888}), false},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(IsRefusedServerAddress(c.Address, own), c.Refused) << std::hex << c.Address;
+    EXPECT_EQ(IsRefusedServerAddress(c.Address, own), c.Refused) << c.Name;
   }
-  EXPECT_FALSE(IsRefusedServerAddress(0x0A000005, {}));
+  EXPECT_FALSE(IsRefusedServerAddress(V4(0x0A000005), {}));
+  // The same bytes as another family are another address.
+  EXPECT_FALSE(IsRefusedServerAddress(V6({0x0a00, 5, 0, 0, 0, 0, 0, 0}), own));
 }
 
 TEST(TimeServicePolicy, RefusedServerTexts) {
@@ -137,6 +198,7 @@ TEST(TimeServicePolicy, RefusedServerTexts) {
       {"fe80::1%3", true},
       {"FF02::101", true},
       {"::ffff:127.0.0.1", true},
+      {"[fe80::1]", true},
       {"ntp.example.ru", false},  // names are not resolved here
       {"10.0.0.1", false},
       {"127.0.0.1.example", false},
@@ -148,4 +210,4 @@ TEST(TimeServicePolicy, RefusedServerTexts) {
 }
 
 }  // namespace
-}  // namespace horalink::platform
+}  // namespace horalink::sync

@@ -1,12 +1,12 @@
 // The machine's list of servers the time service may use, and the addresses it refuses.
-#include "platform/time_service_policy.h"
+#include "sync/time_service_policy.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/time_service_protocol.h"
+#include "sync/time_service_protocol.h"
 
-namespace horalink::platform {
+namespace horalink::sync {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -18,7 +18,21 @@ std::string_view Trim(std::string_view text) {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The host without the brackets of an IPv6 literal.
+std::string_view Unbracketed(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
+
+// True for a text with more than one ':', which only an IPv6 literal has.
+bool IsBareIPv6(std::string_view host) {
+  const size_t colon = host.find(':');
+  return colon != std::string_view::npos && host.find(':', colon + 1) != std::string_view::npos;
+}
+
 bool SameHost(std::string_view a, std::string_view b) {
+  a = Unbracketed(a);
+  b = Unbracketed(b);
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
@@ -38,13 +52,23 @@ std::optional<int> ParsePort(std::string_view text) {
   return value;
 }
 
-// One entry as written: "host" or "host:port". A text with more than one
-// ':' is an IPv6 literal without a port.
+// One entry as written: "host", "host:port", "[ipv6]" or "[ipv6]:port".
+// A bare text with more than one ':' is an IPv6 literal without a port.
 std::optional<TAllowedServer> ParseEntry(std::string_view entry) {
-  const size_t colon = entry.find(':');
-  if (colon == std::string_view::npos || entry.find(':', colon + 1) != std::string_view::npos) {
-    return TAllowedServer{std::string(entry), kStandardNtpPort};
+  if (entry.front() == '[') {
+    const size_t close = entry.find(']');
+    if (close == std::string_view::npos || close == 1) return std::nullopt;
+    const std::string host(entry.substr(1, close - 1));
+    const std::string_view after = Trim(entry.substr(close + 1));
+    if (after.empty()) return TAllowedServer{host, kStandardNtpPort};
+    if (after.front() != ':') return std::nullopt;
+    const std::optional<int> port = ParsePort(Trim(after.substr(1)));
+    if (!port) return std::nullopt;
+    return TAllowedServer{host, *port};
   }
+  if (IsBareIPv6(entry)) return TAllowedServer{std::string(entry), kStandardNtpPort};
+  const size_t colon = entry.find(':');
+  if (colon == std::string_view::npos) return TAllowedServer{std::string(entry), kStandardNtpPort};
   const std::string_view host = Trim(entry.substr(0, colon));
   const std::optional<int> port = ParsePort(Trim(entry.substr(colon + 1)));
   if (host.empty() || !port) return std::nullopt;
@@ -77,7 +101,7 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
 // loopback (::1), link-local (fe80::/10) or multicast (ff00::/8), or an
 // IPv4-mapped form of a refused IPv4 kind.
 bool IsLocalKindIPv6Text(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  text = Unbracketed(text);
   if (text.find(':') == std::string_view::npos) return false;
   std::string lower;
   for (char c : text) lower += AsciiLower(c);
@@ -95,6 +119,21 @@ bool IsLocalKindIPv6Text(std::string_view text) {
     return v4 && IsLocalKindIPv4(*v4);
   }
   return false;
+}
+
+// The IPv4 address (host order) of an IPv4 address or an IPv4-mapped IPv6
+// one (::ffff:a.b.c.d); nothing for any other.
+std::optional<uint32_t> AsIPv4(const platform::TIpAddress& address) {
+  const auto& b = address.Bytes;
+  size_t first = 0;
+  if (address.Family == platform::TAddressFamily::IPv6) {
+    const bool mapped =
+        std::all_of(b.begin(), b.begin() + 10, [](uint8_t x) { return x == 0; }) && b[10] == 0xFF && b[11] == 0xFF;
+    if (!mapped) return std::nullopt;
+    first = 12;
+  }
+  return (uint32_t {b[first]} << 24) | (uint32_t {b[first + 1]} << 16) | (uint32_t {b[first + 2]} << 8) |
+         uint32_t {b[first + 3]};
 }
 
 }  // namespace
@@ -123,15 +162,20 @@ bool IsServerAllowed(std::string_view list, std::string_view host, int port) {
 }
 
 std::string AllowedServerEntry(std::string_view host, int port) {
-  std::string entry(Trim(host));
-  if (port != kStandardNtpPort) entry += ":" + std::to_string(port);
-  return entry;
+  const std::string_view trimmed = Unbracketed(Trim(host));
+  if (port == kStandardNtpPort) return std::string(trimmed);
+  const std::string port_text = ":" + std::to_string(port);
+  if (IsBareIPv6(trimmed)) return "[" + std::string(trimmed) + "]" + port_text;
+  return std::string(trimmed) + port_text;
 }
 
 std::string WithAllowedServer(std::string_view list, std::string_view host, int port) {
   const std::string_view trimmed = Trim(host);
-  if (trimmed.empty() || trimmed.find_first_of(";:") != std::string_view::npos || port < 1 || port > 65535 ||
-      IsServerAllowed(list, trimmed, port)) {
+  const std::string_view bare = Unbracketed(trimmed);
+  const bool colon_ok = IsBareIPv6(bare) && bare.find_first_of("[]") == std::string_view::npos;
+  if (bare.empty() || bare.find_first_of("; \t") != std::string_view::npos ||
+      (bare.find(':') != std::string_view::npos && !colon_ok) || (bare != trimmed && !colon_ok) || port < 1 ||
+      port > 65535 || IsServerAllowed(list, trimmed, port)) {
     return std::string(list);
   }
   std::string result(Trim(list));
@@ -146,9 +190,25 @@ bool IsLocalKindIPv4(uint32_t address) {
          address == 0xFFFFFFFF;
 }
 
-bool IsRefusedServerAddress(uint32_t address, const std::vector<uint32_t>& own_addresses) {
-  return IsLocalKindIPv4(address) ||
-         std::find(own_addresses.begin(), own_addresses.end(), address) != own_addresses.end();
+bool IsLocalKindAddress(const platform::TIpAddress& address) {
+  if (const std::optional<uint32_t> v4 = AsIPv4(address)) return IsLocalKindIPv4(*v4);
+  const auto& b = address.Bytes;
+  const bool unspecified_or_loopback =
+      std::all_of(b.begin(), b.begin() + 15, [](uint8_t x) { return x == 0; }) && (b[15] == 0 || b[15] == 1);
+  const bool link_local = b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
+  const bool multicast = b[0] == 0xFF;
+  return unspecified_or_loopback || link_local || multicast;
+}
+
+bool IsRefusedServerAddress(const platform::TIpAddress& address,
+                            const std::vector<platform::TIpAddress>& own_addresses) {
+  if (IsLocalKindAddress(address)) return true;
+  const std::optional<uint32_t> v4 = AsIPv4(address);
+  return std::any_of(own_addresses.begin(), own_addresses.end(), [&](const platform::TIpAddress& own) {
+    // The zone does not make another address of this PC.
+    if (v4) return AsIPv4(own) == v4;
+    return own.Family == platform::TAddressFamily::IPv6 && own.Bytes == address.Bytes;
+  });
 }
 
 bool IsRefusedServerText(std::string_view host) {

@@ -2,7 +2,9 @@
 // text of entries separated by ';', blanks around an entry and empty entries
 // ignored; host names compare without regard to ASCII case. An entry "host"
 // allows that host on the standard NTP port only; "host:port" allows that
-// port only. "*" (or "*:port") stands for any host.
+// port only. "*" (or "*:port") stands for any host. An IPv6 literal is
+// written "[2001:db8::1]" or "[2001:db8::1]:1123", or bare ("2001:db8::1")
+// for the standard port; bracketed or not, it names the same host.
 //
 // And the addresses the service refuses to take a time from unless an
 // administrator allows local servers: any user of the PC can answer there.
@@ -13,9 +15,12 @@
 #include <string_view>
 #include <vector>
 
-namespace horalink::platform {
+#include "platform/network.h"
 
-// One entry of the list: a host (or "*") and the one port it allows.
+namespace horalink::sync {
+
+// One entry of the list: a host (or "*"; an IPv6 literal without brackets)
+// and the one port it allows.
 struct TAllowedServer {
   std::string Host;
   int Port = 123;
@@ -29,11 +34,13 @@ std::vector<TAllowedServer> AllowedServerEntries(std::string_view list);
 bool IsServerAllowed(std::string_view list, std::string_view host, int port);
 
 // The entry an administrator's Configurator writes for a server and port:
-// "host" for the standard port, "host:port" otherwise.
+// "host" for the standard port, "host:port" otherwise; an IPv6 literal in
+// brackets when a port follows it.
 std::string AllowedServerEntry(std::string_view host, int port);
 
 // The list with the entry for host and port added at its end; unchanged when
-// they are already allowed, or host is empty or holds ';' or ':'.
+// they are already allowed, or host is empty, holds ';' or blanks, or holds
+// ':' without being an IPv6 literal.
 std::string WithAllowedServer(std::string_view list, std::string_view host, int port);
 
 // True for an IPv4 address (host order) the service refuses by its kind:
@@ -41,14 +48,20 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
 // multicast 224.0.0.0/4, broadcast 255.255.255.255.
 bool IsLocalKindIPv4(uint32_t address);
 
+// True for an address the service refuses by its kind: an IPv4 one above;
+// IPv6 unspecified ::, loopback ::1, link-local fe80::/10, multicast
+// ff00::/8; an IPv4-mapped ::ffff:a.b.c.d as its IPv4 address.
+bool IsLocalKindAddress(const platform::TIpAddress& address);
+
 // True when the service refuses to use address: of a kind above, or one of
-// this PC's own addresses.
-bool IsRefusedServerAddress(uint32_t address, const std::vector<uint32_t>& own_addresses);
+// this PC's own addresses (an IPv4-mapped one as its IPv4 address).
+bool IsRefusedServerAddress(const platform::TIpAddress& address,
+                            const std::vector<platform::TIpAddress>& own_addresses);
 
 // True when host, as written, names a server the service would refuse
 // whatever it resolves to: "*", "localhost", a dotted IPv4 address of a kind
-// above, or an IPv6 literal that is unspecified, loopback, link-local or
-// multicast. Names are not resolved here.
+// above, or an IPv6 literal (bracketed or not) that is unspecified,
+// loopback, link-local or multicast. Names are not resolved here.
 bool IsRefusedServerText(std::string_view host);
 
-}  // namespace horalink::platform
+}  // namespace horalink::sync

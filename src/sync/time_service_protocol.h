@@ -1,6 +1,7 @@
 // The time service's names and its one request and reply on the local pipe:
-// "SYNC <host> <port> <timeout ms>\n" asks for one SNTP exchange and a clock
-// set; "OK <offset s> <delay s>\n" or "REFUSED <reason>\n" answers it.
+// "SYNC <host> <port> <timeout ms> <samples>\n" asks for one synchronisation
+// with a server; "OK <offset s> <delay s> <address> <samples>\n" or
+// "REFUSED <word> [<detail>]\n" answers it.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace horalink::platform {
+namespace horalink::sync {
 
 // The service as the service manager knows it.
 inline constexpr char kTimeServiceName[] = "HoralinkTimeService";
@@ -28,25 +29,31 @@ inline constexpr char kAllowLocalServersValue[] = "AllowLocalServers";
 inline constexpr char kMaxCorrectionSecondsValue[] = "MaxCorrectionSeconds";
 inline constexpr unsigned long kDefaultMaxCorrectionSeconds = 48UL * 3600UL;
 
-// The port an allowed-list entry without ":port" allows.
+// The port an allowed-list entry without a port allows.
 inline constexpr int kStandardNtpPort = 123;
 
-// The longest the service waits for one server's reply, whatever the caller
-// asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
+// The longest the service waits for one reply from a server, whatever the
+// caller asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
 inline constexpr int kServiceMaxReplyWaitMs = 5000;
 inline constexpr int kDefaultExchangeWaitMs = 1000;
+// The most addresses of one server name the service tries for a request.
+inline constexpr int kServiceMaxAddresses = 3;
 
 // The longest request and reply, line end included; a longer request is refused unread.
 inline constexpr size_t kMaxRequestBytes = 300;
-inline constexpr size_t kMaxReplyBytes = 128;
+inline constexpr size_t kMaxReplyBytes = 192;
 // The longest host name a request carries.
 inline constexpr size_t kMaxHostBytes = 255;
+// The longest detail of a refusal, and of the address text of an OK.
+inline constexpr size_t kMaxDetailBytes = 32;
+inline constexpr size_t kMaxAddressBytes = 64;
 
 // One request: synchronise the clock with this server.
 struct TSyncRequest {
-  std::string Host;    // 1..255 characters from '!' to '~'
+  std::string Host;    // 1..255 characters from '!' to '~' (an IPv6 literal may be bracketed)
   int Port = 123;      // 1..65535
-  int TimeoutMs = 0;   // 0..2147483647, as the client's receive timeout
+  int TimeoutMs = 0;   // 0..2147483647, the wait for each reply as the caller asks it
+  int Samples = 1;     // 1..kMaxSamples
 };
 
 enum class TRequestStatus { Good, TooLong, Malformed, UnknownVerb };
@@ -56,12 +63,13 @@ struct TParsedRequest {
   TSyncRequest Request;  // meaningful when Status is Good
 };
 
-// Reads one request as received (its line end included).
+// Reads one request as received (its line end included). The form without
+// samples reads as one sample.
 TParsedRequest ParseRequest(std::string_view text);
 
 // The request's text; nothing when a field cannot be carried (a host that is
 // empty, too long or has a blank or a character outside printable ASCII; a
-// port or timeout out of range).
+// port, timeout or sample count out of range).
 std::optional<std::string> FormatRequest(const TSyncRequest& request);
 
 // Why the service did not set the clock; each has one word on the wire.
@@ -72,24 +80,34 @@ enum class TRefusal {
   NotAllowed,     // "not-allowed": the server is not on the machine's list
   NoReply,        // "no-reply"
   ShortReply,     // "short-reply"
-  UnusableReply,  // "unusable-reply"
+  UnusableReply,  // "unusable-reply": the detail names the check that failed
   ClockNotSet,    // "clock-not-set"
   NetworkError,   // "network-error": the name did not resolve or the socket failed
   LocalServer,    // "local-server": the name resolves to an address of this PC,
                   // loopback, link-local, unspecified, multicast or broadcast,
                   // and AllowLocalServers is not set
-  TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds
+  TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds;
+                  // the detail is the offset in seconds
+  KissOfDeath,    // "kiss-o-death": the server said stop; the detail is its code
 };
 
-// One reply: the clock was set (offset and round-trip delay in seconds) or refused.
+// One reply: the clock was set, or why not.
 struct TSyncReply {
   bool Ok = false;
+  // For OK: the best sample's offset and round-trip delay in seconds, the
+  // address that answered (as FormatAddress writes it) and the usable samples.
   double OffsetSeconds = 0;
   double DelaySeconds = 0;
-  TRefusal Reason = TRefusal::Malformed;  // meaningful when !Ok
+  std::string Address;
+  int Samples = 0;
+  // For a refusal: why, and a detail (printable ASCII, no blank, at most
+  // kMaxDetailBytes; may be empty).
+  TRefusal Reason = TRefusal::Malformed;
+  std::string Detail;
 };
 
-// The reply's text, at most kMaxReplyBytes.
+// The reply's text, at most kMaxReplyBytes: figures beyond a century are
+// clamped, a detail or address that cannot be carried is left out.
 std::string FormatReply(const TSyncReply& reply);
 
 // Reads one reply as received; nothing when it is not a reply of this protocol.
@@ -98,4 +116,4 @@ std::optional<TSyncReply> ParseReply(std::string_view text);
 // The wire word of a refusal.
 std::string_view RefusalWord(TRefusal reason);
 
-}  // namespace horalink::platform
+}  // namespace horalink::sync

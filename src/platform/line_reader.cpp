@@ -1,9 +1,9 @@
-// The time service's reply, collected from the pipe's pieces.
-#include "platform/time_service_reply_reader.h"
+// One line of a reply, collected from pipe pieces.
+#include "platform/line_reader.h"
 
 namespace horalink::platform {
 
-TTimeServiceReplyReader::TState TTimeServiceReplyReader::Add(std::string_view bytes) {
+TLineReader::TState TLineReader::Add(std::string_view bytes) {
   if (bytes.empty()) return state_;
   if (state_ != TState::NeedMore) {
     state_ = TState::Invalid;
@@ -11,7 +11,7 @@ TTimeServiceReplyReader::TState TTimeServiceReplyReader::Add(std::string_view by
   }
   const size_t line_end = bytes.find('\n');
   const size_t taken = line_end == std::string_view::npos ? bytes.size() : line_end + 1;
-  if (text_.size() + taken > kMaxReplyBytes || taken < bytes.size()) {
+  if (text_.size() + taken > max_bytes_ || taken < bytes.size()) {
     state_ = TState::Invalid;
     return state_;
   }
@@ -20,9 +20,9 @@ TTimeServiceReplyReader::TState TTimeServiceReplyReader::Add(std::string_view by
   return state_;
 }
 
-std::optional<TSyncReply> TTimeServiceReplyReader::Reply() const {
+std::optional<std::string> TLineReader::Line() const {
   if (state_ != TState::Complete) return std::nullopt;
-  return ParseReply(text_);
+  return text_;
 }
 
 }  // namespace horalink::platform

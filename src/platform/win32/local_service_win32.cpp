@@ -1,4 +1,4 @@
-// The time service on Windows: the service manager says whether it is
+// A local service on Windows: the service manager says whether it is
 // installed and which process runs it; one request and its reply go over
 // the service's named pipe with overlapped I/O, so every wait has a bound.
 #include <windows.h>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/time_service_client.h"
-#include "platform/time_service_reply_reader.h"
+#include "platform/line_reader.h"
+#include "platform/local_service.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::platform {
@@ -88,8 +88,9 @@ bool FinishIo(HANDLE pipe, OVERLAPPED& io, BOOL started, ULONGLONG deadline, DWO
   return more_data;
 }
 
-// Writes the request on the connected pipe and reads the one reply, all before the deadline.
-std::optional<TSyncReply> Exchange(HANDLE pipe, const std::string& request_text, ULONGLONG deadline) {
+// Writes the request on the connected pipe and reads the one reply line, all before the deadline.
+std::optional<std::string> Exchange(HANDLE pipe, const std::string& request_text, size_t max_reply_bytes,
+                                    ULONGLONG deadline) {
   TScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!event.Valid()) return std::nullopt;
   OVERLAPPED io {};
@@ -102,9 +103,9 @@ std::optional<TSyncReply> Exchange(HANDLE pipe, const std::string& request_text,
     return std::nullopt;
   }
 
-  TTimeServiceReplyReader reader;
-  char buffer[kMaxReplyBytes + 1];
-  while (reader.State() == TTimeServiceReplyReader::TState::NeedMore) {
+  TLineReader reader(max_reply_bytes);
+  char buffer[512];
+  while (reader.State() == TLineReader::TState::NeedMore) {
     // A read that completes at once skips the wait, so the deadline is looked at here too.
     if (MsLeft(deadline) == 0) return std::nullopt;
     ResetEvent(io.hEvent);
@@ -115,12 +116,12 @@ std::optional<TSyncReply> Exchange(HANDLE pipe, const std::string& request_text,
     if (transferred == 0 && !more_data) continue;  // an empty message
     reader.Add(std::string_view(buffer, transferred));
   }
-  return reader.Reply();
+  return reader.Line();
 }
 
-class Win32TimeServiceLink final : public ITimeServiceLink {
+class Win32LocalService final : public ILocalService {
  public:
-  Win32TimeServiceLink(std::string service_name, std::string pipe_name)
+  Win32LocalService(std::string service_name, std::string pipe_name)
       : service_name_(win32::Utf8ToWide(service_name)), pipe_name_(std::move(pipe_name)) {}
 
   bool IsInstalled() override {
@@ -130,15 +131,10 @@ class Win32TimeServiceLink final : public ITimeServiceLink {
     return service.Get() != nullptr;
   }
 
-  bool SyncClock(const std::string& host, int port, int timeout_ms) override {
-    // A timeout of 0 or less means the client's default wait, which 0 asks for on the wire.
-    const std::optional<std::string> request = FormatRequest({host, port, std::max(timeout_ms, 0)});
-    if (!request) return false;
+  std::optional<std::string> Ask(const std::string& request, size_t max_reply_bytes, int64_t deadline_ms) override {
     const DWORD server = ServiceProcessId();
-    if (server == 0) return false;
-    const std::optional<TSyncReply> reply =
-        AskTimeService(pipe_name_, server, *request, TimeServiceReplyDeadlineMs(timeout_ms));
-    return reply && reply->Ok;
+    if (server == 0) return std::nullopt;
+    return AskPipe(pipe_name_, server, request, max_reply_bytes, deadline_ms);
   }
 
  private:
@@ -163,20 +159,19 @@ class Win32TimeServiceLink final : public ITimeServiceLink {
 
 }  // namespace
 
-std::optional<TSyncReply> AskTimeService(const std::string& pipe_name, uint32_t server_process_id,
-                                         const std::string& request_text, int64_t deadline_ms) {
+std::optional<std::string> AskPipe(const std::string& pipe_name, uint32_t server_process_id, const std::string& request,
+                                   size_t max_reply_bytes, int64_t deadline_ms) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(deadline_ms, 0));
   TScopedHandle pipe(ConnectToPipe(win32::Utf8ToWide(pipe_name), deadline));
   if (!pipe.Valid()) return std::nullopt;
   // The pipe's name alone proves nothing: any program may have made it first.
   ULONG server = 0;
   if (!GetNamedPipeServerProcessId(pipe.Get(), &server) || server != server_process_id) return std::nullopt;
-  return Exchange(pipe.Get(), request_text, deadline);
+  return Exchange(pipe.Get(), request, max_reply_bytes, deadline);
 }
 
-std::unique_ptr<ITimeServiceLink> CreateTimeServiceLink(const std::string& service_name,
-                                                        const std::string& pipe_name) {
-  return std::make_unique<Win32TimeServiceLink>(service_name, pipe_name);
+std::unique_ptr<ILocalService> CreateLocalService(const std::string& service_name, const std::string& pipe_name) {
+  return std::make_unique<Win32LocalService>(service_name, pipe_name);
 }
 
 }  // namespace horalink::platform

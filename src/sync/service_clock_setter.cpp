@@ -1,0 +1,28 @@
+// The time service's side of a synchronisation: one request on its pipe, its reply read as a result.
+#include "sync/service_clock_setter.h"
+
+#include <algorithm>
+
+#include "sync/time_service_deadline.h"
+#include "sync/time_service_protocol.h"
+#include "sync/time_service_reply_mapping.h"
+
+namespace horalink::sync {
+
+TSyncResult TServiceClockSetter::SetFromServer(const TServerJob& job) {
+  if (!job.SetClock) return ResultForReply(std::nullopt, job);
+  // A timeout of 0 or less means the default wait, which 0 asks for on the wire.
+  const TSyncRequest request {job.Server, job.Port, std::max(job.TimeoutMs, 0), job.MaxSamples};
+  const std::optional<std::string> text = FormatRequest(request);
+  if (!text) {
+    TSyncResult result = ResultForReply(std::nullopt, job);
+    result.Outcome = TSyncOutcome::NetworkError;
+    result.ErrorText = "the server's name cannot be sent to the time service";
+    return result;
+  }
+  const std::optional<std::string> answer =
+      service_.Ask(*text, kMaxReplyBytes, TimeServiceReplyDeadlineMs(job.TimeoutMs, job.MaxSamples));
+  return ResultForReply(answer ? ParseReply(*answer) : std::nullopt, job);
+}
+
+}  // namespace horalink::sync

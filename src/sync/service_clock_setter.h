@@ -1,0 +1,27 @@
+// Setting the clock through the time service, for a program that may not set it itself.
+#pragma once
+
+#include "platform/local_service.h"
+#include "sync/clock_setter.h"
+
+namespace horalink::sync {
+
+class TServiceClockSetter final : public IClockSetter {
+ public:
+  // The service is borrowed.
+  explicit TServiceClockSetter(platform::ILocalService& service) : service_(service) {}
+
+  // True when the time service is installed on this machine.
+  bool IsAvailable() { return service_.IsInstalled(); }
+
+  // Asks the service for the whole synchronisation with job's server and
+  // waits for its answer at most TimeServiceReplyDeadlineMs. The service
+  // always sets the clock: a job that must not set it is not sent
+  // (ServiceUnavailable), nor one the request cannot carry (NetworkError).
+  TSyncResult SetFromServer(const TServerJob& job) override;
+
+ private:
+  platform::ILocalService& service_;
+};
+
+}  // namespace horalink::sync

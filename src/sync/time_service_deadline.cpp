@@ -1,0 +1,32 @@
+// The programs' wait for the time service's reply.
+#include "sync/time_service_deadline.h"
+
+#include <algorithm>
+
+#include "sync/sample_plan.h"
+#include "sync/time_service_protocol.h"
+
+namespace horalink::sync {
+namespace {
+
+constexpr int64_t kOverheadMs = 5000;  // name resolution, a free pipe instance and reading the request
+
+}  // namespace
+
+int64_t TimeServiceExchangeMs(int timeout_ms, int samples) {
+  // The service never waits longer than its own cap for a reply, whatever
+  // the caller's timeout: the program's wait (a timeout of weeks written in
+  // Settings.ini) is bounded by that.
+  const int64_t asked = timeout_ms > 0 ? timeout_ms : kDefaultExchangeWaitMs;
+  const int64_t reply_wait = std::min<int64_t>(asked, kServiceMaxReplyWaitMs);
+  const int64_t taken = std::clamp(samples, 1, kMaxSamples);
+  // Every address but the last may be silent before one answers, and each
+  // further sample may be waited for in full.
+  return reply_wait * (kServiceMaxAddresses + taken - 1) + int64_t {kSampleSpacingMs} * (taken - 1);
+}
+
+int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples) {
+  return 2 * TimeServiceExchangeMs(timeout_ms, samples) + kOverheadMs;
+}
+
+}  // namespace horalink::sync

@@ -1,0 +1,22 @@
+// How long a program waits for the time service's reply to one request.
+#pragma once
+
+#include <cstdint>
+
+namespace horalink::sync {
+
+// The longest the service itself may take for a request with this wait
+// per reply and this many samples: each reply waited for as the service
+// caps it (timeout_ms, one second for 0 or less, never above
+// kServiceMaxReplyWaitMs), once for each address it may try and once for
+// each further sample, and the spacing between samples.
+int64_t TimeServiceExchangeMs(int timeout_ms, int samples);
+
+// The program's wait for the reply, from connecting to the last byte: the
+// service's exchange for this request, as long again for the same exchange
+// another program may have started first (whose answer the service then
+// hands on), and five seconds for a free pipe instance, resolving the
+// name and reading the request. Never longer, whatever the timeout asks.
+int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples);
+
+}  // namespace horalink::sync
