@@ -1,18 +1,14 @@
 // The real clock services, read only: nothing here sets the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/system_services.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <vector>
-#endif
 
 namespace horalink::platform {
 namespace {
@@ -45,6 +41,47 @@ TEST(SystemClock, ReadsTheLocalTimeOfTheZone) {
   EXPECT_LT(difference_s, 2.0);
 }
 
+// The C++ library's UTC now as 100-ns ticks since 1601.
+TUtcTicks LibraryUtcTicks() {
+  constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+  return kTicksFrom1601To1970 + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+}
+
+// The precise reading counts UTC in 100-ns ticks from 1601, the library's
+// clock read on either side of it (a coarse library clock steps every
+// 15.6 ms on Windows, hence the margin; a local time or another epoch would
+// be hours or centuries off).
+TEST(SystemClock, PreciseReadingIsUtcTicksSince1601) {
+  auto clock = CreateSystemClock();
+  constexpr int64_t kMargin = 50 * kTicksPerSecond / 1000;
+  const TUtcTicks before = LibraryUtcTicks();
+  const TUtcTicks precise = clock->ReadPreciseUtc();
+  const TUtcTicks after = LibraryUtcTicks();
+  EXPECT_GE(precise, before - kMargin);
+  EXPECT_LE(precise, after + kMargin);
+}
+
+// The reading steps by less than a millisecond, so an exchange can be timed
+// finer than that: among successive readings that differ, at least one pair
+// is under 1 ms apart, and none goes backwards. Many tries, so a thread
+// preempted between two readings on a busy machine cannot fail it; a clock
+// that moves in whole timer ticks (15.6 ms) or whole milliseconds always would.
+TEST(SystemClock, PreciseReadingStepsFinerThanAMillisecond) {
+  auto clock = CreateSystemClock();
+  constexpr int64_t kMillisecond = kTicksPerSecond / 1000;
+  int64_t smallest_step = INT64_MAX;
+  for (int attempt = 0; attempt < 1000 && smallest_step >= kMillisecond; ++attempt) {
+    const TUtcTicks first = clock->ReadPreciseUtc();
+    TUtcTicks next = clock->ReadPreciseUtc();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (next == first && std::chrono::steady_clock::now() < give_up) next = clock->ReadPreciseUtc();
+    ASSERT_GE(next, first) << "the reading went backwards";
+    if (next != first) smallest_step = std::min(smallest_step, next - first);
+  }
+  EXPECT_LT(smallest_step, kMillisecond) << "smallest step seen, in 100-ns ticks: " << smallest_step;
+}
+
 #ifdef _WIN32
 
 // Wine takes the zone from TZ, which the test runner fixes.
@@ -56,57 +93,6 @@ TEST(SystemClock, TimeZoneOfMoscowHasNoDaylightSaving) {
   const TTimeZoneReading r = clock->ReadTimeZone();
   EXPECT_EQ(r.State, kTimeZoneIdUnknown);
   EXPECT_EQ(r.Bias, -180);
-}
-
-TEST(SystemClock, PrivilegeSequenceRunsWithoutSettingTheClock) {
-  auto clock = CreateSystemClock();
-  EXPECT_TRUE(clock->IsNtFamily());
-  ASSERT_TRUE(clock->OpenProcessToken());
-  clock->LookupSystemTimePrivilege();
-  EXPECT_TRUE(clock->EnableSystemTimePrivilege());
-  clock->RestorePrivileges();
-  clock->CloseToken();
-}
-
-// Whether the system-time privilege is enabled in this process's token now.
-bool SystemTimePrivilegeEnabled() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  LUID luid {};
-  LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &luid);
-  DWORD size = 0;
-  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  bool enabled = false;
-  if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
-    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
-    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
-      const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
-      if (p.Luid.LowPart == luid.LowPart && p.Luid.HighPart == luid.HighPart) {
-        enabled = (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
-      }
-    }
-  }
-  CloseHandle(token);
-  return enabled;
-}
-
-// The test runs with the privilege (a process that lacks it is the
-// time_privilege tools' test); asking leaves the token as it was, enabled or not.
-TEST(SystemClock, CanEnableThePrivilegeAndAskingLeavesTheTokenAsItWas) {
-  auto clock = CreateSystemClock();
-  const bool before = SystemTimePrivilegeEnabled();
-  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
-  EXPECT_EQ(SystemTimePrivilegeEnabled(), before);
-  ASSERT_TRUE(clock->OpenProcessToken());
-  clock->LookupSystemTimePrivilege();
-  ASSERT_TRUE(clock->EnableSystemTimePrivilege());
-  ASSERT_TRUE(SystemTimePrivilegeEnabled());
-  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
-  EXPECT_TRUE(SystemTimePrivilegeEnabled());
-  clock->RestorePrivileges();
-  clock->CloseToken();
-  EXPECT_EQ(SystemTimePrivilegeEnabled(), before);
 }
 
 TEST(SystemClock, ErrorTextComesFromTheSystemTrimmed) {
@@ -168,11 +154,8 @@ TEST(SystemClock, TimeZoneStatesFromTheZoneRules) {
   }
 }
 
-// Nothing to delegate here: the probe says the privilege is no obstacle.
-TEST(SystemClock, NoAccessTokensHere) {
+TEST(SystemClock, ErrorTextComesFromTheSystem) {
   auto clock = CreateSystemClock();
-  EXPECT_FALSE(clock->IsNtFamily());
-  EXPECT_TRUE(clock->CanEnableSystemTimePrivilege());
   EXPECT_EQ(clock->SystemErrorText(1), "Operation not permitted");
 }
 

@@ -1,9 +1,7 @@
 // The UDP client's receive: only the server's datagrams, cut to BufferSize.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "platform/exception.h"
 #include "platform/system_services.h"
@@ -15,12 +13,12 @@ namespace {
 class UdpClientTest : public ::testing::Test {
  protected:
   std::unique_ptr<INetwork> network_ = CreateNetwork();
-  std::unique_ptr<IUdpSocket> server_ = network_->OpenUdpSocket();
-  std::unique_ptr<IUdpSocket> stranger_ = network_->OpenUdpSocket();
+  std::unique_ptr<IUdpSocket> server_ = network_->OpenUdpSocket(TAddressFamily::IPv4);
+  std::unique_ptr<IUdpSocket> stranger_ = network_->OpenUdpSocket(TAddressFamily::IPv4);
   TIdUDPClient client_ {*network_};
 
   void SetUp() override {
-    server_->Bind(kLoopbackAddress, 0);
+    server_->Bind(IPv4Address(kLoopbackAddress), 0);
     client_.Host = "127.0.0.1";
     client_.Port = server_->LocalPort();
   }
@@ -55,29 +53,12 @@ TEST_F(UdpClientTest, ReplyIsCutToTheBufferSize) {
   EXPECT_EQ(client_.ReceiveString(2000), std::string(10, 'x'));
 }
 
-TEST_F(UdpClientTest, DottedAddressesResolveWithoutALookUp) {
-  EXPECT_EQ(network_->ResolveIPv4("127.0.0.1"), kLoopbackAddress);
-  EXPECT_EQ(network_->ResolveIPv4("127.1.2.3"), 0x7F010203u);
-  EXPECT_EQ(FormatIPv4(0x7F010203u), "127.1.2.3");
-}
-
-// The machine's own addresses: loopback is one of them, and every one can
-// be bound to, which only an address of this machine can.
-TEST_F(UdpClientTest, TheOwnAddressesIncludeLoopbackAndCanAllBeBound) {
-  const std::vector<uint32_t> own = network_->LocalIPv4Addresses();
-  EXPECT_NE(std::find(own.begin(), own.end(), kLoopbackAddress), own.end());
-  for (const uint32_t address : own) {
-    auto socket = network_->OpenUdpSocket();
-    EXPECT_NO_THROW(socket->Bind(address, 0)) << FormatIPv4(address);
-  }
-}
-
 TEST_F(UdpClientTest, ServerThatIsNotThereLooksSilent) {
   // Nobody listens on the port of a socket that was bound and closed again.
   uint16_t closed_port;
   {
-    auto probe = network_->OpenUdpSocket();
-    probe->Bind(kLoopbackAddress, 0);
+    auto probe = network_->OpenUdpSocket(TAddressFamily::IPv4);
+    probe->Bind(IPv4Address(kLoopbackAddress), 0);
     closed_port = probe->LocalPort();
   }
   client_.Port = closed_port;

@@ -1,5 +1,5 @@
-// The clock services on Windows: GetLocalTime, GetTimeZoneInformation, the
-// process token's system-time privilege and SetLocalTime.
+// The clock services on Windows: GetLocalTime, the precise UTC reading,
+// GetTimeZoneInformation and SetLocalTime.
 #include <windows.h>
 
 #include <memory>
@@ -11,25 +11,33 @@
 namespace horalink::platform {
 namespace {
 
+using TReadFileTime = void(WINAPI*)(FILETIME*);
+
+// GetSystemTimePreciseAsFileTime where the system has it (Windows 8 and
+// later), else GetSystemTimeAsFileTime, whose steps are the timer's tick
+// (about 15.6 ms on Windows 7). Windows 7 lacks the export, so it is looked
+// up rather than imported: a static import would stop the program loading.
+TReadFileTime FindPreciseReading() {
+  if (const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll")) {
+    if (const FARPROC precise = GetProcAddress(kernel32, "GetSystemTimePreciseAsFileTime")) {
+      return reinterpret_cast<TReadFileTime>(reinterpret_cast<void*>(precise));
+    }
+  }
+  return &GetSystemTimeAsFileTime;
+}
+
 class Win32SystemClock final : public ISystemClock {
  public:
-  Win32SystemClock() {
-    // GetVersionExA is deprecated but still tells the platform family,
-    // which is all that is asked of it.
-    OSVERSIONINFOA info {};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    nt_family_ = GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-#pragma GCC diagnostic pop
-  }
-
-  ~Win32SystemClock() override { CloseToken(); }
-
   TLocalDateTime ReadLocalTime() override {
     SYSTEMTIME st;
     GetLocalTime(&st);
     return EncodeDateTime(win32::FromSystemTime(st));
+  }
+
+  TUtcTicks ReadPreciseUtc() override {
+    FILETIME ft {};
+    read_file_time_(&ft);
+    return static_cast<TUtcTicks>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
   }
 
   TTimeZoneReading ReadTimeZone() override {
@@ -45,70 +53,13 @@ class Win32SystemClock final : public ISystemClock {
 
   std::string SystemErrorText(uint32_t code) override { return win32::Win32ErrorText(code); }
 
-  bool IsNtFamily() override { return nt_family_; }
-
-  bool OpenProcessToken() override {
-    CloseToken();
-    return ::OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_) != 0;
-  }
-
-  void LookupSystemTimePrivilege() override {
-    // When the look-up fails the identifier stays zero, and enabling it fails.
-    luid_ = LUID {};
-    LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &luid_);
-  }
-
-  bool EnableSystemTimePrivilege() override {
-    TOKEN_PRIVILEGES wanted {};
-    wanted.PrivilegeCount = 1;
-    wanted.Privileges[0].Luid = luid_;
-    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    DWORD returned = 0;
-    previous_ = TOKEN_PRIVILEGES {};
-    return AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof previous_, &previous_, &returned) != 0;
-  }
-
-  void RestorePrivileges() override {
-    AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
-  }
-
-  void CloseToken() override {
-    if (token_ != nullptr) CloseHandle(token_);
-    token_ = nullptr;
-  }
-
-  bool CanEnableSystemTimePrivilege() override {
-    if (!nt_family_) return true;
-    // A token of its own, so a sequence of the calls above in progress is not disturbed.
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
-    TOKEN_PRIVILEGES wanted {};
-    wanted.PrivilegeCount = 1;
-    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    bool granted = false;
-    if (LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &wanted.Privileges[0].Luid)) {
-      TOKEN_PRIVILEGES previous {};
-      DWORD returned = 0;
-      // AdjustTokenPrivileges succeeds even when it assigned nothing;
-      // ERROR_NOT_ALL_ASSIGNED is then the only sign that the token lacks it.
-      const BOOL adjusted = AdjustTokenPrivileges(token, FALSE, &wanted, sizeof previous, &previous, &returned);
-      granted = adjusted && GetLastError() != ERROR_NOT_ALL_ASSIGNED;
-      if (adjusted) AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
-    }
-    CloseHandle(token);
-    return granted;
-  }
-
   bool SetLocalTime(const TSystemTime& fields) override {
     const SYSTEMTIME st = win32::ToSystemTime(fields);
     return ::SetLocalTime(&st) != 0;
   }
 
  private:
-  bool nt_family_ = false;
-  HANDLE token_ = nullptr;
-  LUID luid_ {};
-  TOKEN_PRIVILEGES previous_ {};
+  const TReadFileTime read_file_time_ = FindPreciseReading();
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // time_privilege_probe.exe [args...]: tells whether this process can enable
-// the system-time privilege, through the clock service the programs use.
+// the system-time privilege, through the clock privilege the programs use.
 // Exits 10 when it can, 20 when it cannot, plus the number of its arguments
 // (so a caller sees they arrived), and writes each argument to the file
 // named by HORALINK_PROBE_ARGS when that is set. A test tool, not shipped.
@@ -11,7 +11,7 @@
 #include "platform/system_services.h"
 
 int wmain(int argc, wchar_t** argv) {
-  const bool can = horalink::platform::CreateSystemClock()->CanEnableSystemTimePrivilege();
+  const bool can = horalink::platform::CreateClockPrivilege()->CanEnableSystemTimePrivilege();
   std::printf("can enable the system-time privilege: %s\n", can ? "yes" : "no");
   if (const wchar_t* path = _wgetenv(L"HORALINK_PROBE_ARGS")) {
     if (FILE* file = _wfopen(path, L"w, ccs=UTF-8")) {
