@@ -31,7 +31,7 @@ TEST(RunE2e, LocalTimeServerAnswersOnTheGivenPort) {
   ASSERT_NE(port, nullptr) << "the runner was not asked for a time server";
   auto network = platform::CreateNetwork();
   testing::FakeSystemClock clock;  // the clock is read, never set
-  TIdSNTP client(*network, clock);
+  TIdSNTP client(*network, clock, clock);
   client.Host = "127.0.0.1";
   client.Port = std::atoi(port);
   client.ReceiveTimeout = 500;

@@ -54,7 +54,7 @@ class RegistrySettingsTest : public ::testing::Test {
 };
 
 TEST_F(RegistrySettingsTest, EachValueIsReadOnlyAsItsOwnType) {
-  constexpr uint32_t kDefault = platform::kDefaultMaxCorrectionSeconds;
+  constexpr uint32_t kDefault = sync::kDefaultMaxCorrectionSeconds;
   const struct {
     const char* Name;
     std::vector<TValue> Values;
@@ -95,7 +95,7 @@ TEST_F(RegistrySettingsTest, AMissingKeyAllowsNothingWithTheDefaults) {
   const TMachineSettings settings = TRegistryMachineSettings(key_).Read();
   EXPECT_EQ(settings.AllowedServers, "");
   EXPECT_FALSE(settings.Limits.AllowLocalServers);
-  EXPECT_EQ(settings.Limits.MaxCorrectionSeconds, platform::kDefaultMaxCorrectionSeconds);
+  EXPECT_EQ(settings.Limits.MaxCorrectionSeconds, sync::kDefaultMaxCorrectionSeconds);
 }
 
 }  // namespace
