@@ -2,6 +2,7 @@
 // buttons and the system-menu command.
 #include "configurator/main_form.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ constexpr char kAutostartValueName[] = "Horalink 1.0";
 constexpr char kAgentFileName[] = "HoralinkAgent.exe";
 constexpr char kStandardPort[] = "123";
 constexpr char kMessageBoxCaption[] = "Horalink";
+constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 
 // Edit fields: position in the parent, and the typing limit (0: none).
 void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {
@@ -291,12 +293,40 @@ void TForm1::ApplySyncMethod() {
   registry->CloseKey();
 }
 
+bool TForm1::SyncClock(const platform::TServices& services, const TSyncRequest& request) {
+  TIdSNTP client(services.Network, services.Clock, &services.TimeService);
+  client.Host = request.Host;
+  client.Port = request.Port;
+  client.ReceiveTimeout = request.Timeout;
+  return client.SyncClock();
+}
+
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  TIdSNTP client(services_.Network, services_.Clock, &services_.TimeService);
-  client.Host = Edit1.Text();
-  client.Port = settings::TextToInteger(Edit2.Text());
-  client.ReceiveTimeout = settings::TextToInteger(Edit3.Text());
-  if (client.SyncClock()) {
+  // The fields are read, and a bad number refused, before anything starts.
+  TSyncRequest request;
+  request.Host = Edit1.Text();
+  request.Port = settings::TextToInteger(Edit2.Text());
+  request.Timeout = settings::TextToInteger(Edit3.Text());
+
+  const std::string status_before = StatusBar1.SimpleText();
+  Button1.SetEnabled(false);
+  StatusBar1.SetSimpleText(kSyncProgressStatus);
+  // Written by the work, read by the completion once the work has ended.
+  auto clock_set = std::make_shared<bool>(false);
+  SyncTask.Run([services = services_, request, clock_set] { *clock_set = SyncClock(services, request); },
+               [this, clock_set, status_before](std::exception_ptr error) {
+                 SyncFinished(*clock_set, error, status_before);
+               });
+}
+
+void TForm1::SyncFinished(bool clock_set, std::exception_ptr error, const std::string& status_before) {
+  Button1.SetEnabled(true);
+  if (error) {
+    // As if the sync had not started, unless another text came meanwhile.
+    if (StatusBar1.SimpleText() == kSyncProgressStatus) StatusBar1.SetSimpleText(status_before);
+    std::rethrow_exception(error);
+  }
+  if (clock_set) {
     // One reading for both texts, read after the clock was set.
     const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());
     StatusBar1.SetSimpleText("Время успешно синхронизировано " + services_.Formats.FormatShortDate(now) + " в " +

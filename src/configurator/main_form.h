@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include "platform/services.h"
 #include "ui/application.h"
+#include "ui/background_task.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/edit.h"
@@ -67,6 +70,8 @@ class TForm1 : public ui::TForm {
   ui::TButton Button3{*this, "Button3"};
   ui::TButton Button4{*this, "Button4"};
   ui::TStatusBar StatusBar1{*this, "StatusBar1"};
+  // Runs the manual synchronisation off the window's thread.
+  ui::TBackgroundTask SyncTask{*this, "SyncTask"};
 
   // Handlers; each ignores its sender.
   // Loads the controls from Settings.ini, applies the stored mode, extends the system menu.
@@ -89,7 +94,8 @@ class TForm1 : public ui::TForm {
   void RadioButton3Click(ui::TComponent& Sender);
   void RadioButton4Click(ui::TComponent& Sender);
   void RadioButton6Click(ui::TComponent& Sender);
-  // Synchronises the clock once with the server, port and timeout on the screen.
+  // Starts one synchronisation with the server, port and timeout on the
+  // screen; the button stays disabled until its outcome is shown.
   void Button1Click(ui::TComponent& Sender);
   // Ends the program; the settings are written as the window is destroyed.
   void Button2Click(ui::TComponent& Sender);
@@ -103,7 +109,20 @@ class TForm1 : public ui::TForm {
   // Stores the selected mode as SyncMethod and makes the Agent's autostart value match it.
   void ApplySyncMethod();
 
+  // What the manual synchronisation asks, read from the fields on the window's thread.
+  struct TSyncRequest {
+    std::string Host;
+    int Port = 0;
+    int Timeout = 0;  // ms
+  };
+  // The synchronisation itself, run off the window's thread: true when the
+  // clock was set. It touches no control.
+  static bool SyncClock(const platform::TServices& services, const TSyncRequest& request);
+
  private:
+  // The synchronisation ended: its outcome in the status bar and a box, or
+  // its error to the error handler with the status as it was before.
+  void SyncFinished(bool clock_set, std::exception_ptr error, const std::string& status_before);
   // Passes digits and backspace; any other typed character becomes 0.
   static void FilterDigitKey(char32_t& key);
   // Adds the server and port to the machine's list of servers the time
