@@ -9,10 +9,12 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // First of all: no DLL from the program's own folder, where users may create files.
   horalink::platform::RestrictDllSearchToSystemFolder();
-  horalink::ui::win32::TWin32Backend backend;
-  horalink::ui::TApplication application(backend);
+  // The services outlive the backend, which waits for a sync still running
+  // on them (the window closed during it) before the program ends.
   horalink::platform::TSystemServices services(horalink::sync::kTimeServiceName,
                                                 horalink::sync::kTimeServicePipeName);
+  horalink::ui::win32::TWin32Backend backend;
+  horalink::ui::TApplication application(backend);
   horalink::configurator::RunProgram(application, services.Bundle());
   return 0;
 }

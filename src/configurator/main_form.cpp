@@ -3,6 +3,7 @@
 #include "configurator/main_form.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr char kAutostartValueName[] = "Horalink 1.0";
 constexpr char kAgentFileName[] = "HoralinkAgent.exe";
 constexpr char kStandardPort[] = "123";
 constexpr char kMessageBoxCaption[] = "Horalink";
+constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 
 // Edit fields: position in the parent, and the typing limit (0: none).
 void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {
@@ -304,15 +306,38 @@ void TForm1::ApplySyncMethod() {
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
+  // The fields are read, and a bad number refused, before anything starts.
   sync::TSyncJob job;
   job.Servers = Edit1.Text();
   job.Port = settings::TextToInteger(Edit2.Text());
   job.TimeoutMs = settings::TextToInteger(Edit3.Text());
   job.MaxSamples = sync::SamplesForPeriod(0);
-  const sync::TSyncResult result = sync_.Synchronise(job);
+
+  const std::string status_before = StatusBar1.SimpleText();
+  Button1.SetEnabled(false);
+  StatusBar1.SetSimpleText(kSyncProgressStatus);
+  // Written by the work, read by the completion once the work has ended.
+  // The work holds the sync object itself: the window may be gone before it ends.
+  auto result = std::make_shared<sync::TSyncResult>();
+  SyncTask.Run([sync = sync_, job, result] { *result = sync->Synchronise(job); },
+               [this, result, status_before](std::exception_ptr error) {
+                 SyncFinished(*result, error, status_before);
+               });
+}
+
+void TForm1::SyncFinished(const sync::TSyncResult& result, std::exception_ptr error,
+                          const std::string& status_before) {
+  Button1.SetEnabled(true);
   // A name that did not resolve, or a socket error, is the network's own
   // message, shown by the application's handler as before.
-  if (result.Outcome == sync::TSyncOutcome::NetworkError) throw EIdSocketError(result.ErrorText);
+  if (!error && result.Outcome == sync::TSyncOutcome::NetworkError) {
+    error = std::make_exception_ptr(EIdSocketError(result.ErrorText));
+  }
+  if (error) {
+    // As if the sync had not started, unless another text came meanwhile.
+    if (StatusBar1.SimpleText() == kSyncProgressStatus) StatusBar1.SetSimpleText(status_before);
+    std::rethrow_exception(error);
+  }
   if (result.ClockSet()) {
     // One reading for both texts, read after the clock was set.
     const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
 
 #include "platform/services.h"
 #include "sync/program_sync.h"
 #include "ui/application.h"
+#include "ui/background_task.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/edit.h"
@@ -68,6 +72,8 @@ class TForm1 : public ui::TForm {
   ui::TButton Button3{*this, "Button3"};
   ui::TButton Button4{*this, "Button4"};
   ui::TStatusBar StatusBar1{*this, "StatusBar1"};
+  // Runs the manual synchronisation off the window's thread.
+  ui::TBackgroundTask SyncTask{*this, "SyncTask"};
 
   // Handlers; each ignores its sender.
   // Loads the controls from Settings.ini, applies the stored mode, extends the system menu.
@@ -90,7 +96,8 @@ class TForm1 : public ui::TForm {
   void RadioButton3Click(ui::TComponent& Sender);
   void RadioButton4Click(ui::TComponent& Sender);
   void RadioButton6Click(ui::TComponent& Sender);
-  // Synchronises the clock once with the server, port and timeout on the screen.
+  // Starts one synchronisation with the server, port and timeout on the
+  // screen; the button stays disabled until its outcome is shown.
   void Button1Click(ui::TComponent& Sender);
   // Ends the program; the settings are written as the window is destroyed.
   void Button2Click(ui::TComponent& Sender);
@@ -104,7 +111,12 @@ class TForm1 : public ui::TForm {
   // Stores the selected mode as SyncMethod and makes the Agent's autostart value match it.
   void ApplySyncMethod();
 
+
  private:
+  // The synchronisation ended: its outcome in the status bar and a box, or
+  // its error (a network error among them) to the error handler with the
+  // status as it was before.
+  void SyncFinished(const sync::TSyncResult& result, std::exception_ptr error, const std::string& status_before);
   // Passes digits and backspace; any other typed character becomes 0.
   static void FilterDigitKey(char32_t& key);
   // Adds each server of the list with the port to the machine's list of
@@ -117,8 +129,10 @@ class TForm1 : public ui::TForm {
 
   platform::TServices services_;
   // Manual synchronisations, with the servers that sent a kiss-o'-death
-  // remembered while the window is open.
-  sync::TProgramSync sync_{services_, /*always_use_service=*/false};
+  // remembered while the program runs. Shared with a sync still running off
+  // the window's thread, which may outlive the window.
+  std::shared_ptr<sync::TProgramSync> sync_ =
+      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/false);
   // The server as read from Settings.ini at the start.
   std::string server_read_;
   TForm2* about_form_ = nullptr;

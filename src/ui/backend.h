@@ -50,6 +50,7 @@
 namespace horalink::ui {
 
 class TApplication;
+class TBackgroundTask;
 class TButton;
 class TCheckBox;
 class TEdit;
@@ -154,6 +155,20 @@ class ITrayIconPeer {
                            uint32_t timeout_ms) = 0;
 };
 
+// A background task's worker. The backend runs each work on a thread of its
+// own and, once it has ended, calls TBackgroundTask::UserWorkDone on the
+// window's thread from its message loop (Win32: a message posted to the
+// application window; offscreen: when the test lets the work finish).
+class IBackgroundTaskPeer {
+ public:
+  // A work still running is not waited for here, and its end is not
+  // reported any more; the backend waits for its thread when it goes itself.
+  virtual ~IBackgroundTaskPeer() = default;
+  // Runs work on a new thread; an exception escaping it is caught there and
+  // handed to UserWorkDone.
+  virtual void Start(std::function<void()> work) = 0;
+};
+
 class IBackend {
  public:
   virtual ~IBackend() = default;
@@ -172,6 +187,7 @@ class IBackend {
   virtual std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) = 0;
   virtual std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) = 0;
   virtual std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) = 0;
+  virtual std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) = 0;
 
   // Shows the popup menu at a screen point and waits until it closes; the
   // item the user chose, or nullptr. The menu is built from the model's items
@@ -230,6 +246,8 @@ class IBackend {
 //   TTrayIcon::UserDoubleClick()                left double click on the icon
 //   TTrayIcon::UserRightButtonUp(point)         right button released on the icon
 //   TTimer::UserTimerDue()                      a period elapsed
+//   TBackgroundTask::UserWorkDone(error)        its work ended on its thread; error is
+//                                               the exception that escaped it, or nullptr
 //
 // Characters are Unicode code points (char32_t); text is UTF-8.
 

@@ -1,6 +1,7 @@
 // The buttons: manual synchronisation against a scripted server on loopback,
 // the Agent's start through the shell, its unload, and save and close.
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ constexpr char kSuccessBox[] = "Время синхронизировано ус
 constexpr char kFailureBox[] =
     "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.";
 constexpr char kFailureStatus[] = "Время не синхронизировано ";
+constexpr char kProgressStatus[] = "Синхронизация с сервером времени...";
 
 uint32_t NtpSecondsOf(TLocalDateTime value) {
   return static_cast<uint32_t>(std::llround((value - 2.0) * kSecondsPerDayCount));
@@ -38,14 +40,24 @@ class ManualSyncTest : public ConfiguratorTest {
   }
   void StartAgainstServer(const std::string& timeout = "2000") { StartWith(std::to_string(server_.Port()), timeout); }
 
-  // Presses the button and, while its box is open, notes the status text then and answers OK.
+  bool SyncButtonEnabled() const { return backend_.MirrorOf(form_->Button1).Enabled; }
+
+  // Presses the button; while the exchange runs, the button is disabled and
+  // the progress text shows, with no box yet. Then lets the exchange end
+  // and, while its box is open, notes the status text and answers OK.
   std::string PressSyncNotingStatusWhileBoxOpen() {
     std::string status_while_open = "(no box)";
     backend_.QueueStep([&] {
       status_while_open = Status();
       backend_.AnswerMessageBox(ui::kIdOk);
     });
+    const size_t boxes_before = Boxes().size();
     EXPECT_TRUE(backend_.Click(Form().Button1));
+    EXPECT_FALSE(SyncButtonEnabled());
+    EXPECT_EQ(Status(), kProgressStatus);
+    EXPECT_EQ(Boxes().size(), boxes_before);
+    backend_.FinishBackgroundWork();
+    EXPECT_TRUE(SyncButtonEnabled());
     EXPECT_EQ(backend_.PendingSteps(), 0u);
     return status_while_open;
   }
@@ -188,6 +200,8 @@ TEST_F(ManualSyncTest, FieldsThatAreNotIntegersEndTheHandlerBeforeAnyExchange) {
     EXPECT_EQ(Boxes().back().Caption, "Horalink v1.0");
     EXPECT_EQ(Boxes().back().Flags, ui::kMbOk | ui::kMbIconError);
     EXPECT_EQ(Status(), status);
+    EXPECT_TRUE(SyncButtonEnabled());
+    EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 0u) << "nothing started";
     EXPECT_TRUE(server_.Requests().empty());
     RunToEnd();
   }
@@ -198,12 +212,59 @@ TEST_F(ManualSyncTest, ATransportErrorIsShownByTheErrorHandlerAlone) {
   StartWith("70000", "1000");
   const std::string status = Status();
   ASSERT_TRUE(backend_.Click(Form().Button1));
+  EXPECT_EQ(Status(), kProgressStatus);
+  backend_.FinishBackgroundWork();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Caption, "Horalink v1.0");
   EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconError);
   EXPECT_NE(Boxes()[0].Text, kFailureBox);
   EXPECT_FALSE(Boxes()[0].Text.empty());
   EXPECT_EQ(Status(), status);
+  EXPECT_TRUE(SyncButtonEnabled());
+}
+
+// While the exchange waits for a silent server the window answers: another
+// button works, and the disabled sync button cannot start a second exchange.
+TEST_F(ManualSyncTest, DuringASyncTheWindowAnswersAndTheSyncButtonCannotBePressedAgain) {
+  TScriptedReply silent;
+  silent.Answer = false;
+  server_.SetReply(silent);
+  StartAgainstServer("500");
+  ASSERT_TRUE(backend_.Click(Form().Button1));
+  EXPECT_FALSE(backend_.Click(Form().Button1));
+  EXPECT_TRUE(backend_.PressAccessKey(Form(), U'С'));  // the key reaches the form; the button ignores it
+  ASSERT_TRUE(backend_.Click(Form().Button4));
+  EXPECT_EQ(Status(), "Horalink Agent не запущен");
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 1u);
+
+  backend_.FinishBackgroundWork();
+  EXPECT_EQ(Status(), kFailureStatus);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, kFailureBox);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_TRUE(SyncButtonEnabled());
+}
+
+// The window closed while the exchange runs: the settings are written as
+// usual, the exchange ends unseen, and no box or text comes after the window.
+TEST_F(ManualSyncTest, ClosingTheWindowDuringASyncShowsNothingAfterwards) {
+  TScriptedReply silent;
+  silent.Answer = false;
+  server_.SetReply(silent);
+  StartAgainstServer("500");
+  ASSERT_TRUE(backend_.Click(Form().Button1));
+  ASSERT_TRUE(backend_.PressCloseBox(Form()));
+  RunToEnd();
+  EXPECT_TRUE(application_->Forms().empty());
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 1u) << "the exchange still runs after the window is gone";
+
+  backend_.FinishBackgroundWork();
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 0u);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_TRUE(fakes_.Clock.TimesSet.empty());
+  const std::vector<std::string> lines = SettingsLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LastTimeOut=500"), lines.end());
 }
 
 TEST_F(ManualSyncTest, AZeroTimeoutWaitsOneSecondAndTheWindowAnswersAgain) {

@@ -294,6 +294,85 @@ TEST_F(ConfiguratorE2e, ManualSyncAgainstASilentPortShowsTheFailureTextAndBox) {
   SaveAndClose();
 }
 
+// A sync waiting 3 s for a silent server leaves the window answering: the
+// button is disabled and the progress text shows meanwhile, a message sent
+// from outside is handled at once, and the outcome comes as before.
+TEST_F(ConfiguratorE2e, DuringASyncWithASilentServerTheWindowAnswersAndTheButtonWaits) {
+  SilentPort silent;
+  StartConfigurator();
+  ASSERT_TRUE(Control("CheckBox1").Click());
+  TWindow port = Control("Edit2");
+  ASSERT_TRUE(port.Click());
+  ASSERT_TRUE(port.Type("\b\b\b" + std::to_string(silent.Port())));
+  TWindow timeout = Control("Edit3");
+  ASSERT_TRUE(timeout.Click());
+  ASSERT_TRUE(timeout.Type("\b\b\b\b3000"));
+  ASSERT_EQ(timeout.Text(), "3000");
+
+  TWindow button = Control("Button1");
+  const DWORD started = GetTickCount();
+  ASSERT_TRUE(button.Click());
+  EXPECT_FALSE(button.Enabled());
+  EXPECT_EQ(Status(), "Синхронизация с сервером времени...");
+  int answered_during_sync = 0;
+  for (int probe = 0; probe < 4; ++probe) {
+    DWORD_PTR result = 0;
+    const DWORD sent = GetTickCount();
+    const LRESULT handled =
+        SendMessageTimeoutW(Form().Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result);
+    const DWORD took = GetTickCount() - sent;
+    EXPECT_NE(handled, 0) << "probe " << probe << " had no answer within 500 ms";
+    EXPECT_LT(took, 500u) << "probe " << probe;
+    if (handled != 0 && !button.Enabled() && !TMessageBox::IsOpen("Horalink", Process())) ++answered_during_sync;
+    Sleep(250);
+  }
+  EXPECT_GE(answered_during_sync, 2) << "the probes came after the sync";
+  TakeScreenshot("configurator-sync-running", Form().ScreenRect());
+
+  TMessageBox box = TMessageBox::Find("Horalink", Process(), 15000);
+  EXPECT_GE(GetTickCount() - started, 2900u);  // the timeout field's 3000 ms
+  EXPECT_EQ(box.Text(),
+            "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.");
+  EXPECT_EQ(box.Icon(), static_cast<unsigned>(MB_ICONERROR));
+  EXPECT_EQ(Status(), "Время не синхронизировано ");
+  EXPECT_TRUE(button.Enabled());
+  box.Press(IDOK);
+  SaveAndClose();
+}
+
+// Closed during a sync, the program ends without a box once the exchange has
+// given up, and keeps the settings typed.
+TEST_F(ConfiguratorE2e, ClosingDuringASyncEndsTheProgramWithoutABox) {
+  SilentPort silent;
+  StartConfigurator();
+  ASSERT_TRUE(Control("CheckBox1").Click());
+  TWindow port = Control("Edit2");
+  ASSERT_TRUE(port.Click());
+  ASSERT_TRUE(port.Type("\b\b\b" + std::to_string(silent.Port())));
+  TWindow timeout = Control("Edit3");
+  ASSERT_TRUE(timeout.Click());
+  ASSERT_TRUE(timeout.Type("\b\b\b\b2000"));
+  ASSERT_TRUE(Control("Button1").Click());
+  EXPECT_EQ(Status(), "Синхронизация с сервером времени...");
+  ASSERT_TRUE(Control("Button2").Click());
+  // The window goes at once; the process waits for the exchange's 2000 ms at most.
+  EXPECT_TRUE(WaitUntil([&] { return !Form().Exists(); }, 2000));
+  bool box_seen = false;
+  const bool ended = WaitUntil(
+      [&] {
+        box_seen = box_seen || TMessageBox::IsOpen("Horalink", Process()) ||
+                   TMessageBox::IsOpen("Horalink v1.0", Process());
+        return !program_->Running();
+      },
+      10000);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(box_seen);
+  EXPECT_EQ(program_->ExitCode(), 0u);
+  const std::optional<std::string> settings = Settings();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_NE(settings->find("LastTimeOut=2000"), std::string::npos);
+}
+
 TEST_F(ConfiguratorE2e, AnEmptyPortFieldGivesTheConversionMessageWithAFullStop) {
   StartConfigurator();
   const std::string status = Status();

@@ -32,6 +32,7 @@ class TOffscreenDriver final : public TUiDriver {
   bool AnswerMessageBox(int answer) override { return backend_.AnswerMessageBox(answer); }
   void QueueStep(std::function<void()> step) override { backend_.QueueStep(std::move(step)); }
   void Wait(uint32_t ms) override { backend_.AdvanceTime(ms); }
+  void FinishBackgroundWork() override { backend_.FinishBackgroundWork(); }
 
   std::string ShownText(const ui::TControl& control) override { return backend_.MirrorOf(control).Text; }
   bool ShownChecked(const ui::TControl& control) override { return backend_.MirrorOf(control).Checked; }

@@ -67,6 +67,9 @@ class TUiDriver {
   virtual void QueueStep(std::function<void()> step) = 0;
   // Lets ms of time pass with the program waiting; due timers fire.
   virtual void Wait(uint32_t ms) = 0;
+  // Lets every background work started end (real time, a few seconds at
+  // most), with the program waiting, until their completions have run.
+  virtual void FinishBackgroundWork() = 0;
 
   // What the screen shows.
   virtual std::string ShownText(const ui::TControl& control) = 0;

@@ -71,6 +71,7 @@ using KeyboardRules = UiRules;
 using FormLifetimeRules = UiRules;
 using SystemMenuRules = UiRules;
 using TrayIconRules = UiRules;
+using BackgroundTaskRules = UiRules;
 
 std::string DriverName(const ::testing::TestParamInfo<TUiDriverFactory>& info);
 
@@ -85,6 +86,8 @@ std::string DriverName(const ::testing::TestParamInfo<TUiDriverFactory>& info);
   INSTANTIATE_TEST_SUITE_P(prefix, FormLifetimeRules, ::testing::Values(factory),                                 \
                            ::horalink::testing::DriverName);                                                     \
   INSTANTIATE_TEST_SUITE_P(prefix, SystemMenuRules, ::testing::Values(factory), ::horalink::testing::DriverName);  \
-  INSTANTIATE_TEST_SUITE_P(prefix, TrayIconRules, ::testing::Values(factory), ::horalink::testing::DriverName)
+  INSTANTIATE_TEST_SUITE_P(prefix, TrayIconRules, ::testing::Values(factory), ::horalink::testing::DriverName);   \
+  INSTANTIATE_TEST_SUITE_P(prefix, BackgroundTaskRules, ::testing::Values(factory),                               \
+                           ::horalink::testing::DriverName)
 
 }  // namespace horalink::testing

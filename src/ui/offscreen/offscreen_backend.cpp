@@ -75,6 +75,18 @@ std::unique_ptr<ITrayIconPeer> TOffscreenBackend::CreateTrayIconPeer(TTrayIcon& 
   return std::make_unique<TOffscreenTrayIconPeer>(*this, icon);
 }
 
+std::unique_ptr<IBackgroundTaskPeer> TOffscreenBackend::CreateBackgroundTaskPeer(TBackgroundTask& task) {
+  return std::make_unique<TWorkerTaskPeer>(workers_, task);
+}
+
+void TOffscreenBackend::FinishBackgroundWork() {
+  for (std::vector<uint64_t> ids = workers_.Unfinished(); !ids.empty(); ids = workers_.Unfinished()) {
+    for (const uint64_t id : ids) {
+      Dispatch([&] { workers_.Finish(id); });
+    }
+  }
+}
+
 void TOffscreenBackend::SetApplicationTitle(const std::string& title) {
   application_title_ = title;
   for (TOffscreenTrayIconPeer* icon : tray_icons_) {

@@ -4,6 +4,10 @@
 // and reads what the screen would show, the message boxes, balloons and
 // popup menus that were opened.
 //
+// Background tasks' work runs on real threads; their completions come when
+// the test lets them (FinishBackgroundWork), so a test sees the windows
+// while the work runs.
+//
 // Nested loops (the main loop, a modal form, a message box, a popup menu)
 // run the test's queued steps (QueueStep) one by one while they wait: a
 // step is what the user does while that loop runs. A loop with no step left
@@ -20,6 +24,7 @@
 
 #include "ui/backend.h"
 #include "ui/offscreen/offscreen_peers.h"
+#include "ui/worker_threads.h"
 
 namespace horalink::ui {
 class TApplication;
@@ -85,6 +90,7 @@ class TOffscreenBackend : public IBackend {
   std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) override;
   std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override;
   std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override;
+  std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) override;
   TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) override;
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
@@ -103,6 +109,13 @@ class TOffscreenBackend : public IBackend {
   // (then of starting). While a handler runs, the program is busy: the
   // clock moves, and the timers that came due fire once it is idle again.
   void AdvanceTime(uint64_t ms);
+
+  // Waits (in real time) until every background work started has ended,
+  // then runs the completions of the tasks still there, each as an event, in
+  // the order the works were started; and so on for works they start.
+  void FinishBackgroundWork();
+  // Background works whose completion has not come yet.
+  size_t UnfinishedBackgroundWork() const { return workers_.Unfinished().size(); }
 
   // Queues a step for the next loop that waits (see the top of this file).
   void QueueStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
@@ -195,6 +208,9 @@ class TOffscreenBackend : public IBackend {
   std::vector<TBalloonRecord> balloons_;
   std::vector<TTrayIconChange> tray_icon_changes_;
   std::vector<TPopupRecord> popups_;
+
+  // Last, so that it waits for the threads before anything else goes.
+  TWorkerThreads workers_{nullptr};
 };
 
 }  // namespace horalink::ui::offscreen

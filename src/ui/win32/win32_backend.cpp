@@ -29,6 +29,8 @@ namespace horalink::ui::win32 {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"HoralinkApplication";
+// A background work ended (WM_APP + 3); wParam its id.
+constexpr UINT kWorkEndedMessage = WM_APP + 3;
 
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HICON icon, HBRUSH background) {
   WNDCLASSEXW window_class{};
@@ -52,7 +54,14 @@ HICON ProgramIcon(HINSTANCE instance) {
 
 }  // namespace
 
-TWin32Backend::TWin32Backend() : instance_(GetModuleHandleW(nullptr)), icons_(instance_), popup_menus_(icons_) {
+TWin32Backend::TWin32Backend()
+    : instance_(GetModuleHandleW(nullptr)),
+      icons_(instance_),
+      popup_menus_(icons_),
+      workers_([this](uint64_t id) {
+        // From the worker's thread; the window exists until every worker was waited for.
+        PostMessageW(application_window_, kWorkEndedMessage, static_cast<WPARAM>(id), 0);
+      }) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
@@ -81,6 +90,8 @@ std::wstring TWin32Backend::FormWindowClass(const TForm& form) {
 }
 
 TWin32Backend::~TWin32Backend() {
+  // Before the window goes: a worker still running posts to it when it ends.
+  workers_.WaitForAll();
   if (application_window_ != nullptr) {
     Unbind(application_window_);
     DestroyWindow(application_window_);
@@ -137,6 +148,10 @@ std::unique_ptr<ITimerPeer> TWin32Backend::CreateTimerPeer(TTimer& timer) {
 
 std::unique_ptr<ITrayIconPeer> TWin32Backend::CreateTrayIconPeer(TTrayIcon& icon) {
   return std::make_unique<TTrayIconPeer>(*this, icon);
+}
+
+std::unique_ptr<IBackgroundTaskPeer> TWin32Backend::CreateBackgroundTaskPeer(TBackgroundTask& task) {
+  return std::make_unique<TWorkerTaskPeer>(workers_, task);
 }
 
 TMenuItem* TWin32Backend::TrackPopupMenu(TPopupMenu& menu, const TPoint& at) {
@@ -207,6 +222,9 @@ LRESULT TWin32Backend::HandleMessage(UINT message, WPARAM w_param, LPARAM l_para
       return TRUE;
     case WM_ENDSESSION:
       if (w_param != FALSE && application_ != nullptr) application_->UserEndSession();
+      return 0;
+    case kWorkEndedMessage:
+      workers_.Finish(static_cast<uint64_t>(w_param));
       return 0;
     case kSyncMessage:
       SetPropW(application_window_, kSyncProperty, reinterpret_cast<HANDLE>(w_param));

@@ -16,6 +16,7 @@
 #include "ui/win32/icon_cache.h"
 #include "ui/win32/message_target.h"
 #include "ui/win32/popup_menu_tracker.h"
+#include "ui/worker_threads.h"
 
 namespace horalink::ui::win32 {
 
@@ -47,6 +48,7 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) override;
   std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override;
   std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override;
+  std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) override;
   TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) override;
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
@@ -68,6 +70,8 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   // Timers run on the application window, each with its own id.
   UINT_PTR AddTimer(TTimerPeer& timer);
   void RemoveTimer(UINT_PTR id);
+  // Background works whose completion has not come yet.
+  size_t UnfinishedBackgroundWork() const { return workers_.Unfinished().size(); }
   // The tray icons, whose tip may follow the application title.
   void AddTrayIcon(TTrayIconPeer& icon) { tray_icons_.push_back(&icon); }
   void RemoveTrayIcon(TTrayIconPeer& icon) { std::erase(tray_icons_, &icon); }
@@ -87,6 +91,9 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   std::vector<TTrayIconPeer*> tray_icons_;
   UINT_PTR next_timer_id_ = 1;
   int loop_depth_ = 0;
+  // A worker announces its end with kWorkEndedMessage (id in wParam) to the
+  // application window; the loop that handles it runs the completion.
+  TWorkerThreads workers_;
 };
 
 }  // namespace horalink::ui::win32

@@ -403,6 +403,12 @@ void TWin32UiDriver::Wait(uint32_t ms) {
   HandleMessagesUntil([] { return false; }, static_cast<int>(ms));
 }
 
+void TWin32UiDriver::FinishBackgroundWork() {
+  const bool finished =
+      HandleMessagesUntil([&] { return backend_->UnfinishedBackgroundWork() == 0; }, kSettleTimeoutMs);
+  if (!finished) ADD_FAILURE() << "the background work did not finish in time";
+}
+
 std::string TWin32UiDriver::ShownText(const ui::TControl& control) {
   HWND window = HandleOf(control);
   if (window == nullptr) return {};

@@ -39,6 +39,7 @@ class TWin32UiDriver final : public TUiDriver {
   bool AnswerMessageBox(int answer) override;
   void QueueStep(std::function<void()> step) override { steps_.push_back(std::move(step)); }
   void Wait(uint32_t ms) override;
+  void FinishBackgroundWork() override;
 
   std::string ShownText(const ui::TControl& control) override;
   bool ShownChecked(const ui::TControl& control) override;
