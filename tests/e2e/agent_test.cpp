@@ -98,10 +98,12 @@ class AgentE2e : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // Settings.ini beside the Agent: the chronyd unless another port is given.
-  void Settings(const std::string& more, const std::string& port = ChronydPort()) {
+  // Settings.ini beside the Agent: the chronyd unless another port or server list is given.
+  void Settings(const std::string& more, const std::string& port = ChronydPort(),
+                const std::string& servers = "127.0.0.1") {
     std::ofstream file(install_ / "Settings.ini", std::ios::binary);
-    file << "[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=" << port << "\r\nLastTimeOut=1000\r\n" << more;
+    file << "[Settings]\r\nLastServer=" << servers << "\r\nLastPort=" << port << "\r\nLastTimeOut=1000\r\n"
+         << more;
   }
 
   // Starts the Agent from the other working directory; waits for its icon.
@@ -151,6 +153,19 @@ TEST_F(AgentE2e, OnStartSyncsOnceAndNoArgumentNotAtAll) {
   SyncWith(icon_->CallbackWindow());
   Sleep(1500);
   EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(AgentE2e, ASilentFirstServerIsPassedOverForTheSecondWhichSetsTheClock) {
+  // Nothing answers on 127.0.0.2 at the chronyd's port; 127.0.0.1 does.
+  Settings("SyncMethod=4\r\n", ChronydPort(), "127.0.0.2; 127.0.0.1");
+  const ULONGLONG started = GetTickCount64();
+  StartAgent("/onstart");
+  ASSERT_TRUE(WaitForLogLines(1)) << FileBytes(LogPath());
+  EXPECT_TRUE(std::regex_match(FileLines(LogPath())[0],
+                               std::regex(platform::Utf8ToAnsi(".*  Время успешно синхронизировано"))))
+      << FileLines(LogPath())[0];
+  // The first server had its whole wait before the second was asked.
+  EXPECT_GE(GetTickCount64() - started, 1000u);
 }
 
 TEST_F(AgentE2e, ASilentServerGivesTheFailureLineTheErrorBalloonAndTheFlash) {

@@ -9,8 +9,9 @@
 #  - another program holding the pipe's name: the service stops at start
 #    with exit code 5 (ERROR_ACCESS_DENIED), as `sc query` shows;
 #  - a server on 127.0.0.1 or a name for it: "REFUSED local-server" until
-#    AllowLocalServers is 1; then the clock set, "OK <offset> <delay>";
-#  - a server a day ahead: "REFUSED too-far" under the default bound (the
+#    AllowLocalServers is 1; then the clock set,
+#    "OK <offset> <delay> <address> <samples>";
+#  - a server three days ahead: "REFUSED too-far <offset>" under the default bound (the
 #    clock is never set far off: the service refuses first, and Wine would
 #    refuse too);
 #  - a server not on the list: "REFUSED not-allowed";
@@ -172,7 +173,8 @@ wine_tool reg add "$policy_key" /v AllowLocalServers /t REG_DWORD /d 1 /f >/dev/
 # the clock is touched.
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $far_port 2000\n")")
 echo "a server three days ahead: [$reply]"
-[ "$reply" = 'REFUSED too-far\n' ] || fail "a server three days ahead got [$reply], expected REFUSED too-far"
+[[ "$reply" =~ ^REFUSED\ too-far\ 259[12][0-9][0-9]\.[0-9]{6}\\n$ ]] ||
+  fail "a server three days ahead got [$reply], expected REFUSED too-far with its offset of about 259200 s"
 
 # --- A server not on the list: refused, before any exchange.
 reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
@@ -200,16 +202,18 @@ fi
 # --- 127.0.0.1 again, now that local servers are allowed, once the
 # refusals above no longer stand.
 while [ "$SECONDS" -le $((refused_at + 16)) ]; do sleep 0.5; done
-# --- A server on the list and allowed local servers: the clock set, an offset of a few ms at most
-# (plus half the round trip, the most a loaded machine's asymmetry can add).
-# The client reads its clock in whole milliseconds, so a round trip faster
-# than that may come out a hair below zero.
-out=$(probe send "SYNC 127.0.0.1 $port 2000\n")
+# --- A server on the list and allowed local servers: the clock set, the
+# answer carrying what the service measured: an offset of a few ms at most
+# (plus half the round trip, the most a loaded machine's asymmetry can add),
+# a round trip never below zero (the exchange is timed finer than the
+# millisecond), the address used and the samples taken (two asked; a
+# loopback round trip within 2 ms needs only one).
+out=$(probe send "SYNC 127.0.0.1 $port 2000 2\n")
 reply=$(reply_of "$out")
 echo "allowed server: [$reply]"
-if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{6})\ (-?[0-9]+\.[0-9]{6})\\n$ ]]; then
+if [[ "$reply" =~ ^OK\ (-?[0-9]+\.[0-9]{9})\ ([0-9]+\.[0-9]{9})\ 127\.0\.0\.1\ ([12])\\n$ ]]; then
   offset=${BASH_REMATCH[1]} delay=${BASH_REMATCH[2]}
-  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= -0.002 && d <= 1) }' ||
+  awk -v o="$offset" -v d="$delay" 'BEGIN { exit !(o >= -0.05 - d / 2 && o <= 0.05 + d / 2 && d >= 0 && d <= 1) }' ||
     fail "offset $offset s or delay $delay s is not that of a server with this machine's own time"
 else
   fail "a request for an allowed server got [$reply]: $out"
