@@ -578,7 +578,9 @@ TEST_F(ConfiguratorE2e, ScreenshotsOfTheWindowsAtTheScreenDpi) {
   StartConfigurator();
   const unsigned dpi = Form().Dpi();
   const char* expected_dpi = std::getenv("HORALINK_E2E_DPI");
-  if (expected_dpi != nullptr) ASSERT_EQ(dpi, static_cast<unsigned>(std::atoi(expected_dpi)));
+  if (expected_dpi != nullptr) {
+    ASSERT_EQ(dpi, static_cast<unsigned>(std::atoi(expected_dpi)));
+  }
   const auto scaled = [&](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
   RECT client{};
   GetClientRect(Form().Handle(), &client);
