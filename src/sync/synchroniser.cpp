@@ -6,11 +6,11 @@
 namespace horalink::sync {
 namespace {
 
-// Outcomes after which another server cannot do better: the reply was
-// usable, but the clock could not or may not be set from it.
+// Outcomes after which another server cannot do better: a usable reply,
+// or one the clock could not be set from at all. A correction refused as
+// too large is not among them: that server may be the one that is wrong.
 bool EndsTheList(TSyncOutcome outcome) {
-  return outcome == TSyncOutcome::Set || outcome == TSyncOutcome::Measured || outcome == TSyncOutcome::ClockNotSet ||
-         outcome == TSyncOutcome::CorrectionRefused;
+  return outcome == TSyncOutcome::Set || outcome == TSyncOutcome::Measured || outcome == TSyncOutcome::ClockNotSet;
 }
 
 }  // namespace

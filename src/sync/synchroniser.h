@@ -26,8 +26,8 @@ class TSynchroniser {
   TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms);
 
   // Tries the listed servers in order, skipping those held back after a
-  // kiss-o'-death, until one gives a usable reply (or one whose clock could
-  // not or may not be set from it, which no other server would change);
+  // kiss-o'-death, until one gives a usable reply (or one the clock could
+  // not be set from, which no other server would change);
   // that server's result, else the last one tried's (NoServer when none was).
   TSyncResult Synchronise(const TSyncJob& job);
 

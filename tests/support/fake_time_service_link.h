@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class FakeTimeServiceLink final : public platform::ILocalService {
 
   bool Installed = false;
   bool Answer = true;  // the service set the clock or not
+  // The reply's text for a request with this host, in place of Answer's.
+  std::map<std::string, std::string> RepliesForHost;
   std::vector<TRequest> Requests;
   int InstalledQueries = 0;
 
@@ -39,6 +42,8 @@ class FakeTimeServiceLink final : public platform::ILocalService {
     reply.Reason = sync::TRefusal::Malformed;
     if (parsed.Status == sync::TRequestStatus::Good) {
       Requests.push_back({parsed.Request.Host, parsed.Request.Port, parsed.Request.TimeoutMs});
+      const auto scripted = RepliesForHost.find(parsed.Request.Host);
+      if (scripted != RepliesForHost.end()) return scripted->second;
       reply.Ok = Answer;
       reply.Samples = 1;
       reply.Reason = sync::TRefusal::ClockNotSet;
