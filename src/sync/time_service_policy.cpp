@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "sync/server_list.h"
 #include "sync/time_service_protocol.h"
 
 namespace horalink::sync {
@@ -182,6 +183,15 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
   if (!result.empty() && result.back() != ';') result += ';';
   result += AllowedServerEntry(trimmed, port);
   return result;
+}
+
+std::string WithServersFirst(std::string_view list, std::string_view servers, int port) {
+  std::string first;
+  for (const std::string& name : ParseServerList(servers)) first = WithAllowedServer(first, name, port);
+  const std::string_view rest = Trim(list);
+  if (first.empty()) return std::string(list);
+  if (rest.empty()) return first;
+  return first + ";" + std::string(rest);
 }
 
 bool IsLocalKindIPv4(uint32_t address) {

@@ -43,6 +43,12 @@ std::string AllowedServerEntry(std::string_view host, int port);
 // ':' without being an IPv6 literal.
 std::string WithAllowedServer(std::string_view list, std::string_view host, int port);
 
+// The list an administrator's install makes when it names servers: an entry
+// for each name of servers (a server list, see server_list.h) on port, in
+// their order, as WithAllowedServer adds them (a name it refuses is left
+// out), then the entries of list as they were.
+std::string WithServersFirst(std::string_view list, std::string_view servers, int port);
+
 // True for an IPv4 address (host order) the service refuses by its kind:
 // loopback 127.0.0.0/8, unspecified 0.0.0.0/8, link-local 169.254.0.0/16,
 // multicast 224.0.0.0/4, broadcast 255.255.255.255.
