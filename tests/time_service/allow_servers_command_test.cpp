@@ -60,7 +60,9 @@ class AllowServersCommandRun : public ::testing::Test {
  protected:
   testing::FakeRegistry registry_;
 
-  void SetList(const std::string& list) { registry_.Keys[{kMachine, sync::kTimeServicePolicyKey}][sync::kAllowedServersValue] = list; }
+  void SetList(const std::string& list) {
+    registry_.Keys[{kMachine, sync::kTimeServicePolicyKey}][sync::kAllowedServersValue] = list;
+  }
   std::optional<std::string> List() const {
     return registry_.Value(kMachine, sync::kTimeServicePolicyKey, sync::kAllowedServersValue);
   }
