@@ -174,7 +174,8 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
   const std::string_view trimmed = Trim(host);
   const std::string_view bare = Unbracketed(trimmed);
   const bool colon_ok = IsBareIPv6(bare) && bare.find_first_of("[]") == std::string_view::npos;
-  if (bare.empty() || bare.find_first_of("; \t") != std::string_view::npos ||
+  // A bracket left in the name would make an entry the list cannot read back.
+  if (bare.empty() || bare.find_first_of("; \t[]") != std::string_view::npos ||
       (bare.find(':') != std::string_view::npos && !colon_ok) || (bare != trimmed && !colon_ok) || port < 1 ||
       port > 65535 || IsServerAllowed(list, trimmed, port)) {
     return std::string(list);

@@ -39,8 +39,8 @@ bool IsServerAllowed(std::string_view list, std::string_view host, int port);
 std::string AllowedServerEntry(std::string_view host, int port);
 
 // The list with the entry for host and port added at its end; unchanged when
-// they are already allowed, or host is empty, holds ';' or blanks, or holds
-// ':' without being an IPv6 literal.
+// they are already allowed, or host is empty, holds ';', blanks or a bracket
+// (but around an IPv6 literal), or holds ':' without being an IPv6 literal.
 std::string WithAllowedServer(std::string_view list, std::string_view host, int port);
 
 // The list an administrator's install makes when it names servers: an entry

@@ -105,6 +105,8 @@ TEST(TimeServicePolicy, WithAllowedServerAddsOnlyWhatIsMissing) {
       {"a.example", "[b.example]", 123, "a.example"},           // brackets only around IPv6
       {"a.example", "[2001:db8::1", 123, "a.example"},
       {"a.example", "b c", 123, "a.example"},
+      {"a.example", "[b.example", 1123, "a.example"},  // "[b.example:1123" would not read back
+      {"a.example", "b]", 123, "a.example"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(WithAllowedServer(c.List, c.Host, c.Port), c.Result)
@@ -129,7 +131,7 @@ TEST(TimeServicePolicy, WithServersFirstPutsEachNameBeforeTheList) {
       {"", "a.example A.EXAMPLE a.example", 1123, "a.example:1123"},  // a name once
       {"", "2001:db8::1 [2001:db8::2] ntp.example", 1123,
        "[2001:db8::1]:1123;[2001:db8::2]:1123;ntp.example:1123"},
-      {"", "bad:1 good.example [2001:db8::9", 1123, "good.example:1123"},  // names WithAllowedServer refuses
+      {"", "bad:1 good.example [2001:db8::9 [bad", 1123, "good.example:1123"},  // names WithAllowedServer refuses
       {"c.example", "", 1123, "c.example"},                           // no name: the list as it was
       {"c.example", " ; ", 1123, "c.example"},
       {"", "", 1123, ""},
