@@ -1,16 +1,21 @@
 // Fuzzes the reading of a server list as Settings.ini or a command line
 // gives it, of each name as an address literal, and of the machine's
-// allowed-servers list with those names: no input may crash or hang; the
-// names are pieces of the text, without separators or repeats; a literal
-// written back reads as the same address.
+// allowed-servers list with those names, and of the install's
+// "--allow-servers" command with the text as its names: no input may crash or
+// hang; the names are pieces of the text, without separators or repeats; a
+// literal written back reads as the same address; the list the command makes
+// allows every name it could take.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/network.h"
 #include "sync/server_list.h"
 #include "sync/time_service_policy.h"
+#include "time_service/allow_servers_command.h"
 
 namespace {
 
@@ -48,5 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)horalink::sync::IsRefusedServerText(name);
   }
   (void)horalink::sync::AllowedServerEntries(text);
+
+  // The text as the install's command line gives the names, split at blanks,
+  // put before the text as a list.
+  std::vector<std::string> arguments = {horalink::time_service::kAllowServersOption, "1123"};
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t end = std::min(text.find(' ', begin), text.size());
+    if (end > begin) arguments.emplace_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  const auto command = horalink::time_service::ParseAllowServersCommand(arguments);
+  Require(command.has_value() && command->Port == 1123);
+  const std::string list = horalink::sync::WithServersFirst(text, command->Servers, command->Port);
+  for (const std::string& name : names) {
+    const bool takes = !horalink::sync::WithAllowedServer("", name, 1123).empty();
+    Require(!takes || horalink::sync::IsServerAllowed(list, name, 1123));
+  }
   return 0;
 }

@@ -8,7 +8,8 @@
 # (MsiLockPermissionsEx: users may add nothing there), the service's one
 # privilege and its restart after a failure (MsiServiceConfig,
 # MsiServiceConfigFailureActions), the list's value written only by an
-# administrator's install or upgrade, and the clean-up at uninstall (every
+# administrator's install or upgrade (each name of SERVER put on it by the
+# installed service program), and the clean-up at uninstall (every
 # file in the folder, the folder and the autostart value "Horalink 1.0" under
 # both Run keys).
 #
@@ -96,6 +97,7 @@ maker_xml=$(xml_escape "$maker")
     <Icon Id="Horalink.exe" SourceFile="Horalink.exe"/>
     <Property Id="ARPPRODUCTICON" Value="Horalink.exe"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
+    <Property Id="HoralinkServerPort" Value="123"/>
     <Property Id="PreviousAllowedServers">
       <RegistrySearch Id="PreviousAllowedServers" Root="HKLM" Key="$policy_key" Name="$policy_value"
                       Type="raw" Win64="$win64"/>
@@ -302,18 +304,33 @@ write_idt RemoveFile \
   "CleanFiles${tab}Configurator${tab}*${tab}HORALINK_CLEANUP_DIR${tab}2" \
   "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
 
-# The machine's list of allowed time servers (HoralinkAllowedServers, the
-# Policy component's value, made after AppSearch by one of four exclusive
-# actions). A first install or an upgrade (this product not yet installed)
-# run by an administrator that gives SERVER or ALLOWEDSERVERS sets the list
-# to exactly those (SERVER first, as SERVER:PORT when PORT is given and is
-# not 123, since an entry without a port allows port 123 only). Every other
-# run keeps the list already on the machine (read by AppSearch before an
-# upgrade removes the older version) or writes an empty list, which allows no server: a repair or a change of
-# the installed product, and any run by a user who is not an administrator,
-# even one the installer runs with its own rights (a repair, an advertised
-# or "always elevated" install), so no such user can name a server the
-# service trusts.
+# The machine's list of allowed time servers. A first install or an upgrade
+# (this product not yet installed) run by an administrator that gives SERVER
+# or ALLOWEDSERVERS sets the list to exactly those, SERVER's first. Every
+# other run keeps the list already on the machine (read by AppSearch before
+# an upgrade removes the older version) or writes an empty list, which allows
+# no server: a repair or a change of the installed product, and any run by a
+# user who is not an administrator, even one the installer runs with its own
+# rights (a repair, an advertised or "always elevated" install), so no such
+# user can name a server the service trusts.
+# It takes two steps:
+# - the Policy component writes HoralinkAllowedServers, made after AppSearch
+#   by one of three exclusive actions: ALLOWEDSERVERS as given, empty (SERVER
+#   alone), or the list kept;
+# - then, when SERVER is given to such a run, the installed
+#   HoralinkService.exe puts an entry for each of its names (several,
+#   separated by ';' or blanks, as the programs read LastServer) before
+#   that: "name", or "name:port" when PORT is given and is not 123 (an
+#   entry without a port allows port 123 only), through the same code that
+#   reads the list. It runs deferred, after WriteRegistryValues, with the
+#   installer's own rights (type 18 + 1024 deferred + 2048 no impersonation),
+#   and its failure fails the install: the installer's rollback of
+#   WriteRegistryValues then puts back the list that was there before. The
+#   names go unquoted at the end of its command line: the system's split at
+#   blanks is one more separator of the list, and whatever SERVER holds
+#   cannot change the option or the port before it. The program runs in the
+#   registry view of its own bitness, the one the Policy component writes
+#   and the service reads.
 #
 # The files left in the install folder at a real uninstall (see RemoveFile
 # above), by the system's cmd.exe, as the installer's own account; and the
@@ -330,12 +347,11 @@ write_idt CustomAction \
   "CustomAction${tab}Action" \
   "SetInstallLocation${tab}51${tab}ARPINSTALLLOCATION${tab}[INSTALLDIR]${tab}" \
   "SetCleanupFolder${tab}51${tab}HORALINK_CLEANUP_DIR${tab}[INSTALLDIR]${tab}" \
-  "SetServerEntry${tab}51${tab}HoralinkServerEntry${tab}[SERVER]${tab}" \
-  "SetServerEntryWithPort${tab}51${tab}HoralinkServerEntry${tab}[SERVER]:[PORT]${tab}" \
-  "SetAllowedServersBoth${tab}51${tab}HoralinkAllowedServers${tab}[HoralinkServerEntry];[ALLOWEDSERVERS]${tab}" \
-  "SetAllowedServersServer${tab}51${tab}HoralinkAllowedServers${tab}[HoralinkServerEntry]${tab}" \
+  "SetServerPort${tab}51${tab}HoralinkServerPort${tab}[PORT]${tab}" \
   "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
+  "SetAllowedServersEmpty${tab}51${tab}HoralinkAllowedServers${tab}${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
+  "AllowInstallServers${tab}3090${tab}HoralinkService.exe${tab}--allow-servers [HoralinkServerPort] [SERVER]${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
   "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}"
@@ -344,18 +360,17 @@ msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.tx
 mapfile -t sequence <"$work/sequence.txt"
 by_administrator='NOT Installed AND AdminUser'
 write_idt InstallExecuteSequence "${sequence[@]}" \
-  "SetServerEntry${tab}SERVER${tab}58" \
-  "SetServerEntryWithPort${tab}SERVER AND PORT AND PORT <> 123${tab}59" \
-  "SetAllowedServersBoth${tab}$by_administrator AND SERVER AND ALLOWEDSERVERS${tab}60" \
-  "SetAllowedServersServer${tab}$by_administrator AND SERVER AND NOT ALLOWEDSERVERS${tab}61" \
-  "SetAllowedServersList${tab}$by_administrator AND ALLOWEDSERVERS AND NOT SERVER${tab}62" \
-  "SetAllowedServersKept${tab}NOT ($by_administrator) OR (NOT SERVER AND NOT ALLOWEDSERVERS)${tab}63" \
+  "SetServerPort${tab}PORT${tab}59" \
+  "SetAllowedServersList${tab}$by_administrator AND ALLOWEDSERVERS${tab}60" \
+  "SetAllowedServersEmpty${tab}$by_administrator AND SERVER AND NOT ALLOWEDSERVERS${tab}61" \
+  "SetAllowedServersKept${tab}NOT ($by_administrator) OR (NOT SERVER AND NOT ALLOWEDSERVERS)${tab}62" \
   "SetInstallLocation${tab}${tab}1005" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
   "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\Horalink\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
+  "AllowInstallServers${tab}$by_administrator AND SERVER${tab}5110" \
   "MsiConfigureServices${tab}VersionNT${tab}5850"
 
 # The summary information: the maker as author, the platform by the name

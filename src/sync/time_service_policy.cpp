@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "sync/server_list.h"
 #include "sync/time_service_protocol.h"
 
 namespace horalink::sync {
@@ -173,7 +174,8 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
   const std::string_view trimmed = Trim(host);
   const std::string_view bare = Unbracketed(trimmed);
   const bool colon_ok = IsBareIPv6(bare) && bare.find_first_of("[]") == std::string_view::npos;
-  if (bare.empty() || bare.find_first_of("; \t") != std::string_view::npos ||
+  // A bracket left in the name would make an entry the list cannot read back.
+  if (bare.empty() || bare.find_first_of("; \t[]") != std::string_view::npos ||
       (bare.find(':') != std::string_view::npos && !colon_ok) || (bare != trimmed && !colon_ok) || port < 1 ||
       port > 65535 || IsServerAllowed(list, trimmed, port)) {
     return std::string(list);
@@ -182,6 +184,15 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
   if (!result.empty() && result.back() != ';') result += ';';
   result += AllowedServerEntry(trimmed, port);
   return result;
+}
+
+std::string WithServersFirst(std::string_view list, std::string_view servers, int port) {
+  std::string first;
+  for (const std::string& name : ParseServerList(servers)) first = WithAllowedServer(first, name, port);
+  const std::string_view rest = Trim(list);
+  if (first.empty()) return std::string(list);
+  if (rest.empty()) return first;
+  return first + ";" + std::string(rest);
 }
 
 bool IsLocalKindIPv4(uint32_t address) {

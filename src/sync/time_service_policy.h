@@ -39,9 +39,15 @@ bool IsServerAllowed(std::string_view list, std::string_view host, int port);
 std::string AllowedServerEntry(std::string_view host, int port);
 
 // The list with the entry for host and port added at its end; unchanged when
-// they are already allowed, or host is empty, holds ';' or blanks, or holds
-// ':' without being an IPv6 literal.
+// they are already allowed, or host is empty, holds ';', blanks or a bracket
+// (but around an IPv6 literal), or holds ':' without being an IPv6 literal.
 std::string WithAllowedServer(std::string_view list, std::string_view host, int port);
+
+// The list an administrator's install makes when it names servers: an entry
+// for each name of servers (a server list, see server_list.h) on port, in
+// their order, as WithAllowedServer adds them (a name it refuses is left
+// out), then the entries of list as they were.
+std::string WithServersFirst(std::string_view list, std::string_view servers, int port);
 
 // True for an IPv4 address (host order) the service refuses by its kind:
 // loopback 127.0.0.0/8, unspecified 0.0.0.0/8, link-local 169.254.0.0/16,

@@ -23,9 +23,10 @@
 #    requests on its pipe;
 #  - a higher version upgrades in place and keeps Settings.ini, Log.txt, the
 #    autostart values, the allowed servers and the running service; one with
-#    SERVER or ALLOWEDSERVERS replaces the allowed servers, even while
-#    another program holds the service's pipe name (no roll-back); a repair
-#    given ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
+#    SERVER or ALLOWEDSERVERS replaces the allowed servers (each name of a
+#    SERVER list with PORT, then ALLOWEDSERVERS), even while another program
+#    holds the service's pipe name (no roll-back); a repair given
+#    ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
 #  - the uninstall leaves no file (not even one dropped into the folder), no
 #    folder, shortcut, Run value, entry, service or allowed-servers value.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
@@ -47,13 +48,14 @@ passed() {
 # --- The packages.
 bash "$source_dir/scripts/package.sh" --no-build --build64 "$win64" --build32 "$win32" --out "$work/v1" >/dev/null
 bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version 1.0.1 --out "$work/v2" >/dev/null
-for version in 1.0.2 1.0.3; do
+for version in 1.0.2 1.0.3 1.0.4; do
   bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version "$version" --out "$work/$version" >/dev/null
 done
 v1=$work/v1/Horalink-1.0-win64.msi
 v2=$work/v2/Horalink-1.0.1-win64.msi
 v3=$work/1.0.2/Horalink-1.0.2-win64.msi
 v4=$work/1.0.3/Horalink-1.0.3-win64.msi
+v5=$work/1.0.4/Horalink-1.0.4-win64.msi
 
 for suffix in win64 win32; do
   zip=$work/v1/Horalink-1.0-$suffix.zip
@@ -109,7 +111,9 @@ for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
   python3 "$here/check_sddl.py" "$work/locks.txt" "$work/files.txt" || fail "$name: the rights in the install folder"
   table "$msi" InstallExecuteSequence >"$work/sequence.txt"
   table "$msi" CustomAction >"$work/actions.txt"
-  python3 "$here/check_list_actions.py" "$work/sequence.txt" "$work/actions.txt" || fail "$name: the allowed-servers actions"
+  table "$msi" Property >"$work/properties.txt"
+  python3 "$here/check_list_actions.py" "$work/sequence.txt" "$work/actions.txt" "$work/properties.txt" ||
+    fail "$name: the allowed-servers actions"
   secure=$(table "$msi" Property | sed -n 's/^SecureCustomProperties\t//p')
   [[ ";$secure;" == *";SERVER;"* && ";$secure;" != *";ALLOWEDSERVERS;"* ]] ||
     fail "$name: SecureCustomProperties is [$secure], expected SERVER without ALLOWEDSERVERS"
@@ -136,6 +140,24 @@ for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockSettings|0x120
   python3 "$here/check_sddl.py" "$work/locks-fault.txt" "$work/files.txt" >/dev/null && fail "check_sddl.py accepts $fault"
 done
 passed "the rights checker refuses added files, deleted files, writable programs, inherited rights"
+
+# The list's checker refuses the faults that matter, each a row of the x86
+# package's tables changed: the service program run for a user who is not
+# an administrator, as the installing user, before the list's value is
+# written, or without PORT.
+for fault in "sequence|AllowInstallServers|NOT Installed AND AdminUser AND SERVER|NOT Installed AND SERVER" \
+             "actions|AllowInstallServers|3090|1042" "sequence|AllowInstallServers|5110|4990" \
+             "sequence|SetServerPort|PORT|NOT PORT"; do
+  IFS='|' read -r file row from to <<<"$fault"
+  cp "$work/sequence.txt" "$work/sequence-fault.txt"
+  cp "$work/actions.txt" "$work/actions-fault.txt"
+  awk -F'\t' -v OFS='\t' -v row="$row" -v from="$from" -v to="$to" \
+    '$1 == row { for (i = 2; i <= NF; i++) if ($i == from) $i = to } 1' "$work/$file.txt" >"$work/$file-fault.txt"
+  ! cmp -s "$work/$file.txt" "$work/$file-fault.txt" || fail "the fault $fault changed nothing"
+  python3 "$here/check_list_actions.py" "$work/sequence-fault.txt" "$work/actions-fault.txt" "$work/properties.txt" \
+    >/dev/null && fail "check_list_actions.py accepts $fault"
+done
+passed "the list's checker refuses the service program run for a user, impersonated, too early, without PORT"
 
 # --- The time service in both packages, read from their tables: installed
 # as LocalService, automatic, started at install without waiting for it to
@@ -416,17 +438,25 @@ wineserver -w
 [ "$status" = 0 ] || fail "the upgrade to 1.0.2 with the pipe name held exited with $status"
 grep -qxF "DisplayVersion REG_SZ 1.0.2" <<<"$(entries)" || fail "the upgrade to 1.0.2 with the pipe name held did not stay: [$(entries)]"
 [ "$(allowed_servers)" = '*' ] || fail "after an upgrade with ALLOWEDSERVERS=* AllowedServers is [$(allowed_servers)], expected [*]"
-msiexec /i "$(windows_path "$v4")" /qn SERVER=time2.example || fail "msiexec /i $(basename "$v4") SERVER=time2.example exited with $?"
-[ "$(allowed_servers)" = time2.example ] || fail "after an upgrade with SERVER=time2.example AllowedServers is [$(allowed_servers)]"
+# SERVER may name several servers: each goes on the list with PORT, before
+# ALLOWEDSERVERS.
+msiexec /i "$(windows_path "$v4")" /qn SERVER="a.example; b.example" PORT=1123 ALLOWEDSERVERS=c.example ||
+  fail "msiexec /i $(basename "$v4") with a list in SERVER and ALLOWEDSERVERS exited with $?"
+[ "$(allowed_servers)" = 'a.example:1123;b.example:1123;c.example' ] ||
+  fail "after an upgrade with SERVER=\"a.example; b.example\" PORT=1123 ALLOWEDSERVERS=c.example AllowedServers is [$(allowed_servers)]"
+msiexec /i "$(windows_path "$v5")" /qn SERVER="a.example; b.example" PORT=1123 ||
+  fail "msiexec /i $(basename "$v5") with a list in SERVER exited with $?"
+[ "$(allowed_servers)" = 'a.example:1123;b.example:1123' ] ||
+  fail "after an upgrade with SERVER=\"a.example; b.example\" PORT=1123 AllowedServers is [$(allowed_servers)]"
 service_runs || fail "the time service is not RUNNING after the upgrades (state '$(service_state)')"
-passed "upgrades with ALLOWEDSERVERS or SERVER replace the allowed servers, one with the service's pipe name held included"
+passed "upgrades with ALLOWEDSERVERS or SERVER (several names, with PORT) replace the allowed servers, one with the service's pipe name held included"
 
 # A repair of the installed version (all of it reinstalled) given servers
 # keeps the list, and what users wrote in Settings.ini and Log.txt.
 cp "$install_dir/Settings.ini" "$work/settings-before-repair"
 cp "$install_dir/Log.txt" "$work/log-before-repair"
-msiexec /i "$(windows_path "$v4")" /qn REINSTALL=ALL 'ALLOWEDSERVERS=*' || fail "the repair exited with $?"
-[ "$(allowed_servers)" = time2.example ] || fail "a repair given ALLOWEDSERVERS=* changed AllowedServers to [$(allowed_servers)]"
+msiexec /i "$(windows_path "$v5")" /qn REINSTALL=ALL 'ALLOWEDSERVERS=*' || fail "the repair exited with $?"
+[ "$(allowed_servers)" = 'a.example:1123;b.example:1123' ] || fail "a repair given ALLOWEDSERVERS=* changed AllowedServers to [$(allowed_servers)]"
 cmp -s "$install_dir/Settings.ini" "$work/settings-before-repair" || fail "the repair changed Settings.ini"
 cmp -s "$install_dir/Log.txt" "$work/log-before-repair" || fail "the repair changed Log.txt"
 passed "a repair given ALLOWEDSERVERS keeps the allowed servers, Settings.ini and Log.txt"
@@ -438,7 +468,7 @@ reg delete 'HKLM\SOFTWARE\Horalink' /v AllowLocalServers /f >/dev/null
 printf 'MZ' >"$install_dir/HoralinkAgent.exe.planted"
 : >"$install_dir/hlk1234.tmp"
 bash "$runner" attrib +r +h 'C:\Program Files\Horalink\HoralinkAgent.exe.planted' >/dev/null 2>&1
-msiexec /x "$(windows_path "$v4")" /qn || fail "msiexec /x exited with $?"
+msiexec /x "$(windows_path "$v5")" /qn || fail "msiexec /x exited with $?"
 [ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ -z "$(shortcuts)" ] || fail "shortcuts left: $(shortcuts)"
 [ "$(run_value HKLM)$(run_value HKCU)" = 00 ] || fail "an autostart value is left"

@@ -105,10 +105,40 @@ TEST(TimeServicePolicy, WithAllowedServerAddsOnlyWhatIsMissing) {
       {"a.example", "[b.example]", 123, "a.example"},           // brackets only around IPv6
       {"a.example", "[2001:db8::1", 123, "a.example"},
       {"a.example", "b c", 123, "a.example"},
+      {"a.example", "[b.example", 1123, "a.example"},  // "[b.example:1123" would not read back
+      {"a.example", "b]", 123, "a.example"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(WithAllowedServer(c.List, c.Host, c.Port), c.Result)
         << "[" << c.List << "] + [" << c.Host << "]:" << c.Port;
+  }
+}
+
+// An install's servers go first, each with the install's port, the list it
+// found after them.
+TEST(TimeServicePolicy, WithServersFirstPutsEachNameBeforeTheList) {
+  struct TCase {
+    const char* List;
+    const char* Servers;
+    int Port;
+    const char* Result;
+  };
+  const TCase cases[] = {
+      {"", "a.example; b.example", 1123, "a.example:1123;b.example:1123"},
+      {"", "a.example; b.example", 123, "a.example;b.example"},
+      {"c.example", "a.example; b.example", 1123, "a.example:1123;b.example:1123;c.example"},
+      {" c.example;d.example:1123 ", "a.example\tb.example;;", 123, "a.example;b.example;c.example;d.example:1123"},
+      {"", "a.example A.EXAMPLE a.example", 1123, "a.example:1123"},  // a name once
+      {"", "2001:db8::1 [2001:db8::2] ntp.example", 1123,
+       "[2001:db8::1]:1123;[2001:db8::2]:1123;ntp.example:1123"},
+      {"", "bad:1 good.example [2001:db8::9 [bad", 1123, "good.example:1123"},  // names WithAllowedServer refuses
+      {"c.example", "", 1123, "c.example"},                           // no name: the list as it was
+      {"c.example", " ; ", 1123, "c.example"},
+      {"", "", 1123, ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(WithServersFirst(c.List, c.Servers, c.Port), c.Result)
+        << "[" << c.Servers << "]:" << c.Port << " before [" << c.List << "]";
   }
 }
 
