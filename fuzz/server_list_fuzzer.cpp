@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/network.h"
 #include "sync/server_list.h"
 #include "sync/time_service_policy.h"
@@ -21,15 +22,6 @@ namespace {
 
 void Require(bool condition) {
   if (!condition) std::abort();
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -42,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!name.empty());
     Require(name.find_first_of("; \t") == std::string::npos);
     Require(text.find(name) != std::string_view::npos);
-    for (size_t j = 0; j < i; ++j) Require(!SameIgnoringCase(names[j], name));
+    for (size_t j = 0; j < i; ++j) Require(!horalink::platform::SameIgnoringAsciiCase(names[j], name));
 
     if (const auto address = horalink::platform::ParseAddressLiteral(name)) {
       const auto again = horalink::platform::ParseAddressLiteral(horalink::platform::FormatAddress(*address));

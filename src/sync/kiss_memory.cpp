@@ -3,16 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace horalink::sync {
 namespace {
 
-std::string Key(std::string_view server) {
-  std::string key(server);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
+std::string Key(std::string_view server) { return platform::AsciiLowered(server); }
 
 }  // namespace
 

@@ -3,17 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace horalink::sync {
 namespace {
 
 bool IsSeparator(char c) { return c == ';' || c == ' ' || c == '\t'; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 }  // namespace
 
@@ -27,7 +22,8 @@ std::vector<std::string> ParseServerList(std::string_view text) {
     if (end > pos) {
       const std::string_view name = text.substr(pos, end - pos);
       const bool repeated =
-          std::any_of(names.begin(), names.end(), [&](const std::string& earlier) { return SameName(earlier, name); });
+          std::any_of(names.begin(), names.end(),
+                      [&](const std::string& earlier) { return platform::SameIgnoringAsciiCase(earlier, name); });
       if (!repeated) names.emplace_back(name);
     }
     pos = end;

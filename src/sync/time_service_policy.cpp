@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "sync/server_list.h"
 #include "sync/time_service_protocol.h"
 
@@ -16,8 +17,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
 }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The host without the brackets of an IPv6 literal.
 std::string_view Unbracketed(std::string_view host) {
@@ -32,25 +31,7 @@ bool IsBareIPv6(std::string_view host) {
 }
 
 bool SameHost(std::string_view a, std::string_view b) {
-  a = Unbracketed(a);
-  b = Unbracketed(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-// 1..65535 written as 1 to 5 digits; nothing otherwise.
-std::optional<int> ParsePort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 65535) return std::nullopt;
-  return value;
+  return platform::SameIgnoringAsciiCase(Unbracketed(a), Unbracketed(b));
 }
 
 // One entry as written: "host", "host:port", "[ipv6]" or "[ipv6]:port".
@@ -104,8 +85,7 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
 bool IsLocalKindIPv6Text(std::string_view text) {
   text = Unbracketed(text);
   if (text.find(':') == std::string_view::npos) return false;
-  std::string lower;
-  for (char c : text) lower += AsciiLower(c);
+  std::string lower = platform::AsciiLowered(text);
   const size_t zone = lower.find('%');
   if (zone != std::string::npos) lower.resize(zone);
   if (lower == "::" || lower == "::1" || lower == "0:0:0:0:0:0:0:0" || lower == "0:0:0:0:0:0:0:1") return true;
@@ -138,6 +118,18 @@ std::optional<uint32_t> AsIPv4(const platform::TIpAddress& address) {
 }
 
 }  // namespace
+
+std::optional<int> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return value;
+}
+
 
 std::vector<TAllowedServer> AllowedServerEntries(std::string_view list) {
   std::vector<TAllowedServer> entries;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "platform/network.h"
 
 namespace horalink::sync {
+
+// A port 1..65535 written as 1 to 5 decimal digits; nothing otherwise.
+std::optional<int> ParsePort(std::string_view text);
 
 // One entry of the list: a host (or "*"; an IPv6 literal without brackets)
 // and the one port it allows.

@@ -6,25 +6,9 @@
 #include "sync/time_service_protocol.h"
 
 namespace horalink::time_service {
-namespace {
-
-// 1..65535 written as 1 to 5 digits; nothing otherwise.
-std::optional<int> ParsePort(const std::string& text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 65535) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
 std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<std::string>& arguments) {
   if (arguments.size() < 2 || arguments[0] != kAllowServersOption) return std::nullopt;
-  const std::optional<int> port = ParsePort(arguments[1]);
+  const std::optional<int> port = sync::ParsePort(arguments[1]);
   if (!port) return std::nullopt;
   TAllowServersCommand command;
   command.Port = *port;

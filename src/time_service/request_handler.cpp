@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/ascii_case.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_reply_mapping.h"
 
@@ -22,9 +23,7 @@ TSyncReply RefusedReply(TRefusal reason) {
 // The rate limit's key: the host as the list compares it (ASCII case
 // ignored) and the port.
 std::string ServerKey(const sync::TSyncRequest& request) {
-  std::string key;
-  for (char c : request.Host) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return key + ' ' + std::to_string(request.Port);
+  return platform::AsciiLowered(request.Host) + ' ' + std::to_string(request.Port);
 }
 
 // True while an exchange that started at start_ms still stands in for a new one.
