@@ -2,6 +2,8 @@
 #include "agent/tray_form.h"
 
 #include "agent/about_form.h"
+#include "agent/daily_catch_up.h"
+#include "agent/last_sync_day.h"
 #include "agent/log_form.h"
 #include "agent/result_log.h"
 #include "agent/schedule_intervals.h"
@@ -67,6 +69,11 @@ TForm1::TForm1(ui::TApplication& application, platform::TServices services)
   FlashTimer.SetEnabled(false);
   FlashTimer.SetInterval(5000);
   FlashTimer.OnTimer = [this](ui::TComponent&) { FlashTimerTimer(); };
+  EventTimer.SetEnabled(false);
+  EventTimer.OnTimer = [this](ui::TComponent&) { EventTimerTimer(); };
+  NetworkWatch.OnChange = [this](ui::TComponent&) { NetworkWatchChange(); };
+  OnPowerResume = [this](ui::TComponent&) { FormPowerResume(); };
+  reporter_.Add(tray_report_);
 
   TrayIcon.SetAnimateInterval(500);
   TrayIcon.BalloonTitle = kBalloonTitle;
@@ -95,16 +102,39 @@ sync::TSyncJob TForm1::NewJob(const settings::TIniFile& ini, long long period_ms
   return job;
 }
 
-bool TForm1::AttemptSync(const sync::TSyncJob& job) { return sync_.Synchronise(job).ClockSet(); }
+sync::TSyncResult TForm1::AttemptSync(const sync::TSyncJob& job) {
+  schedule_.AttemptStarted(Application().Backend().TickCount());
+  const sync::TSyncResult result = sync_.Synchronise(job);
+  schedule_.AttemptEnded(FailureOf(result));
+  if (result.ClockSet()) {
+    const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+    WriteLastSyncDay(*registry, services_.Clock.ReadLocalTime());
+  }
+  return result;
+}
+
+void TForm1::AttemptAndReport(const sync::TSyncJob& job) { reporter_.Report(AttemptSync(job)); }
 
 void TForm1::SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer) {
   try {
-    ReportSyncOutcome(AttemptSync(job));
+    AttemptAndReport(job);
   } catch (...) {
-    timer.SetEnabled(true);
+    StartAfterAttempt(timer);
     throw;
   }
+  StartAfterAttempt(timer);
+}
+
+void TForm1::StartAfterAttempt(ui::TTimer& timer) {
+  // After failures the interval and hourly modes wait longer (back-off).
+  if (&timer == RepeatTimer()) timer.SetInterval(schedule_.RepeatWait());
   timer.SetEnabled(true);
+}
+
+ui::TTimer* TForm1::RepeatTimer() {
+  if (schedule_.Mode() == settings::sync_method::kInterval) return &MinutesTimer;
+  if (schedule_.Mode() == settings::sync_method::kHourly) return &HoursTimer;
+  return nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -116,6 +146,13 @@ void TForm1::FormCreate() {
   HoursTimer.SetInterval(kHourMs);
   DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
   FlashTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval)));
+
+  const int32_t mode = Read(ini, agent_settings::SyncMethod);
+  schedule_ = TSyncSchedule(mode, mode == settings::sync_method::kInterval ? MinutesTimer.Interval()
+                                  : mode == settings::sync_method::kHourly ? HoursTimer.Interval()
+                                                                           : 0);
+  last_look_ = services_.Clock.ReadLocalTime();
+  NetworkWatch.SetEnabled(mode >= settings::sync_method::kInterval && mode <= settings::sync_method::kAtLogon);
 
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kInterval) {
     SyncReportAndStart(NewJob(ini, MinutesTimer.Interval()), MinutesTimer);
@@ -129,16 +166,67 @@ void TForm1::FormCreate() {
     } else {
       DailyStepInSyncHour(ini);
     }
+    // Started after the day's minute, on a day without a successful sync:
+    // the day's attempt now rather than tomorrow.
+    if (DailyTimeMissedNow(ini, /*since_last_look=*/false)) AttemptAndReport(NewJob(ini, 0));
   }
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kAtLogon && StartedAtLogon()) {
-    ReportSyncOutcome(AttemptSync(NewJob(ini, 0)));
+    AttemptAndReport(NewJob(ini, 0));
+  }
+}
+
+bool TForm1::DailyTimeMissedNow(const settings::TIniFile& ini, bool since_last_look) const {
+  const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+  const std::optional<TLocalDateTime> last_success = ReadLastSyncDay(*registry);
+  const TLocalDateTime now = services_.Clock.ReadLocalTime();
+  const int32_t hours = Read(ini, agent_settings::SyncHours);
+  const int32_t minutes = Read(ini, agent_settings::SyncMinutes);
+  return since_last_look ? DailyTimeMissedSince(last_look_, now, hours, minutes, last_success)
+                         : DailyTimeMissed(now, hours, minutes, last_success);
+}
+
+void TForm1::FormPowerResume() {
+  bool daily_time_missed = false;
+  if (schedule_.Mode() == settings::sync_method::kDaily) {
+    daily_time_missed = DailyTimeMissedNow(OpenSettings(), /*since_last_look=*/true);
+  }
+  const std::optional<uint32_t> delay =
+      schedule_.DelayFor(TScheduleEvent::Resume, Application().Backend().TickCount(), daily_time_missed);
+  if (delay) ScheduleEventAttempt(*delay);
+}
+
+void TForm1::NetworkWatchChange() {
+  // An attempt already on its way is not put off by more news.
+  if (EventTimer.Enabled()) return;
+  const std::optional<uint32_t> delay =
+      schedule_.DelayFor(TScheduleEvent::NetworkBack, Application().Backend().TickCount());
+  if (delay) ScheduleEventAttempt(*delay);
+}
+
+void TForm1::ScheduleEventAttempt(uint32_t delay_ms) {
+  if (ui::TTimer* repeat = RepeatTimer()) repeat->SetEnabled(false);
+  EventTimer.SetEnabled(false);
+  EventTimer.SetInterval(delay_ms);
+  EventTimer.SetEnabled(true);
+}
+
+void TForm1::EventTimerTimer() {
+  EventTimer.SetEnabled(false);
+  const settings::TIniFile ini = OpenSettings();
+  ui::TTimer* repeat = RepeatTimer();
+  const sync::TSyncJob job = NewJob(ini, schedule_.Period());
+  // The interval and hourly modes count their period from this attempt.
+  if (repeat != nullptr) {
+    SyncReportAndStart(job, *repeat);
+  } else {
+    AttemptAndReport(job);
   }
 }
 
 void TForm1::RepeatAttempt(ui::TTimer& timer) {
   timer.SetEnabled(false);
   const settings::TIniFile ini = OpenSettings();
-  SyncReportAndStart(NewJob(ini, timer.Interval()), timer);
+  SyncReportAndStart(NewJob(ini, schedule_.Period()), timer);
 }
 
 void TForm1::MinutesTimerTimer() { RepeatAttempt(MinutesTimer); }
@@ -146,6 +234,7 @@ void TForm1::MinutesTimerTimer() { RepeatAttempt(MinutesTimer); }
 void TForm1::HoursTimerTimer() { RepeatAttempt(HoursTimer); }
 
 void TForm1::DailyTimerTimer() {
+  last_look_ = services_.Clock.ReadLocalTime();
   const settings::TIniFile ini = OpenSettings();
   if (InSyncHour(ini)) DailyStepInSyncHour(ini);
 }

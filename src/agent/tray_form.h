@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "agent/attempt_reporter.h"
+#include "agent/sync_schedule.h"
 #include "platform/services.h"
 #include "settings/ini_file.h"
 #include "sync/program_sync.h"
@@ -17,6 +19,7 @@
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/menu_item.h"
+#include "ui/network_watch.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
@@ -63,6 +66,10 @@ class TForm1 : public ui::TForm {
   ui::TTimer DailyTimer{*this, "DailyTimer"};
   ui::TImageList AnimImages{*this, "AnimImages"};
   ui::TTimer FlashTimer{*this, "FlashTimer"};
+  // An attempt that an event asked for: the computer woke, or the network
+  // came back after an attempt failed for lack of it. It ticks once.
+  ui::TTimer EventTimer{*this, "EventTimer"};
+  ui::TNetworkWatch NetworkWatch{*this, "NetworkWatch"};
 
   // The full path of Log.txt: beside the executable, whatever the working directory.
   std::string LogFilePath() const;
@@ -81,6 +88,10 @@ class TForm1 : public ui::TForm {
   void HoursTimerTimer();
   void DailyTimerTimer();
   void FlashTimerTimer();
+  // Events beyond the fixed timers.
+  void FormPowerResume();
+  void NetworkWatchChange();
+  void EventTimerTimer();
 
   // Tray menu.
   void N1Click();
@@ -98,10 +109,18 @@ class TForm1 : public ui::TForm {
   sync::TSyncJob NewJob(const settings::TIniFile& ini, long long period_ms) const;
   // One attempt and its report, then timer starts; it starts whatever the
   // attempt did, and an error of the attempt still reaches the error handler.
+  // The interval and hourly modes' timers start with the schedule's wait.
   void SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer);
-  // One synchronisation; true when the clock was set. A network error is a
-  // failed attempt like no reply.
-  bool AttemptSync(const sync::TSyncJob& job);
+  void StartAfterAttempt(ui::TTimer& timer);
+  // One attempt and its report to every report of reporter_.
+  void AttemptAndReport(const sync::TSyncJob& job);
+  // One synchronisation, told to the schedule; a success's day is stored.
+  sync::TSyncResult AttemptSync(const sync::TSyncJob& job);
+  // The interval or hourly mode's timer, or nullptr in the other modes.
+  ui::TTimer* RepeatTimer();
+  // Starts EventTimer for an attempt after delay_ms; the interval and
+  // hourly modes' own timer waits for that attempt.
+  void ScheduleEventAttempt(uint32_t delay_ms);
   // A step of the interval and hourly modes: stop, attempt, start again.
   void RepeatAttempt(ui::TTimer& timer);
   // Whether the clock is in the hour SyncHours, and (a new reading) in the minute SyncMinutes.
@@ -110,6 +129,9 @@ class TForm1 : public ui::TForm {
   // The daily mode's step once the hour matched: in the minute, attempt and
   // lengthen the poll by a minute; outside it, poll at DailyTimerInterval.
   void DailyStepInSyncHour(const settings::TIniFile& ini);
+  // Whether the daily mode's minute is over today with no successful sync
+  // that day (since_last_look: and it began after the Agent last looked).
+  bool DailyTimeMissedNow(const settings::TIniFile& ini, bool since_last_look) const;
   // Whether the first argument, without any directory or drive before it, is /onstart.
   bool StartedAtLogon() const;
   void AppendLogLine(std::string_view outcome);
@@ -119,6 +141,22 @@ class TForm1 : public ui::TForm {
   void OpenLogViewer();
 
   platform::TServices services_;
+  // The tray window's own report: the log line, the balloon and the flash.
+  class TTrayReport : public IAttemptReport {
+   public:
+    explicit TTrayReport(TForm1& form) : form_(form) {}
+    void Report(const sync::TSyncResult& result) override { form_.ReportSyncOutcome(result.ClockSet()); }
+
+   private:
+    TForm1& form_;
+  };
+  TTrayReport tray_report_{*this};
+  TAttemptReporter reporter_;
+  // The rules beyond the fixed timers, for the mode read at start-up.
+  TSyncSchedule schedule_{0, 0};
+  // The local time the Agent last looked at the clock for the daily mode:
+  // its start, then each poll of DailyTimer.
+  TLocalDateTime last_look_ = 0;
   // Every attempt of this run, with the servers that sent a kiss-o'-death
   // remembered across them. Unattended syncs keep to the machine's list of
   // allowed servers whenever the time service is installed, elevated or

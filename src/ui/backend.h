@@ -59,6 +59,7 @@ class TGroupBox;
 class TImage;
 class TLabel;
 class TMemo;
+class TNetworkWatch;
 class TMenuItem;
 class TPopupMenu;
 class TRadioButton;
@@ -139,6 +140,17 @@ class ITimerPeer {
   virtual void Stop() = 0;
 };
 
+// Listens for the system's news of network interfaces (Win32:
+// NotifyIpInterfaceChange, whose callback comes on a thread of the system's
+// and is posted to the window's thread); calls TNetworkWatch::UserNetworkChanged
+// on the window's thread.
+class INetworkWatchPeer {
+ public:
+  virtual ~INetworkWatchPeer() = default;
+  // Starts or stops listening for changes of the network interfaces.
+  virtual void SetActive(bool active) = 0;
+};
+
 // The icon in the notification area (Shell_NotifyIcon).
 class ITrayIconPeer {
  public:
@@ -188,6 +200,7 @@ class IBackend {
   virtual std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) = 0;
   virtual std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) = 0;
   virtual std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) = 0;
+  virtual std::unique_ptr<INetworkWatchPeer> CreateNetworkWatchPeer(TNetworkWatch& watch) = 0;
 
   // Shows the popup menu at a screen point and waits until it closes; the
   // item the user chose, or nullptr. The menu is built from the model's items
@@ -223,6 +236,9 @@ class IBackend {
   virtual void BringApplicationToForeground() = 0;
   // The screen's work area in 96-DPI pixels, for centring forms.
   virtual TRect WorkArea() = 0;
+  // Milliseconds since an arbitrary start, never going back, sleep
+  // included: the time base of the timers, for measuring between events.
+  virtual uint64_t TickCount() = 0;
 };
 
 // Events a backend reports, and the model methods that take them:
@@ -246,6 +262,10 @@ class IBackend {
 //   TTrayIcon::UserDoubleClick()                left double click on the icon
 //   TTrayIcon::UserRightButtonUp(point)         right button released on the icon
 //   TTimer::UserTimerDue()                      a period elapsed
+//   TForm::UserPowerResume()                    the computer woke from sleep or hibernation
+//                                               (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC)
+//   TNetworkWatch::UserNetworkChanged()         a network interface came up, went down or
+//                                               changed its addresses
 //   TBackgroundTask::UserWorkDone(error)        its work ended on its thread; error is
 //                                               the exception that escaped it, or nullptr
 //

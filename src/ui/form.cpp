@@ -272,6 +272,12 @@ void TForm::UserClose() {
   Application().RunEvent([&] { Close(); });
 }
 
+void TForm::UserPowerResume() {
+  Application().RunEvent([&] {
+    if (OnPowerResume) OnPowerResume(*this);
+  });
+}
+
 void TForm::UserSysCommand(uint32_t command) {
   Application().RunEvent([&] {
     if (OnSysCommand) {

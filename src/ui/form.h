@@ -105,6 +105,9 @@ class TForm : public TComponent, public TContainer {
   // WM_SYSCOMMAND with its full command identifier. Without a handler the
   // default handling runs; a handler that wants it calls DefaultSysCommand.
   std::function<void(uint32_t Command)> OnSysCommand;
+  // The computer has woken from sleep or hibernation (every top-level
+  // window hears it, shown or hidden).
+  TNotifyEvent OnPowerResume;
 
   // Events the backend reports.
   void UserClose();
@@ -115,6 +118,7 @@ class TForm : public TComponent, public TContainer {
   // Tab (backwards: Shift+Tab): the focus moves to the next tab stop, or the
   // previous one, and wraps around at the ends.
   void UserTab(bool backwards);
+  void UserPowerResume();
 
   IFormPeer* Peer() const { return peer_.get(); }
 

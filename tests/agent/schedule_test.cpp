@@ -113,6 +113,9 @@ TEST_F(AgentTest, DailyModeSyncsOnceAtTheFirstPollInTheMinute) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Hour) + ":" + std::to_string(c.Minute));
     Settings({{"SyncMethod", "3"}, {"SyncHours", "7"}, {"SyncMinutes", "30"}});
+    // The start day (2025-12-09) already had its sync, so nothing is caught up.
+    fakes_.Registry.Keys[{platform::TRegistryRoot::CurrentUser, "Software\\Horalink\\Agent"}]
+                        ["LastSuccessfulSyncDay"] = "2025-12-09";
     TAgentRun run(*this, 46000 + (c.Hour * 60 + c.Minute) / 1440.0);
     agent::TForm1& form = *run.Form;
     auto& backend = run.Backend;

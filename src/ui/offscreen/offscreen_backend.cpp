@@ -75,6 +75,10 @@ std::unique_ptr<ITrayIconPeer> TOffscreenBackend::CreateTrayIconPeer(TTrayIcon& 
   return std::make_unique<TOffscreenTrayIconPeer>(*this, icon);
 }
 
+std::unique_ptr<INetworkWatchPeer> TOffscreenBackend::CreateNetworkWatchPeer(TNetworkWatch& watch) {
+  return std::make_unique<TOffscreenNetworkWatchPeer>(*this, watch);
+}
+
 std::unique_ptr<IBackgroundTaskPeer> TOffscreenBackend::CreateBackgroundTaskPeer(TBackgroundTask& task) {
   return std::make_unique<TWorkerTaskPeer>(workers_, task);
 }

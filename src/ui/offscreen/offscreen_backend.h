@@ -33,6 +33,7 @@ class TEdit;
 class TMenuItem;
 class TPopupMenu;
 class TTrayIcon;
+class TNetworkWatch;
 }  // namespace horalink::ui
 
 namespace horalink::ui::offscreen {
@@ -91,6 +92,7 @@ class TOffscreenBackend : public IBackend {
   std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override;
   std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override;
   std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) override;
+  std::unique_ptr<INetworkWatchPeer> CreateNetworkWatchPeer(TNetworkWatch& watch) override;
   TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) override;
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
@@ -102,6 +104,7 @@ class TOffscreenBackend : public IBackend {
   void SetApplicationTitle(const std::string& title) override;
   void BringApplicationToForeground() override { ++foreground_requests_; }
   TRect WorkArea() override { return work_area_; }
+  uint64_t TickCount() override { return now_; }
 
   // Virtual time, in ms since the backend was made.
   uint64_t Now() const { return now_; }
@@ -146,6 +149,10 @@ class TOffscreenBackend : public IBackend {
   bool AnswerMessageBox(int answer);
   // The user logs off.
   void EndSession(TApplication& application);
+  // The computer wakes from sleep: each form of the application hears it.
+  void PowerResume(TApplication& application);
+  // A network interface changed: each listening network watch hears it.
+  void NetworkChanged();
 
   // What the screen shows. Throw std::logic_error when the object has no peer.
   TControlMirror& MirrorOf(const TControl& control) const;
@@ -168,6 +175,7 @@ class TOffscreenBackend : public IBackend {
  private:
   friend class TOffscreenTimerPeer;
   friend class TOffscreenTrayIconPeer;
+  friend class TOffscreenNetworkWatchPeer;
   template <class Interface>
   friend class TMirroringPeer;
 
@@ -192,6 +200,7 @@ class TOffscreenBackend : public IBackend {
   std::deque<std::function<void()>> steps_;
   std::vector<TOffscreenTimerPeer*> timers_;
   std::vector<TOffscreenTrayIconPeer*> tray_icons_;
+  std::vector<TOffscreenNetworkWatchPeer*> network_watches_;
   const TControl* focused_ = nullptr;
 
   // The boxes and menus open now, innermost last (indices into the records).

@@ -95,6 +95,13 @@ void TOffscreenTimerPeer::Ticked(uint64_t now) {
   due_ += (missed + 1) * interval_;
 }
 
+TOffscreenNetworkWatchPeer::TOffscreenNetworkWatchPeer(TOffscreenBackend& backend, TNetworkWatch& watch)
+    : backend_(backend), watch_(watch) {
+  backend_.network_watches_.push_back(this);
+}
+
+TOffscreenNetworkWatchPeer::~TOffscreenNetworkWatchPeer() { std::erase(backend_.network_watches_, this); }
+
 TOffscreenTrayIconPeer::TOffscreenTrayIconPeer(TOffscreenBackend& backend, TTrayIcon& icon)
     : backend_(backend), icon_(icon) {
   backend_.tray_icons_.push_back(this);

@@ -176,4 +176,22 @@ class TOffscreenTrayIconPeer : public ITrayIconPeer {
   TTrayMirror mirror_;
 };
 
+// Listens while active: TOffscreenBackend::NetworkChanged reaches it then.
+class TOffscreenNetworkWatchPeer : public INetworkWatchPeer {
+ public:
+  TOffscreenNetworkWatchPeer(TOffscreenBackend& backend, TNetworkWatch& watch);
+  ~TOffscreenNetworkWatchPeer() override;
+  TOffscreenNetworkWatchPeer(const TOffscreenNetworkWatchPeer&) = delete;
+  TOffscreenNetworkWatchPeer& operator=(const TOffscreenNetworkWatchPeer&) = delete;
+
+  void SetActive(bool active) override { active_ = active; }
+  bool Active() const { return active_; }
+  TNetworkWatch& Watch() const { return watch_; }
+
+ private:
+  TOffscreenBackend& backend_;
+  TNetworkWatch& watch_;
+  bool active_ = false;
+};
+
 }  // namespace horalink::ui::offscreen

@@ -9,6 +9,7 @@
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/menu_item.h"
+#include "ui/network_watch.h"
 #include "ui/offscreen/offscreen_backend.h"
 #include "ui/popup_menu.h"
 #include "ui/radio_button.h"
@@ -215,6 +216,21 @@ bool TOffscreenBackend::AnswerMessageBox(int answer) {
 
 void TOffscreenBackend::EndSession(TApplication& application) {
   Dispatch([&] { application.UserEndSession(); });
+}
+
+void TOffscreenBackend::PowerResume(TApplication& application) {
+  for (TForm* form : application.Forms()) {
+    if (form->HandleAllocated()) Dispatch([&] { form->UserPowerResume(); });
+  }
+}
+
+void TOffscreenBackend::NetworkChanged() {
+  // Copied: a handler may add or remove watches.
+  const std::vector<TOffscreenNetworkWatchPeer*> watches = network_watches_;
+  for (TOffscreenNetworkWatchPeer* peer : watches) {
+    if (std::find(network_watches_.begin(), network_watches_.end(), peer) == network_watches_.end()) continue;
+    if (peer->Active()) Dispatch([&] { peer->Watch().UserNetworkChanged(); });
+  }
 }
 
 }  // namespace horalink::ui::offscreen

@@ -171,6 +171,9 @@ LRESULT TFormPeer::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       ApplyDpiToControls();
       return 0;
     }
+    case WM_POWERBROADCAST:
+      if (w_param == PBT_APMRESUMEAUTOMATIC) form_.UserPowerResume();
+      return TRUE;
     case kSyncMessage:
       SetPropW(handle_, kSyncProperty, reinterpret_cast<HANDLE>(w_param));
       return 0;

@@ -20,6 +20,7 @@
 #include "ui/win32/label_peer.h"
 #include "ui/win32/memo_peer.h"
 #include "ui/win32/message_box.h"
+#include "ui/win32/network_watch_peer.h"
 #include "ui/win32/static_text_peer.h"
 #include "ui/win32/status_bar_peer.h"
 #include "ui/win32/timer_peer.h"
@@ -205,6 +206,16 @@ UINT_PTR TWin32Backend::AddTimer(TTimerPeer& timer) {
 
 void TWin32Backend::RemoveTimer(UINT_PTR id) { timers_.erase(id); }
 
+UINT_PTR TWin32Backend::AddNetworkWatch(TNetworkWatchPeer& watch) {
+  const UINT_PTR id = next_network_watch_id_++;
+  network_watches_[id] = &watch;
+  return id;
+}
+
+std::unique_ptr<INetworkWatchPeer> TWin32Backend::CreateNetworkWatchPeer(TNetworkWatch& watch) {
+  return std::make_unique<TNetworkWatchPeer>(*this, watch);
+}
+
 LRESULT TWin32Backend::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
   switch (message) {
     case WM_TIMER: {
@@ -223,6 +234,11 @@ LRESULT TWin32Backend::HandleMessage(UINT message, WPARAM w_param, LPARAM l_para
     case WM_ENDSESSION:
       if (w_param != FALSE && application_ != nullptr) application_->UserEndSession();
       return 0;
+    case TNetworkWatchPeer::kNetworkChangedMessage: {
+      const auto found = network_watches_.find(w_param);
+      if (found != network_watches_.end()) found->second->Changed();
+      return 0;
+    }
     case kWorkEndedMessage:
       workers_.Finish(static_cast<uint64_t>(w_param));
       return 0;

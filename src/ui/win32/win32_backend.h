@@ -20,6 +20,7 @@
 
 namespace horalink::ui::win32 {
 
+class TNetworkWatchPeer;
 class TTimerPeer;
 class TTrayIconPeer;
 
@@ -49,6 +50,7 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   std::unique_ptr<ITimerPeer> CreateTimerPeer(TTimer& timer) override;
   std::unique_ptr<ITrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) override;
   std::unique_ptr<IBackgroundTaskPeer> CreateBackgroundTaskPeer(TBackgroundTask& task) override;
+  std::unique_ptr<INetworkWatchPeer> CreateNetworkWatchPeer(TNetworkWatch& watch) override;
   TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) override;
   int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                  uint32_t flags) override;
@@ -58,6 +60,7 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   void SetApplicationTitle(const std::string& title) override;
   void BringApplicationToForeground() override;
   TRect WorkArea() override;
+  uint64_t TickCount() override { return GetTickCount64(); }
 
   HINSTANCE Instance() const { return instance_; }
   // The window class a form's window is made with: kFormClass, or the form's
@@ -70,6 +73,9 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   // Timers run on the application window, each with its own id.
   UINT_PTR AddTimer(TTimerPeer& timer);
   void RemoveTimer(UINT_PTR id);
+  // Network watches hear of changes on the application window, each by its own id.
+  UINT_PTR AddNetworkWatch(TNetworkWatchPeer& watch);
+  void RemoveNetworkWatch(UINT_PTR id) { network_watches_.erase(id); }
   // Background works whose completion has not come yet.
   size_t UnfinishedBackgroundWork() const { return workers_.Unfinished().size(); }
   // The tray icons, whose tip may follow the application title.
@@ -88,6 +94,8 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   TIconCache icons_;
   TPopupMenuTracker popup_menus_;
   std::map<UINT_PTR, TTimerPeer*> timers_;
+  std::map<UINT_PTR, TNetworkWatchPeer*> network_watches_;
+  UINT_PTR next_network_watch_id_ = 1;
   std::vector<TTrayIconPeer*> tray_icons_;
   UINT_PTR next_timer_id_ = 1;
   int loop_depth_ = 0;
