@@ -28,11 +28,13 @@ class VirtualClock final : public platform::ISystemClock, public platform::ICloc
  public:
   VirtualClock(const ui::offscreen::TOffscreenBackend& backend, TLocalDateTime start)
       : backend_(backend), start_(start) {}
-  TLocalDateTime ReadLocalTime() override { return start_ + static_cast<double>(backend_.Now()) / 86400000.0; }
+  TLocalDateTime ReadLocalTime() override {
+    return start_ + static_cast<double>(backend_.Now() + SleptMs) / 86400000.0;
+  }
   platform::TUtcTicks ReadPreciseUtc() override {
     constexpr double kDaysFrom1601 = 109205.0;  // 1601-01-01 to 1899-12-30
     return static_cast<platform::TUtcTicks>((start_ + kDaysFrom1601) * 864000000.0) * 1000 +
-           static_cast<platform::TUtcTicks>(backend_.Now()) * 10000;
+           static_cast<platform::TUtcTicks>(backend_.Now() + SleptMs) * 10000;
   }
   platform::TTimeZoneReading ReadTimeZone() override { return {}; }
   std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
@@ -48,6 +50,8 @@ class VirtualClock final : public platform::ISystemClock, public platform::ICloc
     return true;
   }
   int TimesSet = 0;
+  // Time the computer slept: the clock moved on while no timer ran.
+  uint64_t SleptMs = 0;
   // The Windows NT family, where a process may lack the right to set the clock.
   bool NtFamily = false;
   bool PrivilegeCanBeEnabled = true;
