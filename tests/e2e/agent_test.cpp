@@ -270,6 +270,65 @@ TEST_F(AgentE2e, AWmCloseToTheTrayWindowEndsTheAgentWithItsWindows) {
   EXPECT_TRUE(WaitUntil([&] { return ScreenFingerprint(TrayPicture()) != with_icon; }, 3000));
 }
 
+// The Agent's hidden tray window, which Windows tells of power events.
+HWND TrayWindowOf(DWORD process) {
+  return FindTopLevelWindow(
+      [&](HWND window) { return OwnedBy(window, process) && ClassName(window) == product::kAgentWindowClass; });
+}
+
+// The seconds of the day of a log line's time ("dd.mm.yyyy  h:mm:ss  ...").
+int LoggedSecondOfDay(const std::string& line) {
+  std::smatch time;
+  if (!std::regex_search(line, time, std::regex("  (\\d{1,2}):(\\d{2}):(\\d{2})  "))) return -1;
+  return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
+}
+
+// The Agent on a laptop: waking, and failures; a test of its own, for it waits long.
+class AgentLaptopE2e : public AgentE2e {};
+
+TEST_F(AgentLaptopE2e, WakingFromSleepBringsOneAttemptAfterTheSettleDelay) {
+  // At logon mode, started without /onstart: no attempt of its own.
+  Settings("SyncMethod=4\r\n");
+  StartAgent();
+  // The icon shows before the tray window is made.
+  HWND tray_window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tray_window = TrayWindowOf(Process())) != nullptr; }, 10000));
+  const ULONGLONG woken = GetTickCount64();
+  ASSERT_TRUE(PostMessageW(tray_window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0));
+  ASSERT_TRUE(WaitForLogLines(1, 30000)) << FileBytes(LogPath());
+  // The network was given its time to come up first.
+  EXPECT_GE(GetTickCount64() - woken, 9000u);
+  EXPECT_TRUE(std::regex_match(FileLines(LogPath())[0],
+                               std::regex(platform::Utf8ToAnsi(".*  Время успешно синхронизировано"))));
+  Sleep(3000);
+  EXPECT_EQ(FileLines(LogPath()).size(), 1u);
+}
+
+TEST_F(AgentLaptopE2e, FailuresStretchTheIntervalAndASuccessBringsItBack) {
+  // Every 15 s against a silent port: waits of 15 s, then 30 s; then the
+  // settings name the time server, the attempt succeeds, and 15 s again.
+  Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\nLastTimeOut=300\r\n", SilentPort());
+  StartAgent();
+  ASSERT_TRUE(WaitForLogLines(2, 30000)) << FileBytes(LogPath());
+  Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\nLastTimeOut=300\r\n");
+  ASSERT_TRUE(WaitForLogLines(4, 80000)) << FileBytes(LogPath());
+  const std::vector<std::string> lines = FileLines(LogPath());
+  const std::string failure = platform::Utf8ToAnsi("  Время не синхронизировано");
+  const std::string success = platform::Utf8ToAnsi("  Время успешно синхронизировано");
+  ASSERT_TRUE(lines[0].ends_with(failure) && lines[1].ends_with(failure)) << lines[0] << "\n" << lines[1];
+  ASSERT_TRUE(lines[2].ends_with(success) && lines[3].ends_with(success)) << lines[2] << "\n" << lines[3];
+  std::vector<int> gaps;
+  for (size_t i = 1; i < 4; ++i) gaps.push_back((LoggedSecondOfDay(lines[i]) - LoggedSecondOfDay(lines[i - 1]) + 86400) % 86400);
+  // Each wait is counted from the end of an attempt, which takes at most the 0.3 s reply wait.
+  // (whole seconds on both sides: a second either way).
+  EXPECT_GE(gaps[0], 14);
+  EXPECT_LE(gaps[0], 20);
+  EXPECT_GE(gaps[1], 29);
+  EXPECT_LE(gaps[1], 35);
+  EXPECT_GE(gaps[2], 14);
+  EXPECT_LE(gaps[2], 20);
+}
+
 // The screenshots to look at, at this prefix's DPI.
 class AgentScreens : public AgentE2e {};
 
