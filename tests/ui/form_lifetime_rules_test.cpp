@@ -200,5 +200,21 @@ TEST_P(FormLifetimeRules, LogoffEndsTheProgramWithTheDestructionHandlers) {
   EXPECT_TRUE(App().Terminated());
 }
 
+TEST_P(FormLifetimeRules, WakingFromSleepReachesEveryFormShownOrHidden) {
+  std::vector<std::string> woken;
+  auto& main = App().CreateForm<TRulesForm>("MainForm");
+  auto& hidden = App().CreateForm<TRulesForm>("Hidden");
+  main.OnPowerResume = [&](ui::TComponent&) { woken.push_back("MainForm"); };
+  hidden.OnPowerResume = [&](ui::TComponent&) { woken.push_back("Hidden"); };
+  hidden.Handle();
+  Driver().QueueStep([&] {
+    Driver().PowerResume(App());
+    main.Close();
+  });
+  App().Run();
+  std::sort(woken.begin(), woken.end());
+  EXPECT_EQ(woken, (std::vector<std::string>{"Hidden", "MainForm"}));
+}
+
 }  // namespace
 }  // namespace horalink::testing

@@ -27,6 +27,7 @@ class TOffscreenDriver final : public TUiDriver {
     return backend_.RightClickTrayIcon(icon, at);
   }
   void EndSession(ui::TApplication& application) override { backend_.EndSession(application); }
+  void PowerResume(ui::TApplication& application) override { backend_.PowerResume(application); }
   bool ChooseMenuItem(ui::TMenuItem& item) override { return backend_.ChooseMenuItem(item); }
   bool DismissMenu() override { return backend_.DismissMenu(); }
   bool AnswerMessageBox(int answer) override { return backend_.AnswerMessageBox(answer); }

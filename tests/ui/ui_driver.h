@@ -54,6 +54,8 @@ class TUiDriver {
   virtual bool RightClickTrayIcon(ui::TTrayIcon& icon, const ui::TPoint& at) = 0;
   // The user logs off (WM_QUERYENDSESSION, WM_ENDSESSION).
   virtual void EndSession(ui::TApplication& application) = 0;
+  // The computer wakes from sleep: Windows tells each top-level window.
+  virtual void PowerResume(ui::TApplication& application) = 0;
   // Inside a step, while a popup menu or a message box is open.
   virtual bool ChooseMenuItem(ui::TMenuItem& item) = 0;
   virtual bool DismissMenu() = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/text_win32.h"
+#include "ui/application.h"
 #include "ui/edit.h"
 #include "ui/image.h"
 #include "ui/menu_item.h"
@@ -367,6 +368,15 @@ bool TWin32UiDriver::RightClickTrayIcon(ui::TTrayIcon& icon, const ui::TPoint& a
 void TWin32UiDriver::EndSession(ui::TApplication& /*application*/) {
   HWND window = backend_->ApplicationWindow();
   if (SendMessageW(window, WM_QUERYENDSESSION, 0, 0) != FALSE) SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+  HandlePendingMessages();
+}
+
+void TWin32UiDriver::PowerResume(ui::TApplication& application) {
+  for (ui::TForm* form : application.Forms()) {
+    if (form->HandleAllocated()) {
+      SendMessageW(reinterpret_cast<HWND>(form->Handle()), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    }
+  }
   HandlePendingMessages();
 }
 

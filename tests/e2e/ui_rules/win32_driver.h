@@ -34,6 +34,7 @@ class TWin32UiDriver final : public TUiDriver {
   bool DoubleClickTrayIcon(ui::TTrayIcon& icon) override;
   bool RightClickTrayIcon(ui::TTrayIcon& icon, const ui::TPoint& at) override;
   void EndSession(ui::TApplication& application) override;
+  void PowerResume(ui::TApplication& application) override;
   bool ChooseMenuItem(ui::TMenuItem& item) override;
   bool DismissMenu() override;
   bool AnswerMessageBox(int answer) override;
