@@ -71,6 +71,9 @@ TForm1::TForm1(ui::TApplication& application, platform::TServices services)
   FlashTimer.OnTimer = [this](ui::TComponent&) { FlashTimerTimer(); };
   EventTimer.SetEnabled(false);
   EventTimer.OnTimer = [this](ui::TComponent&) { EventTimerTimer(); };
+  SettingsTimer.SetEnabled(false);
+  SettingsTimer.SetInterval(kSettingsLookMs);
+  SettingsTimer.OnTimer = [this](ui::TComponent&) { SettingsTimerTimer(); };
   NetworkWatch.OnChange = [this](ui::TComponent&) { NetworkWatchChange(); };
   OnPowerResume = [this](ui::TComponent&) { FormPowerResume(); };
   reporter_.Add(tray_report_);
@@ -139,14 +142,30 @@ ui::TTimer* TForm1::RepeatTimer() {
 
 void TForm1::FormCreate() {
   Application().SetShowMainForm(false);
+  // From now on a saved change of the settings takes effect while the Agent runs.
+  settings_text_ = ReadSettingsText().value_or("");
+  SettingsTimer.SetEnabled(true);
   const settings::TIniFile ini = OpenSettings();
   if (Read(ini, agent_settings::ShowTrayIcon) == 1) TrayIcon.SetVisible(true);
   if (Read(ini, agent_settings::ShowTrayIcon) == 0) TrayIcon.SetVisible(false);
-  MinutesTimer.SetInterval(IntervalModePeriod(Read(ini, agent_settings::MinutesTimerInterval)));
+  applied_ = ReadAppliedSettings(ini);
+  MinutesTimer.SetInterval(applied_.MinutesPeriod);
   HoursTimer.SetInterval(kHourMs);
-  DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
-  FlashTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval)));
+  DailyTimer.SetInterval(applied_.DailyPoll);
+  FlashTimer.SetInterval(applied_.Flash);
+  StartSchedule(ini);
+}
 
+TForm1::TAppliedSettings TForm1::ReadAppliedSettings(const settings::TIniFile& ini) const {
+  TAppliedSettings applied;
+  applied.Mode = Read(ini, agent_settings::SyncMethod);
+  applied.MinutesPeriod = IntervalModePeriod(Read(ini, agent_settings::MinutesTimerInterval));
+  applied.DailyPoll = TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval));
+  applied.Flash = TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval));
+  return applied;
+}
+
+void TForm1::StartSchedule(const settings::TIniFile& ini) {
   const int32_t mode = Read(ini, agent_settings::SyncMethod);
   schedule_ = TSyncSchedule(mode, mode == settings::sync_method::kInterval ? MinutesTimer.Interval()
                                   : mode == settings::sync_method::kHourly ? HoursTimer.Interval()
@@ -173,6 +192,47 @@ void TForm1::FormCreate() {
   if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kAtLogon && StartedAtLogon()) {
     AttemptAndReport(NewJob(ini, 0));
   }
+}
+
+std::optional<std::string> TForm1::ReadSettingsText() const {
+  const std::string path = settings::SettingsFilePath(services_.Process);
+  try {
+    if (!services_.Files.FileExists(path)) return std::string();
+    return services_.Files.ReadFileBytes(path, settings::kMaxIniFileBytes);
+  } catch (const std::exception&) {
+    // Held by a program writing it: the next look will see the new text.
+    return std::nullopt;
+  }
+}
+
+void TForm1::SettingsTimerTimer() {
+  const std::optional<std::string> text = ReadSettingsText();
+  if (!text || *text == settings_text_) return;
+  settings_text_ = *text;
+  const settings::TIniFile ini = OpenSettings();
+  const TAppliedSettings was = applied_;
+  applied_ = ReadAppliedSettings(ini);
+  if (Read(ini, agent_settings::ShowTrayIcon) == 1) TrayIcon.SetVisible(true);
+  if (Read(ini, agent_settings::ShowTrayIcon) == 0) TrayIcon.SetVisible(false);
+  if (applied_.Flash != was.Flash) FlashTimer.SetInterval(applied_.Flash);
+  if (applied_.Mode != was.Mode) {
+    // A new mode starts as it would at start-up, with its own start-up attempt if it has one.
+    for (ui::TTimer* timer : {&MinutesTimer, &HoursTimer, &DailyTimer, &EventTimer}) timer->SetEnabled(false);
+    MinutesTimer.SetInterval(applied_.MinutesPeriod);
+    HoursTimer.SetInterval(kHourMs);
+    DailyTimer.SetInterval(applied_.DailyPoll);
+    StartSchedule(ini);
+    return;
+  }
+  // The same mode keeps its phase unless its own period changed; then the
+  // new period starts now.
+  if (applied_.MinutesPeriod != was.MinutesPeriod) {
+    MinutesTimer.SetInterval(applied_.MinutesPeriod);
+    if (applied_.Mode == settings::sync_method::kInterval) {
+      schedule_ = TSyncSchedule(applied_.Mode, applied_.MinutesPeriod);
+    }
+  }
+  if (applied_.DailyPoll != was.DailyPoll) DailyTimer.SetInterval(applied_.DailyPoll);
 }
 
 bool TForm1::DailyTimeMissedNow(const settings::TIniFile& ini, bool since_last_look) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ inline constexpr char kSuccessBalloonText[] = "Время успешно син�
 inline constexpr char kFailureBalloonText[] = "Время не синхронизировано ";
 // The argument with which Windows starts the Agent at logon.
 inline constexpr char kOnStartArgument[] = "/onstart";
+// How often the Agent looks at Settings.ini for a saved change.
+inline constexpr uint32_t kSettingsLookMs = 2000;
 // The Configurator, beside the Agent.
 inline constexpr char kConfiguratorFileName[] = "Horalink.exe";
 
@@ -70,6 +73,8 @@ class TForm1 : public ui::TForm {
   // came back after an attempt failed for lack of it. It ticks once.
   ui::TTimer EventTimer{*this, "EventTimer"};
   ui::TNetworkWatch NetworkWatch{*this, "NetworkWatch"};
+  // Looks at Settings.ini every kSettingsLookMs: a saved change takes effect.
+  ui::TTimer SettingsTimer{*this, "SettingsTimer"};
 
   // The full path of Log.txt: beside the executable, whatever the working directory.
   std::string LogFilePath() const;
@@ -92,6 +97,7 @@ class TForm1 : public ui::TForm {
   void FormPowerResume();
   void NetworkWatchChange();
   void EventTimerTimer();
+  void SettingsTimerTimer();
 
   // Tray menu.
   void N1Click();
@@ -103,6 +109,19 @@ class TForm1 : public ui::TForm {
   void TrayIconDblClick();
 
   settings::TIniFile OpenSettings() const;
+  // The schedule's values as read from the settings, to see what a saved
+  // change changed.
+  struct TAppliedSettings {
+    int32_t Mode = 0;
+    uint32_t MinutesPeriod = 0;
+    uint32_t DailyPoll = 0;
+    uint32_t Flash = 0;
+  };
+  TAppliedSettings ReadAppliedSettings(const settings::TIniFile& ini) const;
+  // The start-up of the settings' mode: its start-up attempt, its timer.
+  void StartSchedule(const settings::TIniFile& ini);
+  // Settings.ini's bytes (empty when it is missing); nothing while it cannot be read.
+  std::optional<std::string> ReadSettingsText() const;
   // A synchronisation with the servers, port and timeout of the settings,
   // taking as many samples as attempts every period_ms allow (0: a single
   // attempt a day or a logon).
@@ -157,6 +176,9 @@ class TForm1 : public ui::TForm {
   // The local time the Agent last looked at the clock for the daily mode:
   // its start, then each poll of DailyTimer.
   TLocalDateTime last_look_ = 0;
+  // The settings' bytes last applied, and the values they gave.
+  std::string settings_text_;
+  TAppliedSettings applied_;
   // Every attempt of this run, with the servers that sent a kiss-o'-death
   // remembered across them. Unattended syncs keep to the machine's list of
   // allowed servers whenever the time service is installed, elevated or

@@ -283,6 +283,21 @@ int LoggedSecondOfDay(const std::string& line) {
   return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
 }
 
+TEST_F(AgentE2e, ARunningAgentFollowsASavedSwitchFromManualToA15SecondInterval) {
+  Settings("SyncMethod=0\r\n");
+  StartAgent();
+  Sleep(3000);
+  EXPECT_FALSE(fs::exists(LogPath()));
+  const ULONGLONG saved = GetTickCount64();
+  Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\n");
+  ASSERT_TRUE(WaitForLogLines(1, 30000)) << FileBytes(LogPath());
+  EXPECT_LE(GetTickCount64() - saved, 30000u);
+  // Then every 15 s, as if it had started in that mode.
+  ASSERT_TRUE(WaitForLogLines(2, 30000)) << FileBytes(LogPath());
+  const RECT balloon = TTrayIcon::WaitForBalloon(15000);
+  TakeScreenshot("agent-switched-to-interval" + DpiSuffix(), Grown(Union(balloon, TrayPicture()), 4));
+}
+
 // The Agent on a laptop: waking, and failures; a test of its own, for it waits long.
 class AgentLaptopE2e : public AgentE2e {};
 
