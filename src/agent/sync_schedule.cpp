@@ -38,16 +38,18 @@ uint32_t TSyncSchedule::RepeatWait() const {
 }
 
 std::optional<uint32_t> TSyncSchedule::DelayFor(TScheduleEvent event, uint64_t now_ms, bool daily_time_missed) const {
+  uint64_t delay = 0;
   if (event == TScheduleEvent::Resume) {
-    if (mode_ == sync_method::kInterval || mode_ == sync_method::kHourly || mode_ == sync_method::kAtLogon) {
-      return kResumeSettleMs;
-    }
-    if (mode_ == sync_method::kDaily && daily_time_missed) return kResumeSettleMs;
-    return std::nullopt;
+    const bool wanted = mode_ == sync_method::kInterval || mode_ == sync_method::kHourly ||
+                        mode_ == sync_method::kAtLogon || (mode_ == sync_method::kDaily && daily_time_missed);
+    if (!wanted) return std::nullopt;
+    delay = kResumeSettleMs;
+  } else {
+    if (mode_ < sync_method::kInterval || mode_ > sync_method::kAtLogon) return std::nullopt;
+    if (last_failure_ != TAttemptFailure::Network) return std::nullopt;
+    delay = kNetworkSettleMs;
   }
-  if (mode_ < sync_method::kInterval || mode_ > sync_method::kAtLogon) return std::nullopt;
-  if (last_failure_ != TAttemptFailure::Network) return std::nullopt;
-  uint64_t delay = kNetworkSettleMs;
+  // However often the events come (a message any program of the session can post).
   if (last_start_ms_ && *last_start_ms_ + kShortestEventSpacingMs > now_ms + delay) {
     delay = *last_start_ms_ + kShortestEventSpacingMs - now_ms;
   }

@@ -61,8 +61,8 @@ class TSyncSchedule {
   //   daily_time_missed says the day's time passed while asleep with no
   //   successful sync that day.
   // - NetworkBack: modes 1 to 4, when the last attempt failed for the
-  //   network, after kNetworkSettleMs and no sooner than
-  //   kShortestEventSpacingMs after the last attempt started.
+  //   network, after kNetworkSettleMs.
+  // Either no sooner than kShortestEventSpacingMs after the last attempt started.
   std::optional<uint32_t> DelayFor(TScheduleEvent event, uint64_t now_ms, bool daily_time_missed = false) const;
 
  private:

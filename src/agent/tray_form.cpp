@@ -256,16 +256,15 @@ void TForm1::FormPowerResume() {
 }
 
 void TForm1::NetworkWatchChange() {
-  // An attempt already on its way is not put off by more news.
-  if (EventTimer.Enabled()) return;
   const std::optional<uint32_t> delay =
       schedule_.DelayFor(TScheduleEvent::NetworkBack, Application().Backend().TickCount());
   if (delay) ScheduleEventAttempt(*delay);
 }
 
 void TForm1::ScheduleEventAttempt(uint32_t delay_ms) {
+  // An attempt already on its way is not put off by more events.
+  if (EventTimer.Enabled()) return;
   if (ui::TTimer* repeat = RepeatTimer()) repeat->SetEnabled(false);
-  EventTimer.SetEnabled(false);
   EventTimer.SetInterval(delay_ms);
   EventTimer.SetEnabled(true);
 }

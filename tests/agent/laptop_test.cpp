@@ -29,6 +29,19 @@ TEST_F(AgentTest, WakingMakesAnAttemptAfterTheSettleDelayAndTheIntervalCountsFro
   EXPECT_FALSE(form.EventTimer.Enabled());
 }
 
+TEST_F(AgentTest, AFloodOfWakeMessagesBringsOneAttemptNeitherSoonerNorLater) {
+  // Any program of the session can post the message, as often as it likes.
+  Settings({{"SyncMethod", "1"}, {"MinutesTimerInterval", "600"}});
+  Start();
+  Advance(100 * kSecond);
+  for (int i = 0; i < 100; ++i) {
+    backend_.PowerResume(application_);
+    Advance(100);
+  }
+  Advance(kMinute);
+  EXPECT_EQ(AttemptTimes(), (std::vector<uint64_t> {0, 110 * kSecond}));
+}
+
 TEST_F(AgentTest, WakingByMode) {
   struct TCase {
     const char* SyncMethod;

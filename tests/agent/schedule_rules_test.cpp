@@ -40,7 +40,7 @@ TEST(SyncScheduleTest, WhatAnEventAsksForByModeTimeSinceTheLastAttemptAndItsOutc
       // Waking: modes 1, 2 and 4 whatever came before; mode 3 only for a missed day; 0 and others never.
       {0, kResume, 3600 * kSecond, kNone, false, never},
       {1, kResume, 3600 * kSecond, kNone, false, agent::kResumeSettleMs},
-      {1, kResume, 1 * kSecond, kNet, false, agent::kResumeSettleMs},
+      {1, kResume, 1 * kSecond, kNet, false, 14 * kSecond},  // 15 s after the last attempt began
       {2, kResume, std::nullopt, kNone, false, agent::kResumeSettleMs},
       {3, kResume, 3600 * kSecond, kNone, false, never},
       {3, kResume, 3600 * kSecond, kNone, true, agent::kResumeSettleMs},
