@@ -100,9 +100,13 @@ class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {
 
 class TOffscreenFormPeer : public IFormPeer {
  public:
-  TOffscreenFormPeer(TForm& form, TNativeHandle handle);
+  TOffscreenFormPeer(TOffscreenBackend& backend, TForm& form, TNativeHandle handle);
+  ~TOffscreenFormPeer() override;
+  TOffscreenFormPeer(const TOffscreenFormPeer&) = delete;
+  TOffscreenFormPeer& operator=(const TOffscreenFormPeer&) = delete;
 
   TFormMirror& Mirror() { return mirror_; }
+  TForm& Form() const { return form_; }
 
   void SetVisible(bool visible) override { mirror_.Visible = visible; }
   void SetEnabled(bool enabled) override { mirror_.Enabled = enabled; }
@@ -121,6 +125,7 @@ class TOffscreenFormPeer : public IFormPeer {
   void BringToFront() override {}
 
  private:
+  TOffscreenBackend& backend_;
   TForm& form_;
   TFormMirror mirror_;
 };
