@@ -98,6 +98,15 @@ class IEditPeer : public IControlPeer {
   virtual void SetMaxLength(int max_length) = 0;
 };
 
+// A memo's multi-line box.
+class IMemoPeer : public IControlPeer {
+ public:
+  // Puts the caret after the last character and scrolls the box so that
+  // the caret, and so the last line, shows. Setting the text puts the caret
+  // back at the start, with the first line at the top.
+  virtual void ShowEnd() = 0;
+};
+
 // Check box or radio button. The native control must not check itself.
 class ICheckablePeer : public IControlPeer {
  public:
@@ -178,7 +187,7 @@ class IBackend {
   virtual std::unique_ptr<IControlPeer> CreateLabelPeer(TLabel& label) = 0;
   virtual std::unique_ptr<IControlPeer> CreateStaticTextPeer(TStaticText& text) = 0;
   virtual std::unique_ptr<IEditPeer> CreateEditPeer(TEdit& edit) = 0;
-  virtual std::unique_ptr<IControlPeer> CreateMemoPeer(TMemo& memo) = 0;
+  virtual std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) = 0;
   virtual std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) = 0;

@@ -39,8 +39,8 @@ std::unique_ptr<IEditPeer> TOffscreenBackend::CreateEditPeer(TEdit& edit) {
   return std::make_unique<TOffscreenEditPeer>(*this, edit, edit.MaxLength());
 }
 
-std::unique_ptr<IControlPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, memo);
+std::unique_ptr<IMemoPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
+  return std::make_unique<TOffscreenMemoPeer>(*this, memo);
 }
 
 std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateCheckBoxPeer(TCheckBox& box) {

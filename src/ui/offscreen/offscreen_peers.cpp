@@ -34,6 +34,7 @@ void TMirroringPeer<Interface>::SetFocus() {
 template class TMirroringPeer<IControlPeer>;
 template class TMirroringPeer<IEditPeer>;
 template class TMirroringPeer<ICheckablePeer>;
+template class TMirroringPeer<IMemoPeer>;
 
 TOffscreenEditPeer::TOffscreenEditPeer(TOffscreenBackend& backend, const TControl& control, int max_length)
     : TMirroringPeer(backend, control) {

@@ -27,6 +27,10 @@ struct TControlMirror {
   bool Enabled = true;
   bool Checked = false;
   int MaxLength = 0;
+  // A memo's caret, as a byte offset into Text: 0 once its text was set
+  // (the first line at the top), the end of Text after ShowEnd (the last
+  // line shown).
+  size_t Caret = 0;
   int StyleChanges = 0;  // how often the model asked it to read its style again
 };
 
@@ -90,6 +94,16 @@ class TOffscreenEditPeer : public TMirroringPeer<IEditPeer> {
  public:
   TOffscreenEditPeer(TOffscreenBackend& backend, const TControl& control, int max_length);
   void SetMaxLength(int max_length) override { mirror_.MaxLength = max_length; }
+};
+
+class TOffscreenMemoPeer : public TMirroringPeer<IMemoPeer> {
+ public:
+  using TMirroringPeer<IMemoPeer>::TMirroringPeer;
+  void SetText(const std::string& text) override {
+    mirror_.Text = text;
+    mirror_.Caret = 0;
+  }
+  void ShowEnd() override { mirror_.Caret = mirror_.Text.size(); }
 };
 
 class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {

@@ -115,7 +115,7 @@ std::unique_ptr<IEditPeer> TWin32Backend::CreateEditPeer(TEdit& edit) {
   return std::make_unique<TEditPeer>(*this, edit);
 }
 
-std::unique_ptr<IControlPeer> TWin32Backend::CreateMemoPeer(TMemo& memo) {
+std::unique_ptr<IMemoPeer> TWin32Backend::CreateMemoPeer(TMemo& memo) {
   return std::make_unique<TMemoPeer>(*this, memo);
 }
 
