@@ -31,6 +31,11 @@ TForm2::TForm2(ui::TApplication& application, platform::IFileSystem& files, std:
   OnClose = [this](ui::TComponent&, ui::TCloseAction& action) { FormClose(action); };
 }
 
+void TForm2::ShowLog(std::vector<std::string> lines) {
+  Memo1.Lines().Assign(std::move(lines));
+  Memo1.ShowEnd();
+}
+
 void TForm2::Button1Click() { Close(); }
 
 void TForm2::Button2Click() {

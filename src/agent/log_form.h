@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "ui/application.h"
@@ -20,6 +21,11 @@ class TForm2 : public ui::TForm {
   ui::TButton Button1{*this, "Button1"};
   ui::TButton Button2{*this, "Button2"};
   ui::TMemo Memo1{*this, "Memo1"};
+
+  // Fills the memo with the log's lines, oldest first, and shows its end:
+  // the newest line in view and the caret after it. The form is shown first,
+  // for its memo to have a window to scroll.
+  void ShowLog(std::vector<std::string> lines);
 
  private:
   void Button1Click();

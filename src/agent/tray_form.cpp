@@ -388,7 +388,7 @@ void TForm1::FlashTimerTimer() {
 void TForm1::OpenLogViewer() {
   auto& viewer = Application().CreateForm<TForm2>(services_.Files, LogFilePath());
   viewer.Show();
-  viewer.Memo1.Lines().Assign(LoadResultLog(services_.Files, LogFilePath()));
+  viewer.ShowLog(LoadResultLog(services_.Files, LogFilePath()));
 }
 
 void TForm1::N1Click() { OpenLogViewer(); }

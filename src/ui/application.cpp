@@ -53,8 +53,26 @@ void TApplication::Run() {
   DestroyAllForms();
 }
 
+TForm* TApplication::ActiveForm() const {
+  std::vector<TForm*> candidates{activated_form_, main_form_};
+  for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) candidates.push_back(form->get());
+  for (const bool need_input : {true, false}) {
+    for (TForm* form : candidates) {
+      if (form != nullptr && form->Visible() && (form->Enabled() || !need_input)) return form;
+    }
+  }
+  return nullptr;
+}
+
+TNativeHandle TApplication::BoxOwner() {
+  TForm* form = ActiveForm();
+  return form != nullptr ? form->Handle() : Handle();
+}
+
+void TApplication::FormActivated(TForm& form) { activated_form_ = &form; }
+
 int TApplication::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
-  return backend_.MessageBox(Handle(), text, caption, flags);
+  return backend_.MessageBox(BoxOwner(), text, caption, flags);
 }
 
 void TApplication::ShowException(const std::exception& error) {
@@ -108,6 +126,9 @@ void TApplication::DestroyForm(TForm& form) {
   RunEvent([&] { form.DoDestroy(); });
   if (main_form_ == &form) {
     main_form_ = nullptr;
+  }
+  if (activated_form_ == &form) {
+    activated_form_ = nullptr;
   }
   auto owned = std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
   if (owned != forms_.end()) {

@@ -64,10 +64,25 @@ class TApplication {
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
-  // A message box owned by the hidden application window; kId... answer.
+  // A message box modal to the program, owned by BoxOwner(): while it is
+  // open none of the program's windows takes input. Returns the kId... of
+  // the button pressed.
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
   // The hidden application window.
   TNativeHandle Handle() const { return backend_.ApplicationHandle(); }
+
+  // The form the user is in, or nullptr when no form is shown. Preferred in
+  // this order, each only when shown: the form last activated (shown, or
+  // given the focus), the main form, the form made last; those that take
+  // input (not disabled by a modal form) before those that do not.
+  TForm* ActiveForm() const;
+  // The owner of the program's message boxes: the window of ActiveForm(),
+  // or the hidden application window when no form is shown (a program
+  // that lives in the notification area).
+  TNativeHandle BoxOwner();
+  // A shown form became the one the user is in (TForm tells: it was shown,
+  // brought to the front, or one of its controls got the focus).
+  void FormActivated(TForm& form);
 
   // The error handler: one error box with the message, the title, the
   // error icon and an OK button.
@@ -104,6 +119,7 @@ class TApplication {
   int event_depth_ = 0;
   bool destroying_released_ = false;
   TForm* main_form_ = nullptr;
+  TForm* activated_form_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
   std::vector<TForm*> released_;
 };

@@ -99,6 +99,15 @@ class IEditPeer : public IControlPeer {
   virtual void SetMaxLength(int max_length) = 0;
 };
 
+// A memo's multi-line box.
+class IMemoPeer : public IControlPeer {
+ public:
+  // Puts the caret after the last character and scrolls the box so that
+  // the caret, and so the last line, shows. Setting the text puts the caret
+  // back at the start, with the first line at the top.
+  virtual void ShowEnd() = 0;
+};
+
 // Check box or radio button. The native control must not check itself.
 class ICheckablePeer : public IControlPeer {
  public:
@@ -190,7 +199,7 @@ class IBackend {
   virtual std::unique_ptr<IControlPeer> CreateLabelPeer(TLabel& label) = 0;
   virtual std::unique_ptr<IControlPeer> CreateStaticTextPeer(TStaticText& text) = 0;
   virtual std::unique_ptr<IEditPeer> CreateEditPeer(TEdit& edit) = 0;
-  virtual std::unique_ptr<IControlPeer> CreateMemoPeer(TMemo& memo) = 0;
+  virtual std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) = 0;
   virtual std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) = 0;
@@ -209,9 +218,14 @@ class IBackend {
   // chosen item's handler after this returns.
   virtual TMenuItem* TrackPopupMenu(TPopupMenu& menu, const TPoint& at) = 0;
 
-  // A modal message box (MessageBox): owner window, UTF-8 text and caption,
-  // kMb... flags; returns the kId... of the button pressed. Its nested loop
-  // keeps delivering timer and user events to the program's other windows.
+  // A message box modal to the program (MessageBox): owner window, UTF-8
+  // text and caption, kMb... flags; returns the kId... of the button
+  // pressed. While it is open no form of the program takes the user's
+  // input: the owner and every other form shown and enabled are disabled
+  // on the screen (as Windows disables a box's owner), and enabled again
+  // when it closes, unless the model disabled the form meanwhile. Its nested
+  // loop keeps delivering timer and other events (tray icon, end of session,
+  // background work, a WM_CLOSE posted from outside) to the program.
   virtual int MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                          uint32_t flags) = 0;
 
@@ -227,7 +241,7 @@ class IBackend {
   // once by TApplication's constructor, cleared by its destructor.
   virtual void AttachApplication(TApplication* application) = 0;
   // The hidden top-level application window: owner of the forms' taskbar
-  // button and of the application's message boxes.
+  // button, and of the message boxes while no form is shown.
   virtual TNativeHandle ApplicationHandle() = 0;
   // The application title, shown on the taskbar button; the tray icons
   // whose tooltip falls back to it read their tip again (TipChanged).

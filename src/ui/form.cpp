@@ -106,11 +106,13 @@ void TForm::Show() {
   HandleNeeded();
   if (visible_) {
     peer_->BringToFront();
+    Application().FormActivated(*this);
     return;
   }
   PlaceForShowing();
   visible_ = true;
   peer_->SetVisible(true);
+  Application().FormActivated(*this);
   if (active_control_ == nullptr) {
     const std::vector<TControl*> sequence = TabSequence();
     if (!sequence.empty()) {
@@ -248,6 +250,14 @@ TControl* TForm::DefaultButton() const {
 
 TControl* TForm::CancelButton() const {
   return FindControl([](const TControl& control) { return control.Cancel() && control.AcceptsInput(); });
+}
+
+void TForm::ControlFocused(TControl& control) {
+  active_control_ = &control;
+  // The focus in a shown form's control makes that form the active window.
+  if (visible_) {
+    Application().FormActivated(*this);
+  }
 }
 
 void TForm::ControlRemoved(const TControl& control) {

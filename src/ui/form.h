@@ -127,7 +127,7 @@ class TForm : public TComponent, public TContainer {
   bool Showing() const override { return visible_; }
   bool InputEnabled() const override { return enabled_; }
   bool PeerExists() const override { return peer_ != nullptr; }
-  void ControlFocused(TControl& control) override { active_control_ = &control; }
+  void ControlFocused(TControl& control) override;
   void ControlRemoved(const TControl& control) override;
 
  private:

@@ -16,6 +16,12 @@ void TMemo::UserTextChanged(std::string text) {
   TakeUserText(std::move(text));
 }
 
+void TMemo::ShowEnd() {
+  if (Peer() != nullptr) {
+    static_cast<IMemoPeer*>(Peer())->ShowEnd();
+  }
+}
+
 void TMemo::SetReadOnly(bool read_only) { SetStyleProperty(read_only_, read_only); }
 
 void TMemo::SetScrollBars(TScrollBars scroll_bars) { SetStyleProperty(scroll_bars_, scroll_bars); }

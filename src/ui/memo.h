@@ -26,6 +26,12 @@ class TMemo : public TControl {
 
   bool TakesFocus() const override { return true; }
 
+  // Puts the caret after the last line and scrolls so that the last line
+  // shows, as a log's reader wants it; a memo whose window does not exist
+  // yet is left as it is. Setting the lines again puts the caret back at
+  // the start.
+  void ShowEnd();
+
   // The user changed the text in the native box.
   void UserTextChanged(std::string text);
 

@@ -62,6 +62,20 @@ TEST_F(AgentTest, OpeningTheLogShowsAViewerOfTheLinesAndCreatesAMissingLog) {
   EXPECT_EQ(viewers[0]->Memo1.Lines().Count(), 0);  // not refreshed
 }
 
+// A full log opens at its end: the newest line in view, the caret after it.
+TEST_F(AgentTest, TheViewerOpensAtTheNewestLine) {
+  std::string log;
+  for (int line = 1; line <= 1000; ++line) log += "line " + std::to_string(line) + "\r\n";
+  fakes_.Files.Files[kLogPath] = log;
+  agent::TForm1& form = Start();
+  ChooseFromTrayMenu(form.N1);
+  agent::TForm2& viewer = *FormsOf<agent::TForm2>(application_).at(0);
+  const ui::offscreen::TControlMirror& memo = backend_.MirrorOf(viewer.Memo1);
+  ASSERT_EQ(memo.Text, log);
+  EXPECT_EQ(memo.Caret, log.size());
+  EXPECT_EQ(backend_.FocusedControl(), &viewer.Button1) << "the focus stays on the first button";
+}
+
 TEST_F(AgentTest, TheViewerLooksAsDescribed) {
   agent::TForm1& form = Start();
   ChooseFromTrayMenu(form.N1);

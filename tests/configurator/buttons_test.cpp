@@ -84,7 +84,7 @@ TEST_F(ManualSyncTest, AUsableReplySetsTheClockThenShowsTheCorrectedTimeAndTheIn
   EXPECT_EQ(Boxes()[0].Text, kSuccessBox);
   EXPECT_EQ(Boxes()[0].Caption, "Horalink");
   EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconInformation);
-  EXPECT_EQ(Boxes()[0].Owner, ui::offscreen::TOffscreenBackend::kApplicationHandle);
+  EXPECT_EQ(Boxes()[0].Owner, Form().Handle());
   // The exchange used the fields on the screen.
   EXPECT_EQ(server_.Requests().size(), 1u);
   // Nothing is written by a synchronisation.
@@ -116,7 +116,7 @@ TEST_F(ManualSyncTest, NoUsableOutcomeGivesTheFailureTextThenTheErrorBox) {
     EXPECT_EQ(Boxes().back().Text, kFailureBox);
     EXPECT_EQ(Boxes().back().Caption, "Horalink");
     EXPECT_EQ(Boxes().back().Flags, ui::kMbOk | ui::kMbIconError);
-    EXPECT_EQ(Boxes().back().Owner, ui::offscreen::TOffscreenBackend::kApplicationHandle);
+    EXPECT_EQ(Boxes().back().Owner, Form().Handle());
     EXPECT_TRUE(fakes_.Clock.TimesSet.empty());
     RunToEnd();
   }
@@ -265,6 +265,35 @@ TEST_F(ManualSyncTest, ClosingTheWindowDuringASyncShowsNothingAfterwards) {
   EXPECT_TRUE(fakes_.Clock.TimesSet.empty());
   const std::vector<std::string> lines = SettingsLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "LastTimeOut=500"), lines.end());
+}
+
+// The box after a sync holds the window: while it is open, neither "Сохранить
+// и закрыть", nor the close box, nor the sync button does anything; once it
+// is answered the window works again.
+TEST_F(ManualSyncTest, TheBoxAfterASyncHoldsTheWindowUntilItIsAnswered) {
+  TScriptedReply silent;
+  silent.Answer = false;
+  server_.SetReply(silent);
+  StartAgainstServer("300");
+  std::vector<std::string> worked_while_open;
+  backend_.QueueStep([&] {
+    if (backend_.Click(Form().Button2)) worked_while_open.push_back("save and close");
+    if (backend_.PressCloseBox(Form())) worked_while_open.push_back("close box");
+    if (backend_.Click(Form().Button1)) worked_while_open.push_back("sync");
+    EXPECT_TRUE(backend_.AnswerMessageBox(ui::kIdOk));
+  });
+  ASSERT_TRUE(backend_.Click(Form().Button1));
+  backend_.FinishBackgroundWork();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, kFailureBox);
+  EXPECT_EQ(Boxes()[0].Owner, Form().Handle());
+  EXPECT_EQ(worked_while_open, std::vector<std::string>{});
+  EXPECT_FALSE(application_->Terminated());
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 0u);
+
+  ASSERT_TRUE(backend_.Click(Form().Button2));
+  EXPECT_TRUE(application_->Terminated());
 }
 
 TEST_F(ManualSyncTest, AZeroTimeoutWaitsOneSecondAndTheWindowAnswersAgain) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,97 @@ TEST_F(AgentLaptopE2e, FailuresStretchTheIntervalAndASuccessBringsItBack) {
   EXPECT_LE(gaps[1], 35);
   EXPECT_GE(gaps[2], 14);
   EXPECT_LE(gaps[2], 20);
+// A full log opens at its end: the newest line is in view at the bottom of
+// the memo, with the caret after it.
+TEST_F(AgentE2e, TheViewerOpensAtTheNewestLineOfAFullLog) {
+  Settings("SyncMethod=0\r\n");
+  {
+    std::ofstream log(LogPath(), std::ios::binary);
+    for (int line = 1; line <= 1000; ++line) {
+      const int seconds = line * 61;
+      char time[16];
+      std::snprintf(time, sizeof(time), "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+      log << platform::Utf8ToAnsi("17.12.2025  " + std::string(time) + "  Время успешно синхронизировано ") << line
+          << "\r\n";
+    }
+  }
+  StartAgent();
+  icon_->DoubleClick();
+  TWindow viewer = agent_->WaitForWindow(kViewerCaption);
+  viewer.Sync();
+  const HWND memo = viewer.Control("Memo1").Handle();
+  ASSERT_EQ(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 1001) << "1000 lines and the empty one after the last";
+
+  RECT client{};
+  GetClientRect(memo, &client);
+  const auto top_of_line = [&](int line) {
+    const LRESULT first_character = SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    return static_cast<int>(static_cast<short>(HIWORD(SendMessageW(memo, EM_POSFROMCHAR, first_character, 0))));
+  };
+  const int line_height = top_of_line(1) - top_of_line(0);
+  ASSERT_GT(line_height, 0);
+  const auto first_visible = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+  // The newest line (index 999) lies wholly inside the memo's client area.
+  const int newest_top = top_of_line(999);
+  EXPECT_GE(newest_top, 0);
+  EXPECT_LE(newest_top + line_height, client.bottom);
+  EXPECT_GE(first_visible, 1000 - client.bottom / line_height) << "the first line shown is near the end";
+  const LRESULT selection = SendMessageW(memo, EM_GETSEL, 0, 0);
+  // Asked of the window itself: another process's GetWindowTextLength reads no edit text.
+  const auto length = static_cast<int>(SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0));
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(LOWORD(selection), length) << "the caret at the end, nothing selected";
+  EXPECT_EQ(HIWORD(selection), length);
+  TakeScreenshot("agent-viewer-full-log" + DpiSuffix(), Grown(viewer.ScreenRect(), 2));
+  viewer.Close();
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+}
+
+// An error box of the Agent is modal to it: with the viewer open, the
+// viewer owns the box and takes no input until it is answered; with no
+// window shown, the hidden application window owns it. Either way the Agent
+// goes on, and a WM_CLOSE to its tray window ends it.
+TEST_F(AgentE2e, ErrorBoxesHoldTheAgentsWindowsAndTheAgentStillEndsOnWmClose) {
+  Settings("SyncMethod=0\r\n");
+  { std::ofstream(LogPath(), std::ios::binary) << "a\r\nb\r\n"; }
+  StartAgent();
+  icon_->DoubleClick();
+  TWindow viewer = agent_->WaitForWindow(kViewerCaption);
+  viewer.Sync();
+  // The log cannot be written: the viewer's clear fails with the system's reason.
+  ASSERT_TRUE(SetFileAttributesW(LogPath().c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(viewer.Control("Button2").Click());
+  TMessageBox box = TMessageBox::Find("Horalink Agent v1.0", Process());
+  EXPECT_EQ(box.Text().rfind("Cannot create file", 0), 0u) << box.Text();
+  EXPECT_EQ(GetWindow(box.Handle(), GW_OWNER), viewer.Handle());
+  EXPECT_FALSE(IsWindowEnabled(viewer.Handle()));
+  EXPECT_FALSE(viewer.Control("Button1").Click());
+  TakeScreenshot("agent-error-box-over-viewer" + DpiSuffix(), Union(viewer.ScreenRect(), box.ScreenRect()));
+  box.Press(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(viewer.Handle()) != FALSE; }, 5000));
+  ASSERT_TRUE(viewer.Control("Button1").Click());
+  EXPECT_TRUE(WaitUntil([&] { return !viewer.Exists(); }));
+
+  // No window shown: the tray menu's clear fails the same way.
+  icon_->RightClick().Choose(kClearLog);
+  TMessageBox hidden_owner = TMessageBox::Find("Horalink Agent v1.0", Process());
+  const HWND owner = GetWindow(hidden_owner.Handle(), GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(IsWindowVisible(owner));
+  EXPECT_NE(ClassName(owner), product::kAgentWindowClass) << "the application window, not the tray window";
+  hidden_owner.Press(IDOK);
+  ASSERT_TRUE(SetFileAttributesW(LogPath().c_str(), FILE_ATTRIBUTE_NORMAL));
+  icon_->RightClick().Choose(kClearLog);
+  EXPECT_TRUE(WaitUntil([&] { return fs::file_size(LogPath()) == 0; }));
+
+  const HWND tray_window = FindTopLevelWindow([&](HWND window) {
+    return OwnedBy(window, Process()) && ClassName(window) == product::kAgentWindowClass;
+  });
+  ASSERT_NE(tray_window, nullptr);
+  PostMessageW(tray_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(agent_->WaitForExit());
+  EXPECT_EQ(agent_->ExitCode(), 0u);
 }
 
 // The screenshots to look at, at this prefix's DPI.

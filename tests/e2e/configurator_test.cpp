@@ -255,8 +255,9 @@ TEST_F(ConfiguratorE2e, ManualSyncAgainstChronydShowsTheSuccessTextAndBox) {
     if (synchronised) {
       EXPECT_EQ(box.Text(), "Время синхронизировано успешно");
       EXPECT_EQ(box.ButtonCaptions(), "ОК");
-      // Owned by the hidden application window, not by the main window.
-      EXPECT_NE(GetWindow(box.Handle(), GW_OWNER), Form().Handle());
+      // Owned by the main window, which it holds while it is open.
+      EXPECT_EQ(GetWindow(box.Handle(), GW_OWNER), Form().Handle());
+      EXPECT_FALSE(IsWindowEnabled(Form().Handle()));
       TakeScreenshot("configurator-sync-success-box", Grown(box.ScreenRect(), 4));
       TakeScreenshot("configurator-sync-success", Union(Form().ScreenRect(), box.ScreenRect()));
     }
@@ -292,6 +293,57 @@ TEST_F(ConfiguratorE2e, ManualSyncAgainstASilentPortShowsTheFailureTextAndBox) {
   TakeScreenshot("configurator-sync-failure-box", Grown(box.ScreenRect(), 4));
   box.Press(IDOK);
   SaveAndClose();
+}
+
+// The box after a failed sync is modal to the program: owned by the window,
+// which is disabled while it is open, so that clicks of the mouse on the
+// window's buttons do nothing and cannot raise it over the box. After OK the
+// same clicks work: another sync, then "Сохранить и закрыть".
+TEST_F(ConfiguratorE2e, TheBoxAfterAFailedSyncHoldsTheWindowUntilOk) {
+  SilentPort silent;
+  StartConfigurator();
+  ASSERT_TRUE(Control("CheckBox1").Click());
+  TWindow edit = Control("Edit2");
+  ASSERT_TRUE(edit.Click());
+  ASSERT_TRUE(edit.Type("\b\b\b" + std::to_string(silent.Port())));
+  TWindow sync = Control("Button1");
+  TWindow save_and_close = Control("Button2");
+  ASSERT_TRUE(sync.Click());
+  TMessageBox box = TMessageBox::Find("Horalink", Process());
+  EXPECT_EQ(GetWindow(box.Handle(), GW_OWNER), Form().Handle());
+  EXPECT_FALSE(IsWindowEnabled(Form().Handle()));
+  EXPECT_FALSE(sync.Click()) << "the driver reaches no control of a disabled window";
+
+  sync.MouseClick();
+  save_and_close.MouseClick();
+  const RECT box_rect = box.ScreenRect();
+  const POINT box_middle{(box_rect.left + box_rect.right) / 2, (box_rect.top + box_rect.bottom) / 2};
+  const auto box_on_top = [&] { return GetAncestor(WindowFromPoint(box_middle), GA_ROOT) == box.Handle(); };
+  // Nothing the clicks could have done happens: no end, no second sync, the
+  // window stays disabled and under the box.
+  const bool something_happened = WaitUntil(
+      [&] {
+        return !program_->Running() || IsWindowEnabled(Form().Handle()) || !box_on_top() ||
+               Status() != "Время не синхронизировано ";
+      },
+      1500);
+  EXPECT_FALSE(something_happened);
+  EXPECT_TRUE(program_->Running());
+  EXPECT_TRUE(box_on_top());
+  EXPECT_TRUE(TMessageBox::IsOpen("Horalink", Process()));
+  TakeScreenshot("configurator-sync-failure-modal", Union(Form().ScreenRect(), box.ScreenRect()));
+  box.Press(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Form().Handle()) != FALSE; }, 5000));
+
+  // The same clicks reach the window now.
+  sync.MouseClick();
+  TMessageBox again = TMessageBox::Find("Horalink", Process(), 15000);
+  EXPECT_EQ(GetWindow(again.Handle(), GW_OWNER), Form().Handle());
+  again.Press(IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Form().Handle()) != FALSE; }, 5000));
+  save_and_close.MouseClick();
+  ASSERT_TRUE(program_->WaitForExit());
+  EXPECT_EQ(program_->ExitCode(), 0u);
 }
 
 // A sync waiting 3 s for a silent server leaves the window answering: the

@@ -52,7 +52,7 @@ TEST_P(ErrorHandlerRules, ExceptionEndsTheHandlerAndShowsOneBoxThenTheProgramGoe
   EXPECT_EQ(box.Text, "'12a' is not a valid integer value.");
   EXPECT_EQ(box.Caption, "Horalink Rules v1.0");
   EXPECT_EQ(box.Flags, ui::kMbOk | ui::kMbIconError);
-  EXPECT_EQ(box.Owner, App().Handle());
+  EXPECT_EQ(box.Owner, form.Handle());
   EXPECT_EQ(Driver().ShownText(form.StatusBar1), "before the error");
 
   // The program goes on: the next event runs as usual.

@@ -72,6 +72,7 @@ using FormLifetimeRules = UiRules;
 using SystemMenuRules = UiRules;
 using TrayIconRules = UiRules;
 using BackgroundTaskRules = UiRules;
+using MessageBoxRules = UiRules;
 
 std::string DriverName(const ::testing::TestParamInfo<TUiDriverFactory>& info);
 
@@ -88,6 +89,7 @@ std::string DriverName(const ::testing::TestParamInfo<TUiDriverFactory>& info);
   INSTANTIATE_TEST_SUITE_P(prefix, SystemMenuRules, ::testing::Values(factory), ::horalink::testing::DriverName);  \
   INSTANTIATE_TEST_SUITE_P(prefix, TrayIconRules, ::testing::Values(factory), ::horalink::testing::DriverName);   \
   INSTANTIATE_TEST_SUITE_P(prefix, BackgroundTaskRules, ::testing::Values(factory),                               \
-                           ::horalink::testing::DriverName)
+                           ::horalink::testing::DriverName);                                                     \
+  INSTANTIATE_TEST_SUITE_P(prefix, MessageBoxRules, ::testing::Values(factory), ::horalink::testing::DriverName)
 
 }  // namespace horalink::testing

@@ -24,7 +24,7 @@ namespace horalink::ui::offscreen {
 
 std::unique_ptr<IFormPeer> TOffscreenBackend::CreateFormPeer(TForm& form) {
   next_handle_ += 4;
-  return std::make_unique<TOffscreenFormPeer>(form, next_handle_);
+  return std::make_unique<TOffscreenFormPeer>(*this, form, next_handle_);
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateLabelPeer(TLabel& label) {
@@ -39,8 +39,8 @@ std::unique_ptr<IEditPeer> TOffscreenBackend::CreateEditPeer(TEdit& edit) {
   return std::make_unique<TOffscreenEditPeer>(*this, edit, edit.MaxLength());
 }
 
-std::unique_ptr<IControlPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, memo);
+std::unique_ptr<IMemoPeer> TOffscreenBackend::CreateMemoPeer(TMemo& memo) {
+  return std::make_unique<TOffscreenMemoPeer>(*this, memo);
 }
 
 std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateCheckBoxPeer(TCheckBox& box) {
@@ -117,11 +117,27 @@ int TOffscreenBackend::MessageBox(TNativeHandle owner, const std::string& text, 
                                   uint32_t flags) {
   message_boxes_.push_back(TMessageBoxRecord{owner, text, caption, flags, 0, now_});
   const size_t record = message_boxes_.size() - 1;
+  // Modal to the program: its forms on the screen take no input while the
+  // box is open, its owner among them.
+  std::vector<TOffscreenFormPeer*> disabled;
+  for (TOffscreenFormPeer* form : form_peers_) {
+    if (form->Mirror().Visible && form->Mirror().Enabled) {
+      form->Mirror().Enabled = false;
+      disabled.push_back(form);
+    }
+  }
   open_boxes_.push_back(record);
   while (message_boxes_[record].Answer == 0 && !steps_.empty()) {
     RunNextStep();
   }
   open_boxes_.pop_back();
+  for (TOffscreenFormPeer* form : disabled) {
+    // Unless the form went meanwhile, or the program disabled it itself.
+    const bool exists = std::find(form_peers_.begin(), form_peers_.end(), form) != form_peers_.end();
+    if (exists && form->Form().Enabled()) {
+      form->Mirror().Enabled = true;
+    }
+  }
   if (message_boxes_[record].Answer == 0) {
     // Nobody answered: the first button, as Enter would.
     message_boxes_[record].Answer = (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;

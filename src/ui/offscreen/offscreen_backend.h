@@ -82,7 +82,7 @@ class TOffscreenBackend : public IBackend {
   std::unique_ptr<IControlPeer> CreateLabelPeer(TLabel& label) override;
   std::unique_ptr<IControlPeer> CreateStaticTextPeer(TStaticText& text) override;
   std::unique_ptr<IEditPeer> CreateEditPeer(TEdit& edit) override;
-  std::unique_ptr<IControlPeer> CreateMemoPeer(TMemo& memo) override;
+  std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) override;
   std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) override;
   std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) override;
   std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) override;
@@ -126,7 +126,8 @@ class TOffscreenBackend : public IBackend {
 
   // The user's actions. Each returns false, and does nothing, when the user
   // could not do it: the target hidden or disabled (or on a hidden or
-  // disabled form), a command that is not in the menu, no box or menu open.
+  // disabled form, or a message box open), a command that is not in the
+  // menu, no box or menu open.
   bool Click(TControl& control);  // buttons, check boxes, radio buttons, images; focuses edits
   bool Focus(TControl& control);
   bool TypeChar(TEdit& edit, char32_t key);
@@ -173,12 +174,18 @@ class TOffscreenBackend : public IBackend {
   static constexpr TNativeHandle kApplicationHandle = 0x100;
 
  private:
+  friend class TOffscreenFormPeer;
   friend class TOffscreenTimerPeer;
   friend class TOffscreenTrayIconPeer;
   friend class TOffscreenNetworkWatchPeer;
   template <class Interface>
   friend class TMirroringPeer;
 
+  // Whether the form's window takes the user's input: shown, and enabled on
+  // the screen (a message box disables the program's forms while it is open).
+  bool WindowTakesInput(const TForm& form) const;
+  // Whether the user can reach the control: it accepts input and its form's window takes it.
+  bool ControlTakesInput(const TControl& control) const;
   // Runs a user action or a timer tick: the program is busy while it runs;
   // afterwards the timers that came due meanwhile fire.
   void Dispatch(const std::function<void()>& action);
@@ -198,6 +205,7 @@ class TOffscreenBackend : public IBackend {
   std::string application_title_;
   int foreground_requests_ = 0;
   std::deque<std::function<void()>> steps_;
+  std::vector<TOffscreenFormPeer*> form_peers_;
   std::vector<TOffscreenTimerPeer*> timers_;
   std::vector<TOffscreenTrayIconPeer*> tray_icons_;
   std::vector<TOffscreenNetworkWatchPeer*> network_watches_;

@@ -34,6 +34,7 @@ void TMirroringPeer<Interface>::SetFocus() {
 template class TMirroringPeer<IControlPeer>;
 template class TMirroringPeer<IEditPeer>;
 template class TMirroringPeer<ICheckablePeer>;
+template class TMirroringPeer<IMemoPeer>;
 
 TOffscreenEditPeer::TOffscreenEditPeer(TOffscreenBackend& backend, const TControl& control, int max_length)
     : TMirroringPeer(backend, control) {
@@ -45,7 +46,9 @@ TOffscreenCheckablePeer::TOffscreenCheckablePeer(TOffscreenBackend& backend, con
   mirror_.Checked = checked;
 }
 
-TOffscreenFormPeer::TOffscreenFormPeer(TForm& form, TNativeHandle handle) : form_(form) {
+TOffscreenFormPeer::TOffscreenFormPeer(TOffscreenBackend& backend, TForm& form, TNativeHandle handle)
+    : backend_(backend), form_(form) {
+  backend_.form_peers_.push_back(this);
   mirror_.Handle = handle;
   mirror_.Caption = form.Caption();
   mirror_.Position = TPoint{form.Left(), form.Top()};
@@ -54,6 +57,8 @@ TOffscreenFormPeer::TOffscreenFormPeer(TForm& form, TNativeHandle handle) : form
   mirror_.Enabled = form.Enabled();
   mirror_.SystemMenu = form.SystemMenuItems();
 }
+
+TOffscreenFormPeer::~TOffscreenFormPeer() { std::erase(backend_.form_peers_, this); }
 
 void TOffscreenFormPeer::AppendSystemMenuItem(TSystemMenuItemKind kind, uint32_t id, const std::string& text) {
   mirror_.SystemMenu.push_back(TSystemMenuItem{kind, id, text});

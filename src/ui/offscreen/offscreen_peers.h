@@ -27,6 +27,10 @@ struct TControlMirror {
   bool Enabled = true;
   bool Checked = false;
   int MaxLength = 0;
+  // A memo's caret, as a byte offset into Text: 0 once its text was set
+  // (the first line at the top), the end of Text after ShowEnd (the last
+  // line shown).
+  size_t Caret = 0;
   int StyleChanges = 0;  // how often the model asked it to read its style again
 };
 
@@ -92,6 +96,16 @@ class TOffscreenEditPeer : public TMirroringPeer<IEditPeer> {
   void SetMaxLength(int max_length) override { mirror_.MaxLength = max_length; }
 };
 
+class TOffscreenMemoPeer : public TMirroringPeer<IMemoPeer> {
+ public:
+  using TMirroringPeer<IMemoPeer>::TMirroringPeer;
+  void SetText(const std::string& text) override {
+    mirror_.Text = text;
+    mirror_.Caret = 0;
+  }
+  void ShowEnd() override { mirror_.Caret = mirror_.Text.size(); }
+};
+
 class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {
  public:
   TOffscreenCheckablePeer(TOffscreenBackend& backend, const TControl& control, bool checked);
@@ -100,9 +114,13 @@ class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {
 
 class TOffscreenFormPeer : public IFormPeer {
  public:
-  TOffscreenFormPeer(TForm& form, TNativeHandle handle);
+  TOffscreenFormPeer(TOffscreenBackend& backend, TForm& form, TNativeHandle handle);
+  ~TOffscreenFormPeer() override;
+  TOffscreenFormPeer(const TOffscreenFormPeer&) = delete;
+  TOffscreenFormPeer& operator=(const TOffscreenFormPeer&) = delete;
 
   TFormMirror& Mirror() { return mirror_; }
+  TForm& Form() const { return form_; }
 
   void SetVisible(bool visible) override { mirror_.Visible = visible; }
   void SetEnabled(bool enabled) override { mirror_.Enabled = enabled; }
@@ -121,6 +139,7 @@ class TOffscreenFormPeer : public IFormPeer {
   void BringToFront() override {}
 
  private:
+  TOffscreenBackend& backend_;
   TForm& form_;
   TFormMirror mirror_;
 };

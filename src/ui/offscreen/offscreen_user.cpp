@@ -20,8 +20,6 @@ namespace horalink::ui::offscreen {
 
 namespace {
 
-bool FormTakesInput(const TForm& form) { return form.Visible() && form.Enabled(); }
-
 // Whether the system menu of a form with these boxes offers the command.
 bool StandardCommandOffered(const TBorderIcons& icons, uint32_t command) {
   switch (command) {
@@ -40,13 +38,21 @@ bool StandardCommandOffered(const TBorderIcons& icons, uint32_t command) {
 
 }  // namespace
 
+bool TOffscreenBackend::WindowTakesInput(const TForm& form) const {
+  return form.Visible() && form.Enabled() && form.Peer() != nullptr && MirrorOf(form).Enabled;
+}
+
+bool TOffscreenBackend::ControlTakesInput(const TControl& control) const {
+  return control.AcceptsInput() && WindowTakesInput(control.ParentForm());
+}
+
 void TOffscreenBackend::TakeFocus(TControl& control) {
   focused_ = &control;
   control.UserFocused();
 }
 
 bool TOffscreenBackend::Focus(TControl& control) {
-  if (!control.AcceptsInput() || !control.TakesFocus()) {
+  if (!ControlTakesInput(control) || !control.TakesFocus()) {
     return false;
   }
   Dispatch([&] { TakeFocus(control); });
@@ -54,7 +60,7 @@ bool TOffscreenBackend::Focus(TControl& control) {
 }
 
 bool TOffscreenBackend::Click(TControl& control) {
-  if (!control.AcceptsInput()) {
+  if (!ControlTakesInput(control)) {
     return false;
   }
   if (control.TakesFocus()) {
@@ -75,7 +81,7 @@ bool TOffscreenBackend::Click(TControl& control) {
 }
 
 bool TOffscreenBackend::TypeChar(TEdit& edit, char32_t key) {
-  if (!edit.AcceptsInput()) {
+  if (!ControlTakesInput(edit)) {
     return false;
   }
   TakeFocus(edit);
@@ -112,7 +118,7 @@ bool TOffscreenBackend::TypeText(TEdit& edit, std::string_view text) {
 }
 
 bool TOffscreenBackend::PressEnter(TForm& form) {
-  if (!FormTakesInput(form)) {
+  if (!WindowTakesInput(form)) {
     return false;
   }
   Dispatch([&] { form.UserEnter(); });
@@ -120,7 +126,7 @@ bool TOffscreenBackend::PressEnter(TForm& form) {
 }
 
 bool TOffscreenBackend::PressEscape(TForm& form) {
-  if (!FormTakesInput(form)) {
+  if (!WindowTakesInput(form)) {
     return false;
   }
   Dispatch([&] { form.UserEscape(); });
@@ -128,7 +134,7 @@ bool TOffscreenBackend::PressEscape(TForm& form) {
 }
 
 bool TOffscreenBackend::PressAccessKey(TForm& form, char32_t key) {
-  if (!FormTakesInput(form)) {
+  if (!WindowTakesInput(form)) {
     return false;
   }
   Dispatch([&] { form.UserAccessKey(key); });
@@ -136,7 +142,7 @@ bool TOffscreenBackend::PressAccessKey(TForm& form, char32_t key) {
 }
 
 bool TOffscreenBackend::PressTab(TForm& form, bool backwards) {
-  if (!FormTakesInput(form)) {
+  if (!WindowTakesInput(form)) {
     return false;
   }
   Dispatch([&] { form.UserTab(backwards); });
@@ -144,7 +150,7 @@ bool TOffscreenBackend::PressTab(TForm& form, bool backwards) {
 }
 
 bool TOffscreenBackend::PressCloseBox(TForm& form) {
-  if (!FormTakesInput(form) || !form.BorderIcons().SystemMenu) {
+  if (!WindowTakesInput(form) || !form.BorderIcons().SystemMenu) {
     return false;
   }
   Dispatch([&] { form.UserClose(); });
@@ -152,7 +158,7 @@ bool TOffscreenBackend::PressCloseBox(TForm& form) {
 }
 
 bool TOffscreenBackend::ChooseSystemCommand(TForm& form, uint32_t command) {
-  if (!FormTakesInput(form) || !form.BorderIcons().SystemMenu) {
+  if (!WindowTakesInput(form) || !form.BorderIcons().SystemMenu) {
     return false;
   }
   const auto& appended = form.SystemMenuItems();

@@ -26,6 +26,12 @@ DWORD TMemoPeer::Style() const {
   return style;
 }
 
+void TMemoPeer::ShowEnd() {
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(Handle()));
+  SendMessageW(Handle(), EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
 void TMemoPeer::OnCommand(WORD code) {
   if (code != EN_CHANGE || SettingText()) return;
   std::string text = CurrentText();

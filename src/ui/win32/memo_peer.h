@@ -6,10 +6,11 @@
 
 namespace horalink::ui::win32 {
 
-class TMemoPeer : public TControlPeer<IControlPeer> {
+class TMemoPeer : public TControlPeer<IMemoPeer> {
  public:
   TMemoPeer(TWin32Backend& backend, TMemo& memo);
 
+  void ShowEnd() override;
   void OnCommand(WORD code) override;
 
  protected:

@@ -12,6 +12,7 @@
 #include "ui/win32/button_peer.h"
 #include "ui/win32/checkable_peer.h"
 #include "ui/win32/dialog_keys.h"
+#include "ui/win32/disabled_forms.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/edit_peer.h"
 #include "ui/win32/form_peer.h"
@@ -115,7 +116,7 @@ std::unique_ptr<IEditPeer> TWin32Backend::CreateEditPeer(TEdit& edit) {
   return std::make_unique<TEditPeer>(*this, edit);
 }
 
-std::unique_ptr<IControlPeer> TWin32Backend::CreateMemoPeer(TMemo& memo) {
+std::unique_ptr<IMemoPeer> TWin32Backend::CreateMemoPeer(TMemo& memo) {
   return std::make_unique<TMemoPeer>(*this, memo);
 }
 
@@ -162,7 +163,10 @@ TMenuItem* TWin32Backend::TrackPopupMenu(TPopupMenu& menu, const TPoint& at) {
 
 int TWin32Backend::MessageBox(TNativeHandle owner, const std::string& text, const std::string& caption,
                               uint32_t flags) {
-  return ShowMessageBox(reinterpret_cast<HWND>(owner), text, caption, flags);
+  const HWND owner_window = reinterpret_cast<HWND>(owner);
+  // The owner is disabled by the box itself; the other forms here.
+  const TDisabledForms others(owner_window);
+  return ShowMessageBox(owner_window, text, caption, flags);
 }
 
 void TWin32Backend::RunLoop(const std::function<bool()>& keep_running) {

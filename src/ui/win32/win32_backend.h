@@ -40,7 +40,7 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   std::unique_ptr<IControlPeer> CreateLabelPeer(TLabel& label) override;
   std::unique_ptr<IControlPeer> CreateStaticTextPeer(TStaticText& text) override;
   std::unique_ptr<IEditPeer> CreateEditPeer(TEdit& edit) override;
-  std::unique_ptr<IControlPeer> CreateMemoPeer(TMemo& memo) override;
+  std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) override;
   std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) override;
   std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) override;
   std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) override;

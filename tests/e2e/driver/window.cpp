@@ -121,6 +121,17 @@ bool TWindow::Click() const {
   return true;
 }
 
+void TWindow::MouseClick() const {
+  const RECT rect = ScreenRect();
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  INPUT press[2] = {};
+  press[0].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].type = INPUT_MOUSE;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  if (SendInput(2, press, sizeof(INPUT)) != 2) throw std::runtime_error("the mouse click was not sent");
+}
+
 bool TWindow::Type(const std::string& text) const {
   if (!Reachable(handle_)) return false;
   for (wchar_t unit : Wide(text)) {

@@ -49,6 +49,12 @@ class TWindow {
   // Returns false, doing nothing, when the user could not: the window or a
   // parent hidden or disabled.
   bool Click() const;
+  // Clicks the middle of the window with the mouse itself, through the
+  // window system: the pointer moves there and the left button goes down
+  // and up, so whatever lies on top there gets the click, and a disabled
+  // window none. Returns once the input is sent; the program handles it
+  // when it reads its input.
+  void MouseClick() const;
   // Types the characters of UTF-8 text into the window (WM_CHAR each);
   // false, doing nothing, when the user could not reach it.
   bool Type(const std::string& text) const;
