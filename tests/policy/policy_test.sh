@@ -23,11 +23,10 @@ if out=$(check "$policy"); then
 else
   fail "the shipped policy files fail the structure check: $out"
 fi
-# Well-formed to xmllint too, where it is installed (the check above parses them itself).
-if command -v xmllint >/dev/null; then
-  xmllint --noout "$policy/Horalink.admx" "$policy/en-US/Horalink.adml" "$policy/ru-RU/Horalink.adml" ||
-    fail "xmllint finds the policy files not well-formed"
-fi
+# Well-formed to libxml2's parser too (xmllint, libxml2-utils), besides Python's in the check.
+xmllint --noout "$policy/Horalink.admx" "$policy/en-US/Horalink.adml" "$policy/ru-RU/Horalink.adml" ||
+  fail "xmllint finds the policy files not well-formed"
+
 
 # Each fault: the file it is made in, the text replaced, its replacement.
 faults=(
