@@ -3,13 +3,18 @@
 // a reply. No input may crash or hang; a server the list does not allow
 // never reaches an exchange, and one that does gets the machine's limits;
 // a second request for the same server within the interval starts none;
-// every reply fits the longest reply and reads back as a reply of the protocol.
+// every reply fits the longest reply and reads back as a reply of the protocol;
+// every refusal writes one event and a reply of OK at most one, each of its
+// kind's level with its count of strings, none empty.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/event_log.h"
+#include "product/event_catalogue.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
 #include "time_service/request_handler.h"
@@ -28,6 +33,24 @@ class FuzzClock final : public time_service::IMonotonicClock {
  public:
   uint64_t Now = 0;
   uint64_t Milliseconds() override { return Now; }
+};
+
+// Checks every event it is handed against the catalogue and counts them.
+class FuzzEventLog final : public platform::IEventLog {
+ public:
+  std::vector<platform::TEvent> Events;
+
+  void Report(const platform::TEvent& event) override {
+    const product::events::TEventKind* kind = nullptr;
+    for (const auto& known : product::events::kAllEventKinds) {
+      if (known.Id == event.Id) kind = &known;
+    }
+    if (kind == nullptr || kind->Level != event.Level || event.Strings.size() != kind->StringCount) std::abort();
+    for (const std::string& text : event.Strings) {
+      if (text.empty()) std::abort();
+    }
+    Events.push_back(event);
+  }
 };
 
 // Checks every request it is handed and answers by the input's flags.
@@ -81,11 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzExchanger exchanger(settings.Settings);
   exchanger.Flags = flags;
   FuzzClock clock;
-  time_service::TRequestHandler handler(settings, exchanger, clock);
+  FuzzEventLog events;
+  time_service::TRequestHandler handler(settings, exchanger, clock, events);
   // Twice, the second time within the interval: at most one exchange.
   for (int round = 0; round < 2; ++round) {
-    const std::string reply = handler.Handle(request);
-    if (reply.size() > sync::kMaxReplyBytes || !sync::ParseReply(reply)) std::abort();
+    const size_t events_before = events.Events.size();
+    const std::string reply = handler.Handle(request, {"S-1-5-21-1-2-3-1001", 4242});
+    const auto parsed_reply = sync::ParseReply(reply);
+    if (reply.size() > sync::kMaxReplyBytes || !parsed_reply) std::abort();
+    const size_t written = events.Events.size() - events_before;
+    if (parsed_reply->Ok ? written > 1 : written != 1) std::abort();
+    if (!parsed_reply->Ok && events.Events.back().Level != platform::TEventLevel::Warning) std::abort();
     clock.Now += 1000;
   }
   if (exchanger.Calls > 1) std::abort();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds one Windows Installer package of Horalink with wixl: the two programs,
 # the two files users write (Settings.ini and Log.txt, installed empty), the
-# time service (installed, started, stopped and removed with the package) and
-# the machine's list of allowed time servers. It then adds, with msibuild,
+# time service (installed, started, stopped and removed with the package), the
+# event source "Horalink" whose messages are in the service program, and the
+# machine's list of allowed time servers. It then adds, with msibuild,
 # what wixl cannot write: the initial Settings.ini from public properties
 # (IniFile, conditioned components), the rights in the install folder
 # (MsiLockPermissionsEx: users may add nothing there), the service's one
@@ -77,6 +78,10 @@ protocol_name() {
   [ -n "$value" ] || { echo "make-msi.sh: no $1 in $protocol_header" >&2; exit 1; }
   printf '%s' "$value"
 }
+# The event source the programs write under, and its key, from the events' catalogue.
+catalogue_header=$(dirname "$0")/../src/product/event_catalogue.h
+event_source_key=$(sed -n 's/^inline constexpr char kEventSourceKey\[\] = R"(\(.*\))";$/\1/p' "$catalogue_header")
+[ -n "$event_source_key" ] || { echo "make-msi.sh: no kEventSourceKey in $catalogue_header" >&2; exit 1; }
 service_name=$(protocol_name kTimeServiceName)
 service_display_name=$(protocol_name kTimeServiceDisplayName)
 policy_key=$(protocol_name kTimeServicePolicyKey)
@@ -134,6 +139,9 @@ WXS
             <ServiceControl Id="TimeServiceStart" Name="$service_name" Start="install" Wait="no"/>
             <ServiceControl Id="TimeServiceStop" Name="$service_name" Stop="both" Remove="uninstall"
                             Wait="yes"/>
+            <RegistryValue Root="HKLM" Key="$event_source_key" Name="EventMessageFile" Type="string"
+                           Value="[#HoralinkService.exe]"/>
+            <RegistryValue Root="HKLM" Key="$event_source_key" Name="TypesSupported" Type="integer" Value="7"/>
           </Component>
           <Component Id="Settings" Guid="$(component_guid Settings)" Win64="$win64">
             <File Id="Settings.ini" Source="Settings.ini" KeyPath="yes"/>
@@ -195,6 +203,12 @@ write_idt() {
   msibuild "$output" -i "$file"
 }
 tab=$'\t'
+
+# The event source (the Service component's, so it comes and goes with the
+# program that holds its messages): the message file as REG_EXPAND_SZ, as the
+# event log expects it ("#%"; wixl 0.101 writes every string as REG_SZ), and
+# TypesSupported 7 (error, warning, information).
+query "UPDATE Registry SET Value = '#%[#HoralinkService.exe]' WHERE Name = 'EventMessageFile'"
 
 # Settings.ini's and Log.txt's components (wixl 0.101 drops these
 # attributes, so they are set here): never installed over a file already

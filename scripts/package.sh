@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Writes the release packages to dist/: for x64 and x86 a zip (both programs
-# and a short user guide in Russian) and a Windows Installer package built
-# with wixl (packaging/make-msi.sh), which also carries the time service. The
+# Writes the release packages to dist/: for x64 and x86 a zip (both programs,
+# a short user guide in Russian and the group policy template) and a Windows
+# Installer package built with wixl (packaging/make-msi.sh), which also
+# carries the time service; and the group policy template (PolicyDefinitions:
+# Horalink.admx, en-US and ru-RU Horalink.adml) for administrators. The
 # zip has no installer to register a service, so it carries none: unpacked,
 # the programs set the clock themselves, as they always did. Builds the
 # programs with the win64 and win32 presets first, unless told to take them
@@ -61,6 +63,18 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The group policy template, laid out as the PolicyDefinitions folder it is
+# copied into (%SystemRoot%\PolicyDefinitions or the domain's central store).
+copy_policy() {
+  mkdir -p "$1/PolicyDefinitions/en-US" "$1/PolicyDefinitions/ru-RU"
+  cp "$source_dir/packaging/policy/Horalink.admx" "$1/PolicyDefinitions/"
+  cp "$source_dir/packaging/policy/en-US/Horalink.adml" "$1/PolicyDefinitions/en-US/"
+  cp "$source_dir/packaging/policy/ru-RU/Horalink.adml" "$1/PolicyDefinitions/ru-RU/"
+}
+rm -rf "$out/PolicyDefinitions"
+copy_policy "$out"
+echo "$out/PolicyDefinitions"
+
 for arch in "${arches[@]}"; do
   tree=${build_dir[$arch]}
   [ -f "$tree/CMakeCache.txt" ] || { echo "package.sh: $tree is not a configured build tree" >&2; exit 1; }
@@ -73,12 +87,14 @@ for arch in "${arches[@]}"; do
   name_version=${version:-$project_version}
   name=Horalink-$name_version-${suffix[$arch]}
 
-  # The zip: one folder holding the programs and the guide, which is
-  # Windows-1251 text with CR LF line ends like the programs' own files.
+  # The zip: one folder holding the programs, the guide, which is
+  # Windows-1251 text with CR LF line ends like the programs' own files, and
+  # the group policy template for an administrator who installs the MSI.
   stage=$work/$arch/Horalink
   mkdir -p "$stage"
   cp "$tree/bin/Horalink.exe" "$tree/bin/HoralinkAgent.exe" "$stage/"
   iconv -f UTF-8 -t CP1251 "$source_dir/packaging/Readme.txt" | sed 's/$/\r/' >"$stage/Readme.txt"
+  copy_policy "$stage"
   rm -f "$out/$name.zip"
   (cd "$work/$arch" && zip -q -X -r "$out/$name.zip" Horalink)
 

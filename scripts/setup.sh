@@ -28,7 +28,8 @@ installer=(wixl msitools zip unzip python3)
 case "$purpose" in
   run) packages+=("${cross[@]}" "${wine[@]}") ;;
   package) packages+=("${cross[@]}" "${installer[@]}") ;;
-  test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev) ;;
+  # xmllint (libxml2-utils): the group policy template's well-formedness.
+  test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev libxml2-utils) ;;
   # The native preset builds horalink-sync with the tests, which want
   # GoogleTest and Wine on PATH; ntpdig is the client the bench compares with.
   bench) packages+=(googletest libgtest-dev wine wine64 python3 ntpsec-ntpdig) ;;

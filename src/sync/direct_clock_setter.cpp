@@ -149,8 +149,13 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
     // The time now plus the offset: the best sample may be seconds old,
     // and the server's hold time is part of what the offset measured.
     const TLocalDateTime now = UtcTicksToLocalTime(clock_.ReadPreciseUtc(), clock_);
-    const bool set = SetLocalClock(now + best->OffsetSeconds / kSecondsPerDay, clock_, privilege_);
+    const TLocalDateTime target = now + best->OffsetSeconds / kSecondsPerDay;
+    const bool set = SetLocalClock(target, clock_, privilege_);
     result.Outcome = set ? TSyncOutcome::Set : TSyncOutcome::ClockNotSet;
+    if (set) {
+      result.ClockBefore = now;
+      result.ClockAfter = target;
+    }
     return result;
   }
   return result;

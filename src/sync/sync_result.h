@@ -41,6 +41,10 @@ struct TSyncResult {
   TLocalDateTime ServerTime = 0;
   // Usable replies taken from the server that answered.
   int Samples = 0;
+  // For Set by this process: the local time read just before the clock was
+  // set, and the time it was set to; 0 otherwise.
+  TLocalDateTime ClockBefore = 0;
+  TLocalDateTime ClockAfter = 0;
   // How many servers of the list were tried, held-back ones not counted.
   int ServersTried = 0;
 

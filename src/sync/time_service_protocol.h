@@ -21,6 +21,9 @@ inline constexpr char kTimeServicePipeName[] = R"(\\.\pipe\HoralinkTimeService)"
 // The machine policy: under HKEY_LOCAL_MACHINE, a REG_SZ listing the servers
 // the service may be asked to use (see time_service_policy.h).
 inline constexpr char kTimeServicePolicyKey[] = R"(SOFTWARE\Horalink)";
+// Group policy's key for the same values, under HKEY_LOCAL_MACHINE: a value
+// there wins over the same value in kTimeServicePolicyKey.
+inline constexpr char kTimeServiceGroupPolicyKey[] = R"(SOFTWARE\Policies\Horalink)";
 inline constexpr char kAllowedServersValue[] = "AllowedServers";
 // REG_DWORD in the same key: 1 lets the service use a server whose address is
 // loopback, link-local, unspecified, multicast, broadcast or one of this PC's

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sync/time_service_protocol.h"
@@ -23,6 +24,19 @@ struct TMachineSettings {
   std::string AllowedServers;
   TExchangeLimits Limits;
 };
+
+// The values as stored under one key; each is missing when it is absent or
+// of another type than its own (REG_SZ for the list, REG_DWORD for the numbers).
+struct TStoredMachineValues {
+  std::optional<std::string> AllowedServers;
+  std::optional<uint32_t> AllowLocalServers;
+  std::optional<uint32_t> MaxCorrectionSeconds;
+};
+
+// The settings from group policy's key and the service's own key, value by
+// value: a value present under group policy's key wins, one missing there
+// is taken from the own key, one missing in both reads as its default.
+TMachineSettings CombineMachineSettings(const TStoredMachineValues& group_policy, const TStoredMachineValues& own);
 
 class IMachineSettingsSource {
  public:

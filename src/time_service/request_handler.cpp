@@ -6,6 +6,7 @@
 #include "platform/ascii_case.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_reply_mapping.h"
+#include "time_service/service_events.h"
 
 namespace horalink::time_service {
 namespace {
@@ -33,8 +34,8 @@ bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
 
 }  // namespace
 
-std::string TRequestHandler::Handle(std::string_view request_text) {
-  return sync::FormatReply(Answer(request_text));
+std::string TRequestHandler::Handle(std::string_view request_text, const TCaller& caller) {
+  return sync::FormatReply(Answer(request_text, caller));
 }
 
 size_t TRequestHandler::RecentServerCount() {
@@ -42,28 +43,33 @@ size_t TRequestHandler::RecentServerCount() {
   return records_.size();
 }
 
-TSyncReply TRequestHandler::Answer(std::string_view request_text) {
+void TRequestHandler::ReportRefusal(const TCaller& caller, std::string_view host, int port, const TSyncReply& reply) {
+  events_.Report(RefusalEvent(caller, host, port, reply));
+}
+
+TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller& caller) {
   const sync::TParsedRequest parsed = sync::ParseRequest(request_text);
-  switch (parsed.Status) {
-    case TRequestStatus::TooLong:
-      return RefusedReply(TRefusal::TooLong);
-    case TRequestStatus::Malformed:
-      return RefusedReply(TRefusal::Malformed);
-    case TRequestStatus::UnknownVerb:
-      return RefusedReply(TRefusal::UnknownVerb);
-    case TRequestStatus::Good:
-      break;
+  if (parsed.Status != TRequestStatus::Good) {
+    TRefusal reason = TRefusal::Malformed;
+    if (parsed.Status == TRequestStatus::TooLong) reason = TRefusal::TooLong;
+    if (parsed.Status == TRequestStatus::UnknownVerb) reason = TRefusal::UnknownVerb;
+    const TSyncReply reply = RefusedReply(reason);
+    ReportRefusal(caller, {}, 0, reply);
+    return reply;
   }
   // Read afresh for every request, so an administrator's change takes
   // effect without a restart.
   const TMachineSettings settings = settings_.Read();
   if (!sync::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
-    return RefusedReply(TRefusal::NotAllowed);
+    const TSyncReply reply = RefusedReply(TRefusal::NotAllowed);
+    ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
+    return reply;
   }
-  return ExchangeOrReuse(parsed.Request, settings.Limits);
+  return ExchangeOrReuse(parsed.Request, settings.Limits, caller);
 }
 
-TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits) {
+TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits,
+                                            const TCaller& caller) {
   std::promise<TSyncReply> promise;
   std::shared_future<TSyncReply> reply;
   {
@@ -80,25 +86,39 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, c
     }
   }
   // An exchange with this server under way or just made: its reply, once
-  // there. The wait is bounded by the exchange's own.
-  if (reply.valid()) return reply.get();
+  // there. The wait is bounded by the exchange's own. The clock it set was
+  // reported by the request that ran it; a refusal is this caller's too.
+  if (reply.valid()) {
+    const TSyncReply reused = reply.get();
+    if (!reused.Ok) ReportRefusal(caller, request.Host, request.Port, reused);
+    return reused;
+  }
 
-  const TSyncReply result = RunExchange(request, limits);
+  const TSyncReply result = RunExchange(request, limits, caller);
   promise.set_value(result);
   return result;
 }
 
-TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits) {
+TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits,
+                                        const TCaller& caller) {
+  TSyncReply reply;
   try {
     // The samples pass through; the setter spaces them and the exchanger caps the waits.
     const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
-    return sync::ReplyForResult(exchanger_.Exchange(job, limits));
+    const sync::TSyncResult result = exchanger_.Exchange(job, limits);
+    reply = sync::ReplyForResult(result);
+    if (reply.Ok) {
+      events_.Report(ClockSetEvent(caller, result));
+      return reply;
+    }
   } catch (...) {
     // A socket that fails; anything else thrown is no less a failed
     // exchange to the caller, and the callers waiting on this exchange must
     // get a reply whatever it threw.
-    return RefusedReply(TRefusal::NetworkError);
+    reply = RefusedReply(TRefusal::NetworkError);
   }
+  ReportRefusal(caller, request.Host, request.Port, reply);
+  return reply;
 }
 
 }  // namespace horalink::time_service

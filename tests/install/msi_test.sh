@@ -2,20 +2,22 @@
 # The release packages, built here by scripts/package.sh from the win64 and
 # win32 trees, and the x64 MSI under Wine in a prefix of its own (installs
 # and uninstalls must not disturb the other Wine tests' registry):
-#  - the zips hold exactly the two programs and the guide (no service: they
-#    have no installer to register it);
+#  - the zips hold exactly the two programs, the guide and the group policy
+#    template (no service: they have no installer to register it), and the
+#    template is in the packages' folder too;
 #  - read from both MSIs: the rights in the install folder (users add
 #    nothing there; Settings.ini and Log.txt, installed, read and write
 #    without delete), the conditions that let only an administrator's first
 #    install or upgrade write the allowed servers, the secure properties,
 #    the time service's entries (its restart after a failure, a start at
-#    install that is not awaited), the wildcard clean-up at uninstall;
+#    install that is not awaited), the event source "Horalink" with the
+#    service program as its message file, the wildcard clean-up at uninstall;
 #  - a bad property value is refused and nothing is installed;
 #  - an install with properties lays out the programs, the shortcuts, the
 #    entry in Programs and Features, the described Settings.ini and an empty
-#    Log.txt, registers and starts the time service and writes the allowed
-#    servers; the installed Configurator synchronises against a local
-#    chronyd on its own;
+#    Log.txt, registers and starts the time service, registers the event
+#    source and writes the allowed servers; the installed Configurator
+#    synchronises against a local chronyd on its own;
 #  - the installed Agent (local servers allowed by AllowLocalServers), started
 #    normally or as a process that cannot enable the privilege to set the
 #    clock, goes through the service: success against an allowed chronyd,
@@ -28,7 +30,8 @@
 #    holds the service's pipe name (no roll-back); a repair given
 #    ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
 #  - the uninstall leaves no file (not even one dropped into the folder), no
-#    folder, shortcut, Run value, entry, service or allowed-servers value.
+#    folder, shortcut, Run value, entry, service, event source or
+#    allowed-servers value.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
@@ -44,6 +47,9 @@ passed() {
   [ "$failures" = "$section_failures" ] && echo "ok: $*"
   section_failures=$failures
 }
+
+# The event source the MSI registers, under HKEY_LOCAL_MACHINE.
+event_source_key='SYSTEM\CurrentControlSet\Services\EventLog\Application\Horalink'
 
 # --- The packages.
 bash "$source_dir/scripts/package.sh" --no-build --build64 "$win64" --build32 "$win32" --out "$work/v1" >/dev/null
@@ -61,10 +67,17 @@ for suffix in win64 win32; do
   zip=$work/v1/Horalink-1.0-$suffix.zip
   tree=$win64; [ "$suffix" = win32 ] && tree=$win32
   listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-  expected="Horalink/ Horalink/Horalink.exe Horalink/HoralinkAgent.exe Horalink/Readme.txt "
+  expected="Horalink/ Horalink/Horalink.exe Horalink/HoralinkAgent.exe Horalink/PolicyDefinitions/ "
+  expected+="Horalink/PolicyDefinitions/Horalink.admx Horalink/PolicyDefinitions/en-US/ "
+  expected+="Horalink/PolicyDefinitions/en-US/Horalink.adml Horalink/PolicyDefinitions/ru-RU/ "
+  expected+="Horalink/PolicyDefinitions/ru-RU/Horalink.adml Horalink/Readme.txt "
   [ "$listing" = "$expected" ] || fail "$suffix zip holds [$listing], expected [$expected]"
   for program in Horalink.exe HoralinkAgent.exe; do
     cmp -s <(unzip -p "$zip" "Horalink/$program") "$tree/bin/$program" || fail "$suffix zip: $program differs from the build"
+  done
+  for file in Horalink.admx en-US/Horalink.adml ru-RU/Horalink.adml; do
+    cmp -s <(unzip -p "$zip" "Horalink/PolicyDefinitions/$file") "$source_dir/packaging/policy/$file" ||
+      fail "$suffix zip: PolicyDefinitions/$file differs from packaging/policy/$file"
   done
   guide=$(unzip -p "$zip" Horalink/Readme.txt)
   if [ "$(grep -c $'\r$' <<<"$guide")" != "$(wc -l <<<"$guide")" ]; then
@@ -74,7 +87,11 @@ for suffix in win64 win32; do
     fail "$suffix zip: the guide is not the Windows-1251 Russian guide"
   fi
 done
-passed "zips hold exactly the programs and the guide"
+for file in Horalink.admx en-US/Horalink.adml ru-RU/Horalink.adml; do
+  cmp -s "$work/v1/PolicyDefinitions/$file" "$source_dir/packaging/policy/$file" ||
+    fail "the packages' folder has no PolicyDefinitions/$file as in packaging/policy"
+done
+passed "zips hold exactly the programs, the guide and the group policy template, which is beside the packages too"
 
 # The x86 package installs into the 32-bit Program Files and the x64 one
 # into the 64-bit one, with 64-bit components. (Tables are read whole
@@ -186,8 +203,14 @@ for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
     fail "$name: the service actions run in the order [$order]"
   grep -q $'^Service\t' <<<"$(table "$msi" Component)" && [ "$(table "$msi" File | grep -c $'^HoralinkService.exe\t')" = 1 ] ||
     fail "$name: HoralinkService.exe is not installed by the Service component"
+  # The event source, with the Service component: the program as its message
+  # file (REG_EXPAND_SZ, "#%"), every type of event (REG_DWORD 7).
+  source_rows=$(table "$msi" Registry | KEY=$event_source_key awk -F'\t' -v OFS='|' \
+                'NR > 3 && $3 == ENVIRON["KEY"] { print $2, $4, $5, $6 }' | sort | tr '\n' ' ')
+  [ "$source_rows" = '2|EventMessageFile|#%[#HoralinkService.exe]|Service 2|TypesSupported|#7|Service ' ] ||
+    fail "$name: the event source's registry rows are [$source_rows]"
 done
-passed "MSIs: the time service, its control, its one privilege and its restart after a failure"
+passed "MSIs: the time service, its control, its one privilege, its restart after a failure and the event source"
 
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
@@ -224,6 +247,10 @@ service_runs() {
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.5
   done
+}
+# The event source's values, each as name|type|data.
+event_source() {
+  reg query "HKLM\\$event_source_key" | sed -n 's/^ *\([A-Za-z]*\) *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2|\3/p' | sort | tr '\n' ' '
 }
 allowed_servers() { reg query 'HKLM\SOFTWARE\Horalink' /v AllowedServers | sed -n 's/^ *AllowedServers *REG_SZ *//p'; }
 policy_key_exists() { bash "$runner" reg query 'HKLM\SOFTWARE\Horalink' >/dev/null 2>&1; }
@@ -287,7 +314,9 @@ service_runs || fail "the time service is not RUNNING after the install (state '
 [ "$(service_value ObjectName)" = 'NT AUTHORITY\LocalService' ] || fail "the service's ObjectName is [$(service_value ObjectName)]"
 [ "$(service_value Start)" = 0x2 ] || fail "the service's Start is [$(service_value Start)], expected 0x2 (automatic)"
 [ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
-passed "install: the time service registered and running, the allowed servers written"
+[ "$(event_source)" = 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe TypesSupported|REG_DWORD|0x7 ' ] ||
+  fail "the event source after the install is [$(event_source)]"
+passed "install: the time service registered and running, the event source registered, the allowed servers written"
 
 # The chronyd servers of this test are on loopback addresses, which the
 # service refuses unless the machine allows local servers.
@@ -411,7 +440,9 @@ service_runs || fail "the time service is not RUNNING after the upgrade (state '
 [ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
   fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
 [ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
-passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers and the running service"
+[[ "$(event_source)" == 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe '* ]] ||
+  fail "after the upgrade the event source is [$(event_source)]"
+passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers, the event source and the running service"
 
 # An upgrade that names servers replaces the list with them. The first runs
 # while another program holds the service's pipe name (the service stopped
@@ -475,6 +506,7 @@ msiexec /x "$(windows_path "$v5")" /qn || fail "msiexec /x exited with $?"
 [ -z "$(entries)" ] || fail "Programs and Features still lists: $(entries)"
 [ -z "$(service_state)" ] && ! reg query "$service_key" >/dev/null || fail "the time service is still registered"
 policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there: $(reg query 'HKLM\SOFTWARE\Horalink')"
-passed "uninstall leaves no file (dropped ones included), folder, shortcut, Run value, entry, service or allowed-servers value"
+bash "$runner" reg query "HKLM\\$event_source_key" >/dev/null 2>&1 && fail "the event source is still registered: $(event_source)"
+passed "uninstall leaves no file (dropped ones included), folder, shortcut, Run value, entry, service, event source or allowed-servers value"
 
 exit "$failures"

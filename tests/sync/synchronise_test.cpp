@@ -59,6 +59,9 @@ TEST_F(SynchroniseTest, KeepsTheSampleWithTheLeastRoundTripTakenTwoSecondsApart)
   // when that sample came in, seconds before.
   ASSERT_EQ(world_.TimesSet.size(), 2u);  // the twice-set
   EXPECT_NEAR((world_.TimesSet[0] - world_.ReadLocalTime()) * kSecondsPerDay, 1.004, 0.0015);
+  // The result says what the clock read and what it was set to.
+  EXPECT_EQ(r.ClockAfter, world_.TimesSet[0]);
+  EXPECT_NEAR((r.ClockAfter - r.ClockBefore) * kSecondsPerDay, 1.004, 1e-6);
 }
 
 TEST_F(SynchroniseTest, StopsEarlyOnceARoundTripIsSmallAndTakesOneSampleWhenOnlyOneIsAllowed) {
@@ -168,6 +171,8 @@ TEST_F(SynchroniseTest, AUsableReplyThatCannotSetTheClockEndsTheListAndAQuerySet
   const TSyncResult not_set = Run("a.example b.example", 1);
   EXPECT_EQ(not_set.Outcome, TSyncOutcome::ClockNotSet);
   EXPECT_NEAR(not_set.OffsetSeconds, 3.0, 2e-6);
+  EXPECT_EQ(not_set.ClockBefore, 0);
+  EXPECT_EQ(not_set.ClockAfter, 0);
   EXPECT_EQ(world_.Sent.size(), 1u);
 
   world_.PrivilegeEnables = true;

@@ -6,6 +6,7 @@
 // hold and flood go on until STOP_FILE exists (60 s at most); send-after
 // prints READY and sends once GO_FILE exists, so the test can start the
 // program early and time the request alone.
+// send prints the probe's own process id and user SID first (CLIENT).
 // Usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent |
 //        hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS
 // TEXT takes \n, \r, \\ and \xHH escapes.
@@ -179,6 +180,24 @@ int Flood(const char* stop_file) {
   return 0;
 }
 
+// This process's user as SID text; "?" when it cannot be read.
+std::string OwnUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "?";
+  DWORD bytes = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &bytes);
+  std::string sid = "?";
+  std::string buffer(bytes, '\0');
+  char* text = nullptr;
+  if (bytes != 0 && GetTokenInformation(token, TokenUser, buffer.data(), bytes, &bytes) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    sid = text;
+    LocalFree(text);
+  }
+  CloseHandle(token);
+  return sid;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +227,8 @@ int main(int argc, char** argv) {
   HANDLE pipe = Connect();
   int status = 0;
   if (command == "send" && argc > 2) {
+    // Who this client is, for the events the service writes about it.
+    std::printf("CLIENT %lu %s\n", GetCurrentProcessId(), OwnUserSid().c_str());
     std::printf("CONNECTED after %llu ms\n", GetTickCount64() - connecting);
     Send(pipe, Unescape(text));
     std::printf("SENT\n");

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "product/event_catalogue.h"
+#include "support/fake_event_log.h"
 #include "time_service/request_handler.h"
 
 namespace horalink::time_service {
@@ -105,7 +107,8 @@ class RequestHandlerTest : public ::testing::Test {
   FakeSettings settings_;
   FakeExchanger exchanger_;
   FakeClock clock_;
-  TRequestHandler handler_ {settings_, exchanger_, clock_};
+  testing::FakeEventLog events_;
+  TRequestHandler handler_ {settings_, exchanger_, clock_, events_};
 
   void Allow(const char* list) { settings_.Settings.AllowedServers = list; }
 };
@@ -291,6 +294,68 @@ TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkErr
   EXPECT_EQ(first.get(), "REFUSED network-error\n");
   EXPECT_EQ(second.get(), "REFUSED network-error\n");
   EXPECT_EQ(exchanger_.Requests().size(), 1u);
+}
+
+// The events the handler writes: a clock set once, by the request that ran
+// the exchange, with its caller and figures; every refusal, reused ones too,
+// with the caller it went to.
+TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
+  using platform::TEvent;
+  using platform::TEventLevel;
+  namespace events = product::events;
+  Allow("a.example; far.example:1123");
+  const TCaller first {"S-1-5-21-1-2-3-1001", 4242};
+  const TCaller second {"S-1-5-21-1-2-3-1002", 77};
+  TSyncResult set = Set(-0.25, 0.0125, 2);
+  set.Server = "a.example";
+  set.Port = 123;
+  set.ClockBefore = EncodeDateTime({2026, 12, 0, 17, 15, 4, 5, 123});
+  set.ClockAfter = EncodeDateTime({2026, 12, 0, 17, 15, 4, 4, 873});
+  exchanger_.Outcome = set;
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000 2\n", first), "OK -0.250000000 0.012500000 192.0.2.1 2\n");
+  // The same server within the interval: the reply again, no second clock set.
+  EXPECT_EQ(handler_.Handle("SYNC A.example 123 1000\n", second), "OK -0.250000000 0.012500000 192.0.2.1 2\n");
+  EXPECT_EQ(handler_.Handle("SYNC b.example 124 1000\n", second), "REFUSED not-allowed\n");
+  EXPECT_EQ(handler_.Handle("\x01garbage\n", first), "REFUSED unknown-verb\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example\n", TCaller {}), "REFUSED malformed\n");
+  TSyncResult far;
+  far.Outcome = TSyncOutcome::CorrectionRefused;
+  far.OffsetSeconds = 259200.5;
+  exchanger_.Outcome = far;
+  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", first), "REFUSED too-far 259200.500000\n");
+  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", second), "REFUSED too-far 259200.500000\n");
+  EXPECT_EQ(exchanger_.Requests().size(), 2u);
+
+  const TEventLevel warning = TEventLevel::Warning;
+  const uint32_t refused = events::kServiceRequestRefused.Id;
+  const std::vector<TEvent> expected = {
+      {TEventLevel::Information, events::kServiceClockSet.Id,
+       {"S-1-5-21-1-2-3-1001", "4242", "a.example", "123", "192.0.2.1", "-0.250000", "0.012500",
+        "2026-12-17 15:04:05.123", "2026-12-17 15:04:04.873"}},
+      {warning, refused, {"S-1-5-21-1-2-3-1002", "77", "b.example", "124", "not-allowed", "-"}},
+      {warning, refused, {"S-1-5-21-1-2-3-1001", "4242", "-", "-", "unknown-verb", "-"}},
+      {warning, refused, {"-", "-", "-", "-", "malformed", "-"}},
+      {warning, refused, {"S-1-5-21-1-2-3-1001", "4242", "far.example", "1123", "too-far", "259200.500000"}},
+      {warning, refused, {"S-1-5-21-1-2-3-1002", "77", "far.example", "1123", "too-far", "259200.500000"}},
+  };
+  const std::vector<TEvent> reported = events_.Events();
+  ASSERT_EQ(reported.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(reported[i].Level, expected[i].Level) << i;
+    EXPECT_EQ(reported[i].Id, expected[i].Id) << i;
+    EXPECT_EQ(reported[i].Strings, expected[i].Strings) << i;
+  }
+}
+
+TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsReportedAsANetworkErrorRefusal) {
+  Allow("*");
+  exchanger_.Throws = true;
+  EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n", {"S-1-5-18", 8}), "REFUSED network-error\n");
+  const std::vector<platform::TEvent> reported = events_.Events();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].Level, platform::TEventLevel::Warning);
+  EXPECT_EQ(reported[0].Strings,
+            (std::vector<std::string> {"S-1-5-18", "8", "nowhere.invalid", "123", "network-error", "-"}));
 }
 
 }  // namespace

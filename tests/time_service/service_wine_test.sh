@@ -23,6 +23,14 @@
 #  - the list read from the registry for each request: missing or of
 #    another type allows nothing;
 #  - the pipe's security descriptor as the service set it;
+#  - the events the service's code writes, read from Wine's debug output of
+#    that code run as a plain process (time_service_plain.exe; a service
+#    started by Wine's service manager writes its debug output where no test
+#    reads it): its start refused while the service holds the pipe's name
+#    (an error saying so), then, with the service stopped, a sync (information:
+#    the caller's user SID and process id, server, port, address, offset,
+#    round trip, the clock before and after) and a refusal (warning: the
+#    caller, server, port, the reply's word);
 #  - stop and delete through the service manager.
 # Usage: service_wine_test.sh SOURCE_DIR WIN64_BIN_DIR WORK_DIR
 set -euo pipefail
@@ -302,6 +310,52 @@ sddl=$(sed -n 's/^SDDL //p' <<<"$out")
 expected='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12019b;;;IU)'
 [ "$sddl" = "$expected" ] || [ "$sddl" = 'D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x12019b;;;IU)' ] ||
   fail "the pipe's DACL reads [$sddl], expected $expected"
+
+# --- The events, from the service's code run as a plain process with
+# Wine's eventlog channel on. Under Wine, ImpersonateNamedPipeClient
+# impersonates the server itself (this prefix has one user anyway), so the
+# SID is checked as the probe's user; the process id is the probe's own.
+events() { python3 "$source_dir/tests/time_service/wine_events.py" "$1"; }
+plain=(env WINEDEBUG=+eventlog,fixme+advapi bash "$runner" "$bin/time_service_plain.exe")
+plain_stop=$work/plain-stop
+rm -f "$plain_stop"
+# The service holds the pipe's name: the plain process's start fails at once, with an error event.
+status=0
+timeout 60 "${plain[@]}" "$(in_windows "$plain_stop")" >"$work/plain-taken.out" 2>"$work/plain-taken.err" || status=$?
+taken=$(events "$work/plain-taken.err")
+echo "the service's code started beside the service: exit $status, events [$taken]"
+[ "$status" = 5 ] || fail "the plain process beside the service exited with $status, expected 5 (access denied)"
+taken_expected='error 102 another program holds the name of its pipe \\.\pipe\HoralinkTimeService (error 5'
+[[ "$taken" == "$taken_expected"* ]] &&
+  [ "$(wc -l <<<"$taken")" = 1 ] || fail "the failed start's events are [$taken], expected one error 102 naming the taken pipe"
+
+wine_tool sc stop HoralinkTimeService >/dev/null
+wait_state 1 10 || fail "the service did not stop for the plain process (state '$(state)')"
+"${plain[@]}" "$(in_windows "$plain_stop")" >"$work/plain.out" 2>"$work/plain.err" &
+plain_pid=$!
+wait_for_word "$work/plain.out" RUNNING 60 || fail "the plain process did not open the pipe: $(cat "$work/plain.out")"
+synced=$(probe send "SYNC 127.0.0.1 $port 2000\n")
+refused=$(probe send "SYNC 127.0.0.2 $port 2000\n")
+touch "$plain_stop"
+wait "$plain_pid" || true
+echo "$synced" | sed 's/^/  sync: /'
+echo "$refused" | sed 's/^/  refusal: /'
+read -r _ synced_pid synced_sid <<<"$(grep '^CLIENT ' <<<"$synced")"
+read -r _ refused_pid refused_sid <<<"$(grep '^CLIENT ' <<<"$refused")"
+reported=$(events "$work/plain.err")
+echo "events of the plain process:"
+sed 's/^/  /' <<<"$reported"
+[[ "$(reply_of "$synced")" =~ ^OK\  ]] || fail "the plain process did not set the clock: $synced"
+datetime='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}'
+clock_set="^information 100 ${synced_sid}\|${synced_pid}\|127\.0\.0\.1\|${port}\|127\.0\.0\.1\|[-+][0-9]+\.[0-9]{6}\|[0-9]+\.[0-9]{6}\|${datetime}\|${datetime}\$"
+refusal="^warning 101 ${refused_sid}\|${refused_pid}\|127\.0\.0\.2\|${port}\|not-allowed\|-\$"
+[ "$(wc -l <<<"$reported")" = 2 ] && [[ "$(sed -n 1p <<<"$reported")" =~ $clock_set ]] &&
+  [[ "$(sed -n 2p <<<"$reported")" =~ $refusal ]] ||
+  fail "the events are not the clock set and the refusal naming their callers (pids $synced_pid, $refused_pid)"
+[ -n "$synced_pid" ] && [ "$synced_pid" != "$refused_pid" ] || fail "the two probes' process ids [$synced_pid] [$refused_pid]"
+grep -q '^EXIT 0' "$work/plain.out" || fail "the plain process did not stop cleanly: $(cat "$work/plain.out")"
+wine_tool sc start HoralinkTimeService >/dev/null
+wait_state 4 20 || fail "the service did not run again after the plain process (state '$(state)')"
 
 # --- Stop and delete.
 wine_tool sc stop HoralinkTimeService >/dev/null

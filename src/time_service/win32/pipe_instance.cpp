@@ -2,6 +2,7 @@
 #include "time_service/win32/pipe_instance.h"
 
 #include "sync/time_service_protocol.h"
+#include "time_service/win32/pipe_client_identity.h"
 
 namespace horalink::time_service {
 namespace {
@@ -69,9 +70,11 @@ TPipeInstance::TIo TPipeInstance::WaitForClient() {
 void TPipeInstance::ServeClient() {
   const std::optional<std::string> request = ReadRequest();
   if (!request) return;
+  // Who asked, for the event log; learned once the request is read.
+  const TCaller caller = IdentifyPipeClient(pipe_);
   // The handler's own waits are bounded: a synchronisation waits at most
   // sync::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
-  WriteReplyAndWaitForClose(handler_.Handle(*request));
+  WriteReplyAndWaitForClose(handler_.Handle(*request, caller));
 }
 
 std::optional<std::string> TPipeInstance::ReadRequest() {

@@ -1,4 +1,4 @@
-// The time service's settings from HKEY_LOCAL_MACHINE: RegGetValueW, each value of its one type only.
+// The time service's settings from HKEY_LOCAL_MACHINE, group policy's key first: each value of its own type only.
 #include "time_service/win32/registry_machine_settings.h"
 
 #include <windows.h>
@@ -12,25 +12,27 @@ namespace horalink::time_service {
 namespace {
 
 // A list longer than this is not an administrator's list of servers; it is
-// read as no list at all, which allows nothing.
+// read as an empty list, which allows nothing (and, under group policy's
+// key, still stands in for the own key's).
 constexpr DWORD kMaxListBytes = 64 * 1024;
 
-// The REG_SZ value; empty when it is missing, of another type or too long.
-std::string ReadList(const std::wstring& key, const std::wstring& value) {
+// The REG_SZ value; nothing when it is missing or of another type, empty
+// when it is too long (a list present but unreadable allows nothing).
+std::optional<std::string> ReadList(const std::wstring& key, const std::wstring& value) {
   DWORD bytes = 0;
   // REG_SZ only: a value of any other type (REG_MULTI_SZ, ...) reads as
   // missing; RRF_NOEXPAND keeps a REG_EXPAND_SZ from passing as REG_SZ once expanded.
   constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_NOEXPAND;
   if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, nullptr, &bytes) !=
-          ERROR_SUCCESS ||
-      bytes > kMaxListBytes) {
-    return {};
+      ERROR_SUCCESS) {
+    return std::nullopt;
   }
+  if (bytes > kMaxListBytes) return std::string();
   std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), kFlags, nullptr, text.data(), &bytes) !=
       ERROR_SUCCESS) {
-    return {};  // changed between the two reads, or gone: allow nothing this time
+    return std::string();  // changed between the two reads, or gone: allow nothing this time
   }
   // RegGetValueW ends the text with a NUL; the text stops at the first one.
   text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
@@ -38,7 +40,7 @@ std::string ReadList(const std::wstring& key, const std::wstring& value) {
 }
 
 // The REG_DWORD value; nothing when it is missing or of another type.
-std::optional<DWORD> ReadDword(const std::wstring& key, const std::wstring& value) {
+std::optional<uint32_t> ReadDword(const std::wstring& key, const std::wstring& value) {
   DWORD data = 0;
   DWORD bytes = sizeof data;
   if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), RRF_RT_REG_DWORD, nullptr, &data, &bytes) !=
@@ -48,19 +50,20 @@ std::optional<DWORD> ReadDword(const std::wstring& key, const std::wstring& valu
   return data;
 }
 
+// The three values under one key (a missing key has none of them).
+TStoredMachineValues ReadStored(const std::string& key_path) {
+  const std::wstring key = platform::win32::Utf8ToWide(key_path);
+  TStoredMachineValues values;
+  values.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(sync::kAllowedServersValue));
+  values.AllowLocalServers = ReadDword(key, platform::win32::Utf8ToWide(sync::kAllowLocalServersValue));
+  values.MaxCorrectionSeconds = ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxCorrectionSecondsValue));
+  return values;
+}
+
 }  // namespace
 
 TMachineSettings TRegistryMachineSettings::Read() {
-  const std::wstring key = platform::win32::Utf8ToWide(key_);
-  TMachineSettings settings;
-  settings.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(sync::kAllowedServersValue));
-  // Exactly 1 allows local servers; anything else, or nothing, refuses them.
-  settings.Limits.AllowLocalServers =
-      ReadDword(key, platform::win32::Utf8ToWide(sync::kAllowLocalServersValue)) == DWORD {1};
-  if (const std::optional<DWORD> bound = ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxCorrectionSecondsValue))) {
-    settings.Limits.MaxCorrectionSeconds = *bound;
-  }
-  return settings;
+  return CombineMachineSettings(ReadStored(group_policy_key_), ReadStored(key_));
 }
 
 }  // namespace horalink::time_service

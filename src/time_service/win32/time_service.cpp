@@ -4,16 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/system_services.h"
+#include "platform/event_log.h"
 #include "platform/win32/text_win32.h"
-#include "sync/time_service_deadline.h"
+#include "product/event_catalogue.h"
 #include "sync/sample_plan.h"
-#include "time_service/monotonic_clock.h"
-#include "time_service/request_handler.h"
+#include "sync/time_service_deadline.h"
 #include "sync/time_service_protocol.h"
-#include "time_service/direct_exchanger.h"
-#include "time_service/win32/pipe_server.h"
-#include "time_service/win32/registry_machine_settings.h"
+#include "time_service/service_events.h"
+#include "time_service/win32/service_host.h"
 #include "time_service/win32/service_privileges.h"
 
 namespace horalink::time_service {
@@ -24,11 +22,6 @@ constexpr DWORD kStartHintMs = 5000;
 // The longest synchronisation a request can ask for.
 const DWORD kStopHintMs =
     static_cast<DWORD>(sync::TimeServiceExchangeMs(sync::kServiceMaxReplyWaitMs, sync::kMaxSamples)) + 5000;
-
-class TTickClock final : public IMonotonicClock {
- public:
-  uint64_t Milliseconds() override { return GetTickCount64(); }
-};
 
 }  // namespace
 
@@ -70,33 +63,23 @@ void TTimeService::Run() {
   if (status_handle_ == nullptr) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartHintMs);
 
+  // Events of this source; a failed start is written there too.
+  const std::unique_ptr<platform::IEventLog> events = platform::CreateEventLog(product::events::kEventSource);
   stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (stop_event_ == nullptr) {
-    Report(SERVICE_STOPPED, GetLastError());
+    const DWORD error = GetLastError();
+    events->Report(StartFailedEvent(
+        StartFailureReason(TStartStep::StopEvent, error, platform::win32::Win32ErrorText(error))));
+    Report(SERVICE_STOPPED, error);
     return;
   }
   // What a fault in the service could misuse is gone before any client is heard.
   KeepOnlyClockPrivileges();
 
-  DWORD exit_code = NO_ERROR;
-  {
-    const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
-    const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
-    TRegistryMachineSettings settings;
-    const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
-    TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
-    TTickClock ticks;
-    TRequestHandler handler(settings, exchanger, ticks);
-    TPipeServer server(handler, stop_event_);
-    // A pipe name already taken stops the service with a non-zero exit
-    // code (ERROR_ACCESS_DENIED) that the service manager shows and may act on.
-    exit_code = server.Open();
-    if (exit_code == ERROR_SUCCESS) {
-      Report(SERVICE_RUNNING);
-      server.Run();
-      Report(SERVICE_STOP_PENDING, NO_ERROR, kStartHintMs);
-    }
-  }
+  // A pipe name already taken stops the service with a non-zero exit code
+  // (ERROR_ACCESS_DENIED) that the service manager shows and may act on.
+  const DWORD exit_code = RunTimeServiceHost(stop_event_, *events, [this] { Report(SERVICE_RUNNING); });
+  if (exit_code == ERROR_SUCCESS) Report(SERVICE_STOP_PENDING, NO_ERROR, kStartHintMs);
   Report(SERVICE_STOPPED, exit_code);
 }
 

@@ -1,0 +1,42 @@
+// The time service's events in the system's log: the texts and levels of a
+// clock set, a refusal and a failed start, built here so that they are tested natively.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/event_log.h"
+#include "sync/sync_result.h"
+#include "sync/time_service_protocol.h"
+#include "time_service/caller.h"
+
+namespace horalink::time_service {
+
+// The clock set for caller by result (Outcome Set): who asked, the server,
+// port and address, the offset and round trip, the clock before and after.
+platform::TEvent ClockSetEvent(const TCaller& caller, const sync::TSyncResult& result);
+
+// A refusal sent to caller: who asked, the server and port asked for (host
+// empty: the request could not be read, and neither is shown), the reply's
+// word and detail.
+platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply);
+
+// The service did not start: why (see StartFailureReason).
+platform::TEvent StartFailedEvent(const std::string& why);
+
+// What the service was doing when its start failed.
+enum class TStartStep {
+  StopEvent,  // making the event that tells its threads to stop
+  Pipe,       // making its pipe's instances
+};
+
+// Why the start failed, from the step, the system's error code and its text.
+// The pipe refused with ERROR_ACCESS_DENIED means another program holds
+// its name, and says so.
+std::string StartFailureReason(TStartStep step, uint32_t error, const std::string& system_text);
+
+// A local date-time as the events show it: "2026-12-17 15:04:05.123"; "-" for 0.
+std::string EventDateTime(TLocalDateTime value);
+
+}  // namespace horalink::time_service

@@ -1,0 +1,46 @@
+// The time service's work: its services made, the pipe opened (a failure reported), clients served until the stop.
+#include "time_service/win32/service_host.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/system_services.h"
+#include "platform/win32/text_win32.h"
+#include "time_service/direct_exchanger.h"
+#include "time_service/monotonic_clock.h"
+#include "time_service/request_handler.h"
+#include "time_service/service_events.h"
+#include "time_service/win32/pipe_server.h"
+#include "time_service/win32/registry_machine_settings.h"
+
+namespace horalink::time_service {
+namespace {
+
+class TTickClock final : public IMonotonicClock {
+ public:
+  uint64_t Milliseconds() override { return GetTickCount64(); }
+};
+
+}  // namespace
+
+DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running) {
+  const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
+  const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
+  TRegistryMachineSettings settings;
+  const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
+  TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
+  TTickClock ticks;
+  TRequestHandler handler(settings, exchanger, ticks, events);
+  TPipeServer server(handler, stop_event);
+  const DWORD opened = server.Open();
+  if (opened != ERROR_SUCCESS) {
+    events.Report(StartFailedEvent(
+        StartFailureReason(TStartStep::Pipe, opened, platform::win32::Win32ErrorText(opened))));
+    return opened;
+  }
+  running();
+  server.Run();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace horalink::time_service

@@ -1,0 +1,70 @@
+// The texts and levels of the events the service and the Agent write, beyond the handler's own test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "product/agent_events.h"
+#include "product/event_catalogue.h"
+#include "time_service/service_events.h"
+
+namespace horalink::time_service {
+namespace {
+
+using platform::TEventLevel;
+using Strings = std::vector<std::string>;
+
+TEST(ServiceEvents, AFailedStartSaysWhyAndWhetherTheNameOfThePipeIsTaken) {
+  const struct {
+    TStartStep Step;
+    uint32_t Error;
+    const char* SystemText;
+    const char* Why;
+  } cases[] = {
+      {TStartStep::Pipe, 5, "Access is denied",
+       R"(another program holds the name of its pipe \\.\pipe\HoralinkTimeService (error 5: Access is denied))"},
+      {TStartStep::Pipe, 231, "All pipe instances are busy",
+       R"(its pipe \\.\pipe\HoralinkTimeService could not be made (error 231: All pipe instances are busy))"},
+      {TStartStep::StopEvent, 8, "", "its stop event could not be made (error 8)"},
+  };
+  for (const auto& c : cases) {
+    const std::string why = StartFailureReason(c.Step, c.Error, c.SystemText);
+    EXPECT_EQ(why, c.Why);
+    const platform::TEvent event = StartFailedEvent(why);
+    EXPECT_EQ(event.Level, TEventLevel::Error);
+    EXPECT_EQ(event.Id, product::events::kServiceStartFailed.Id);
+    EXPECT_EQ(event.Strings, Strings {c.Why});
+  }
+}
+
+// What the service could not learn shows as "-", never as an empty insertion.
+TEST(ServiceEvents, AnUnknownCallerAndUnknownTimesShowAsADash) {
+  sync::TSyncResult result;
+  result.Outcome = sync::TSyncOutcome::Set;
+  result.Server = "ntp1.example";
+  result.Port = 123;
+  result.OffsetSeconds = 0.004218;
+  result.DelaySeconds = 0.018734;
+  const platform::TEvent event = ClockSetEvent(TCaller {}, result);
+  EXPECT_EQ(event.Level, TEventLevel::Information);
+  EXPECT_EQ(event.Strings, (Strings {"-", "-", "ntp1.example", "123", "-", "+0.004218", "0.018734", "-", "-"}));
+  // A time that rounds up to the next second, and one in the morning.
+  EXPECT_EQ(EventDateTime(EncodeDateTime({2027, 1, 0, 1, 0, 0, 0, 0}) - 0.0001 / kSecondsPerDay),
+            "2027-01-01 00:00:00.000");
+  EXPECT_EQ(EventDateTime(EncodeDateTime({2026, 3, 0, 9, 7, 5, 3, 9})), "2026-03-09 07:05:03.009");
+}
+
+TEST(AgentEvents, SuccessIsInformationAndFailureAWarning) {
+  namespace events = product::events;
+  const platform::TEvent success = events::AgentSyncSucceeded("ntp1.example", "2001:db8::123", -1.5);
+  EXPECT_EQ(success.Level, TEventLevel::Information);
+  EXPECT_EQ(success.Id, events::kAgentSyncSucceeded.Id);
+  EXPECT_EQ(success.Strings, (Strings {"ntp1.example", "2001:db8::123", "-1.500000"}));
+  const platform::TEvent failure = events::AgentSyncFailed("", "no server to ask");
+  EXPECT_EQ(failure.Level, TEventLevel::Warning);
+  EXPECT_EQ(failure.Id, events::kAgentSyncFailed.Id);
+  EXPECT_EQ(failure.Strings, (Strings {"-", "no server to ask"}));
+}
+
+}  // namespace
+}  // namespace horalink::time_service
