@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
+#include "product/product_info.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
@@ -28,10 +29,10 @@ namespace {
 namespace setting = settings::configurator;
 
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kAutostartValueName[] = "Horalink 1.0";
-constexpr char kAgentFileName[] = "HoralinkAgent.exe";
+using product::kAgentFileName;
+using product::kAutostartValueName;
 constexpr char kStandardPort[] = "123";
-constexpr char kMessageBoxCaption[] = "Horalink";
+constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 
 // Edit fields: position in the parent, and the typing limit (0: none).
@@ -72,7 +73,7 @@ void DeleteAutostartValues(platform::IRegistry& registry) {
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
     : TForm(application, "Form1"), services_(services) {
-  SetCaption("Horalink v1.0 - Конфигуратор");
+  SetCaption(HORALINK_PRODUCT_NAME " v" HORALINK_VERSION " - Конфигуратор");
   SetClientSize(475, 424);
   SetBorderStyle(ui::TFormBorderStyle::Single);
   SetBorderIcons(ui::TBorderIcons{.SystemMenu = true, .Minimize = true, .Maximize = false});
@@ -123,9 +124,9 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   Place(Edit8, 170, 117, 48, 21, 5);
   Edit8.SetText("1000");
 
-  Place(Button3, 117, 338, 159, 25, "&Запустить Horalink Agent");
+  Place(Button3, 117, 338, 159, 25, "&Запустить " HORALINK_AGENT_NAME);
   Place(Button1, 308, 338, 159, 25, "&Синхронизировать сейчас");
-  Place(Button4, 117, 369, 159, 25, "&Выгрузить Horalink Agent");
+  Place(Button4, 117, 369, 159, 25, "&Выгрузить " HORALINK_AGENT_NAME);
   Place(Button2, 308, 369, 159, 25, "Сохранить и з&акрыть");
   Button2.SetDefault(true);
   StatusBar1.SetBounds(0, 405, 475, 19);
@@ -362,7 +363,7 @@ void TForm1::Button3Click(ui::TComponent& /*Sender*/) {
 
 void TForm1::Button4Click(ui::TComponent& /*Sender*/) {
   const int unloaded = services_.Windows.CloseWindowsOfClass(product::kAgentWindowClass);
-  StatusBar1.SetSimpleText(unloaded > 0 ? "Horalink Agent выгружен" : "Horalink Agent не запущен");
+  StatusBar1.SetSimpleText(unloaded > 0 ? HORALINK_AGENT_NAME " выгружен" : HORALINK_AGENT_NAME " не запущен");
 }
 
 void TForm1::WMSysCommand(uint32_t Command) {
