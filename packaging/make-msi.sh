@@ -62,18 +62,20 @@ xml_escape() {
 }
 
 # The public properties that write the initial Settings.ini: the property,
-# its key in [Settings], the condition a given value must meet and what the
-# refusal says. An absent property writes nothing, so the programs' defaults
-# (or, on an upgrade, the settings already there) stay.
+# its key in [Settings], the smallest and largest value it accepts (none for
+# text) and what the refusal says. They follow the programs' table of keys
+# (src/settings/settings_keys.h, kSettings), which a test compares with this
+# list. An absent property writes nothing, so the programs' defaults (or, on
+# an upgrade, the settings already there) stay.
 properties=(
-  "SERVER|LastServer||"
-  "PORT|LastPort|PORT >= 1 AND PORT <= 65535|a port number, an integer from 1 to 65535"
-  "TIMEOUT|LastTimeOut|TIMEOUT >= 1 AND TIMEOUT <= 9999|the reply timeout in milliseconds, an integer from 1 to 9999"
-  "SYNCMETHOD|SyncMethod|SYNCMETHOD >= 0 AND SYNCMETHOD <= 4|the schedule mode, an integer from 0 to 4"
-  "INTERVAL|MinutesTimerInterval|INTERVAL >= 1 AND INTERVAL <= 99999|the period in seconds, an integer from 1 to 99999"
-  "SYNCHOURS|SyncHours|SYNCHOURS >= 0 AND SYNCHOURS <= 23|the hour of the daily sync, an integer from 0 to 23"
-  "SYNCMINUTES|SyncMinutes|SYNCMINUTES >= 0 AND SYNCMINUTES <= 59|the minute of the daily sync, an integer from 0 to 59"
-  "SHOWTRAYICON|ShowTrayIcon|SHOWTRAYICON >= 0 AND SHOWTRAYICON <= 1|1 (show the tray icon) or 0"
+  "SERVER|LastServer|||"
+  "PORT|LastPort|1|65535|a port number, an integer from 1 to 65535"
+  "TIMEOUT|LastTimeOut|1|9999|the reply timeout in milliseconds, an integer from 1 to 9999"
+  "SYNCMETHOD|SyncMethod|0|4|the schedule mode, an integer from 0 to 4"
+  "INTERVAL|MinutesTimerInterval|1|99999|the period in seconds, an integer from 1 to 99999"
+  "SYNCHOURS|SyncHours|0|23|the hour of the daily sync, an integer from 0 to 23"
+  "SYNCMINUTES|SyncMinutes|0|59|the minute of the daily sync, an integer from 0 to 59"
+  "SHOWTRAYICON|ShowTrayIcon|0|1|1 (show the tray icon) or 0"
 )
 
 # The time service's names and key from the product's identity, and the
@@ -107,11 +109,11 @@ maker_xml=$(xml_escape "$maker")
     </Property>
 WXS
   for entry in "${properties[@]}"; do
-    IFS='|' read -r property key condition meaning <<<"$entry"
-    [ -n "$condition" ] || continue
+    IFS='|' read -r property key min max meaning <<<"$entry"
+    [ -n "$min" ] || continue
     printf '    <Condition Message="%s">%s</Condition>\n' \
       "$(xml_escape "Bad value $property=\"[$property]\": expected $meaning. Nothing was installed.")" \
-      "$(xml_escape "NOT $property OR ($condition)")"
+      "$(xml_escape "NOT $property OR ($property >= $min AND $property <= $max)")"
   done
   cat <<WXS
     <Directory Id="TARGETDIR" Name="SourceDir">
@@ -217,7 +219,7 @@ query "UPDATE Component SET Attributes = $data_attributes WHERE Component = 'Set
 # upgrade; the uninstall deletes the file.
 ini_rows=()
 for entry in "${properties[@]}"; do
-  IFS='|' read -r property key condition meaning <<<"$entry"
+  IFS='|' read -r property key min max meaning <<<"$entry"
   query "UPDATE Component SET Condition = '$property' WHERE Component = 'Ini$key'"
   ini_rows+=("Ini$key${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
 done
