@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds one Windows Installer package of Horalink with wixl: the two programs,
+# Builds one Windows Installer package of the product with wixl: the two programs,
 # the two files users write (Settings.ini and Log.txt, installed empty), the
 # time service (installed, started, stopped and removed with the package), the
 # event source "Horalink" whose messages are in the service program, and the
@@ -11,19 +11,27 @@
 # MsiServiceConfigFailureActions), the list's value written only by an
 # administrator's install or upgrade (each name of SERVER put on it by the
 # installed service program), and the clean-up at uninstall (every
-# file in the folder, the folder and the autostart value "Horalink 1.0" under
-# both Run keys).
+# file in the folder, the folder and the Agent's autostart value under both
+# Run keys).
 #
-# Usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi
+# Usage: make-msi.sh ARCH VERSION MAKER TREE OUTPUT.msi
 #   ARCH     x64 or x86
 #   VERSION  the product version, three numbers (1.0.0); a higher one
 #            upgrades a lower one
 #   MAKER    the maker's name (Programs and Features' "Publisher")
-#   BIN_DIR  the folder holding Horalink.exe, HoralinkAgent.exe and
-#            HoralinkService.exe
+#   TREE     the build tree: its product.sh names the product, its programs,
+#            the time service and the autostart value; its bin folder holds
+#            the programs
 set -euo pipefail
-[ $# = 5 ] || { echo "usage: make-msi.sh ARCH VERSION MAKER BIN_DIR OUTPUT.msi" >&2; exit 2; }
-arch=$1 version=$2 maker=$3 bin=$4 output=$5
+[ $# = 5 ] || { echo "usage: make-msi.sh ARCH VERSION MAKER TREE OUTPUT.msi" >&2; exit 2; }
+arch=$1 version=$2 maker=$3 tree=$4 output=$5
+bin=$tree/bin
+[ -f "$tree/product.sh" ] || { echo "make-msi.sh: no $tree/product.sh: not a configured build tree" >&2; exit 1; }
+# shellcheck source=/dev/null
+source "$tree/product.sh"
+configurator_exe=$configurator_program.exe
+agent_exe=$agent_program.exe
+service_exe=$service_program.exe
 
 case "$arch" in
   x64) program_files=ProgramFiles64Folder system_folder=System64Folder win64=yes platform=x64
@@ -37,7 +45,7 @@ esac
 LC_ALL=C
 [[ "$maker" =~ ^[\ -~]+$ ]] || { echo "make-msi.sh: the maker's name must be ASCII for the MSI (wixl 0.101 garbles other text): $maker" >&2; exit 2; }
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "make-msi.sh: VERSION is three numbers, not $version" >&2; exit 2; }
-for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
+for program in "$configurator_exe" "$agent_exe" "$service_exe"; do
   [ -f "$bin/$program" ] || { echo "make-msi.sh: no $bin/$program" >&2; exit 1; }
 done
 
@@ -55,37 +63,34 @@ xml_escape() {
 }
 
 # The public properties that write the initial Settings.ini: the property,
-# its key in [Settings], the condition a given value must meet and what the
-# refusal says. An absent property writes nothing, so the programs' defaults
-# (or, on an upgrade, the settings already there) stay.
+# its key in [Settings], the smallest and largest value it accepts (none for
+# text) and what the refusal says. They follow the programs' table of keys
+# (src/settings/settings_keys.h, kSettings), which a test compares with this
+# list. An absent property writes nothing, so the programs' defaults (or, on
+# an upgrade, the settings already there) stay.
 properties=(
-  "SERVER|LastServer||"
-  "PORT|LastPort|PORT >= 1 AND PORT <= 65535|a port number, an integer from 1 to 65535"
-  "TIMEOUT|LastTimeOut|TIMEOUT >= 1 AND TIMEOUT <= 9999|the reply timeout in milliseconds, an integer from 1 to 9999"
-  "SYNCMETHOD|SyncMethod|SYNCMETHOD >= 0 AND SYNCMETHOD <= 4|the schedule mode, an integer from 0 to 4"
-  "INTERVAL|MinutesTimerInterval|INTERVAL >= 1 AND INTERVAL <= 99999|the period in seconds, an integer from 1 to 99999"
-  "SYNCHOURS|SyncHours|SYNCHOURS >= 0 AND SYNCHOURS <= 23|the hour of the daily sync, an integer from 0 to 23"
-  "SYNCMINUTES|SyncMinutes|SYNCMINUTES >= 0 AND SYNCMINUTES <= 59|the minute of the daily sync, an integer from 0 to 59"
-  "SHOWTRAYICON|ShowTrayIcon|SHOWTRAYICON >= 0 AND SHOWTRAYICON <= 1|1 (show the tray icon) or 0"
+  "SERVER|LastServer|||"
+  "PORT|LastPort|1|65535|a port number, an integer from 1 to 65535"
+  "TIMEOUT|LastTimeOut|1|9999|the reply timeout in milliseconds, an integer from 1 to 9999"
+  "SYNCMETHOD|SyncMethod|0|4|the schedule mode, an integer from 0 to 4"
+  "INTERVAL|MinutesTimerInterval|1|99999|the period in seconds, an integer from 1 to 99999"
+  "SYNCHOURS|SyncHours|0|23|the hour of the daily sync, an integer from 0 to 23"
+  "SYNCMINUTES|SyncMinutes|0|59|the minute of the daily sync, an integer from 0 to 59"
+  "SHOWTRAYICON|ShowTrayIcon|0|1|1 (show the tray icon) or 0"
 )
 
-# The time service's names and the machine's list of allowed servers, as the
-# programs know them.
+# The time service's names and key from the product's identity, and the
+# value of the machine's list of allowed servers as the programs know it.
+service_name=$time_service_name
+service_display_name=$time_service_display_name
+policy_key=$machine_key
 protocol_header=$(dirname "$0")/../src/sync/time_service_protocol.h
-protocol_name() {
-  local value
-  value=$(sed -n "s/^inline constexpr char $1\[\] = R\?\"(\?\([^\")]*\))\?\";\$/\1/p" "$protocol_header")
-  [ -n "$value" ] || { echo "make-msi.sh: no $1 in $protocol_header" >&2; exit 1; }
-  printf '%s' "$value"
-}
+policy_value=$(sed -n 's/^inline constexpr char kAllowedServersValue\[\] = "\([^"]*\)";$/\1/p' "$protocol_header")
+[ -n "$policy_value" ] || { echo "make-msi.sh: no kAllowedServersValue in $protocol_header" >&2; exit 1; }
 # The event source the programs write under, and its key, from the events' catalogue.
 catalogue_header=$(dirname "$0")/../src/product/event_catalogue.h
 event_source_key=$(sed -n 's/^inline constexpr char kEventSourceKey\[\] = R"(\(.*\))";$/\1/p' "$catalogue_header")
 [ -n "$event_source_key" ] || { echo "make-msi.sh: no kEventSourceKey in $catalogue_header" >&2; exit 1; }
-service_name=$(protocol_name kTimeServiceName)
-service_display_name=$(protocol_name kTimeServiceDisplayName)
-policy_key=$(protocol_name kTimeServicePolicyKey)
-policy_value=$(protocol_name kAllowedServersValue)
 
 # --- The package as far as wixl writes it.
 maker_xml=$(xml_escape "$maker")
@@ -93,14 +98,14 @@ maker_xml=$(xml_escape "$maker")
   cat <<WXS
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Horalink" Language="1049" Codepage="1251" Version="$version"
+  <Product Id="*" Name="$product_name" Language="1049" Codepage="1251" Version="$version"
            Manufacturer="$maker_xml" UpgradeCode="$upgrade_code">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
-             Description="Horalink $version" Manufacturer="$maker_xml"/>
+             Description="$product_name $version" Manufacturer="$maker_xml"/>
     <Media Id="1" Cabinet="horalink.cab" EmbedCab="yes"/>
-    <MajorUpgrade DowngradeErrorMessage="A newer version of Horalink is already installed."/>
-    <Icon Id="Horalink.exe" SourceFile="Horalink.exe"/>
-    <Property Id="ARPPRODUCTICON" Value="Horalink.exe"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer version of $product_name is already installed."/>
+    <Icon Id="$configurator_exe" SourceFile="$configurator_exe"/>
+    <Property Id="ARPPRODUCTICON" Value="$configurator_exe"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="HoralinkServerPort" Value="123"/>
     <Property Id="PreviousAllowedServers">
@@ -109,31 +114,31 @@ maker_xml=$(xml_escape "$maker")
     </Property>
 WXS
   for entry in "${properties[@]}"; do
-    IFS='|' read -r property key condition meaning <<<"$entry"
-    [ -n "$condition" ] || continue
+    IFS='|' read -r property key min max meaning <<<"$entry"
+    [ -n "$min" ] || continue
     printf '    <Condition Message="%s">%s</Condition>\n' \
       "$(xml_escape "Bad value $property=\"[$property]\": expected $meaning. Nothing was installed.")" \
-      "$(xml_escape "NOT $property OR ($condition)")"
+      "$(xml_escape "NOT $property OR ($property >= $min AND $property <= $max)")"
   done
   cat <<WXS
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="$program_files">
-        <Directory Id="INSTALLDIR" Name="Horalink">
+        <Directory Id="INSTALLDIR" Name="$product_name">
           <Component Id="Configurator" Guid="$(component_guid Configurator)" Win64="$win64">
-            <File Id="Horalink.exe" Source="Horalink.exe" KeyPath="yes"/>
+            <File Id="$configurator_exe" Source="$configurator_exe" KeyPath="yes"/>
             <CreateFolder/>
-            <Shortcut Id="ConfiguratorShortcut" Directory="ProgramMenuFolder" Name="Horalink"
-                      Target="[#Horalink.exe]" WorkingDirectory="INSTALLDIR"/>
+            <Shortcut Id="ConfiguratorShortcut" Directory="ProgramMenuFolder" Name="$product_name"
+                      Target="[#$configurator_exe]" WorkingDirectory="INSTALLDIR"/>
           </Component>
           <Component Id="Agent" Guid="$(component_guid Agent)" Win64="$win64">
-            <File Id="HoralinkAgent.exe" Source="HoralinkAgent.exe" KeyPath="yes"/>
-            <Shortcut Id="AgentShortcut" Directory="ProgramMenuFolder" Name="Horalink Agent"
-                      Target="[#HoralinkAgent.exe]" WorkingDirectory="INSTALLDIR"/>
+            <File Id="$agent_exe" Source="$agent_exe" KeyPath="yes"/>
+            <Shortcut Id="AgentShortcut" Directory="ProgramMenuFolder" Name="$agent_name"
+                      Target="[#$agent_exe]" WorkingDirectory="INSTALLDIR"/>
           </Component>
           <Component Id="Service" Guid="$(component_guid Service)" Win64="$win64">
-            <File Id="HoralinkService.exe" Source="HoralinkService.exe" KeyPath="yes"/>
+            <File Id="$service_exe" Source="$service_exe" KeyPath="yes"/>
             <ServiceInstall Id="TimeService" Name="$service_name" DisplayName="$service_display_name"
-                            Description="Sets this computer's clock for the Horalink programs, from a time server on the machine's list of allowed servers."
+                            Description="Sets this computer's clock for the $product_name programs, from a time server on the machine's list of allowed servers."
                             Type="ownProcess" Start="auto" ErrorControl="normal"
                             Account="NT AUTHORITY\LocalService"/>
             <ServiceControl Id="TimeServiceStart" Name="$service_name" Start="install" Wait="no"/>
@@ -183,7 +188,7 @@ WXS
 WXS
 } >"$work/horalink.wxs"
 # wixl takes the files by names relative to its working folder.
-cp "$bin/Horalink.exe" "$bin/HoralinkAgent.exe" "$bin/HoralinkService.exe" "$work/"
+cp "$bin/$configurator_exe" "$bin/$agent_exe" "$bin/$service_exe" "$work/"
 # Settings.ini and Log.txt are installed empty, so that they exist with the
 # rights users need to write them (below): users may not create a file in the
 # folder.
@@ -228,7 +233,7 @@ query "UPDATE Component SET Attributes = $data_attributes WHERE Component = 'Set
 # upgrade; the uninstall deletes the file.
 ini_rows=()
 for entry in "${properties[@]}"; do
-  IFS='|' read -r property key condition meaning <<<"$entry"
+  IFS='|' read -r property key min max meaning <<<"$entry"
   query "UPDATE Component SET Condition = '$property' WHERE Component = 'Ini$key'"
   ini_rows+=("Ini$key${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
 done
@@ -263,9 +268,9 @@ write_idt MsiLockPermissionsEx \
   "s72${tab}s72${tab}s32${tab}s0${tab}S255" \
   "MsiLockPermissionsEx${tab}MsiLockPermissionsEx" \
   "LockInstallFolder${tab}INSTALLDIR${tab}CreateFolder${tab}$folder_sddl${tab}" \
-  "LockConfigurator${tab}Horalink.exe${tab}File${tab}$program_sddl${tab}" \
-  "LockAgent${tab}HoralinkAgent.exe${tab}File${tab}$program_sddl${tab}" \
-  "LockService${tab}HoralinkService.exe${tab}File${tab}$program_sddl${tab}" \
+  "LockConfigurator${tab}$configurator_exe${tab}File${tab}$program_sddl${tab}" \
+  "LockAgent${tab}$agent_exe${tab}File${tab}$program_sddl${tab}" \
+  "LockService${tab}$service_exe${tab}File${tab}$program_sddl${tab}" \
   "LockSettings${tab}Settings.ini${tab}File${tab}$data_sddl${tab}" \
   "LockLog${tab}Log.txt${tab}File${tab}$data_sddl${tab}"
 
@@ -332,7 +337,7 @@ write_idt RemoveFile \
 #   by one of three exclusive actions: ALLOWEDSERVERS as given, empty (SERVER
 #   alone), or the list kept;
 # - then, when SERVER is given to such a run, the installed
-#   HoralinkService.exe puts an entry for each of its names (several,
+#   service program puts an entry for each of its names (several,
 #   separated by ';' or blanks, as the programs read LastServer) before
 #   that: "name", or "name:port" when PORT is given and is not 123 (an
 #   entry without a port allows port 123 only), through the same code that
@@ -365,9 +370,9 @@ write_idt CustomAction \
   "SetAllowedServersList${tab}51${tab}HoralinkAllowedServers${tab}[ALLOWEDSERVERS]${tab}" \
   "SetAllowedServersEmpty${tab}51${tab}HoralinkAllowedServers${tab}${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
-  "AllowInstallServers${tab}3090${tab}HoralinkService.exe${tab}--allow-servers [HoralinkServerPort] [SERVER]${tab}" \
-  "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
-  "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"Horalink 1.0\" /f${tab}" \
+  "AllowInstallServers${tab}3090${tab}$service_exe${tab}--allow-servers [HoralinkServerPort] [SERVER]${tab}" \
+  "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"$autostart_value\" /f${tab}" \
+  "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}"
 
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
@@ -382,7 +387,7 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
-  "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\Horalink\\\"${tab}3501" \
+  "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\$product_name\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "AllowInstallServers${tab}$by_administrator AND SERVER${tab}5110" \
   "MsiConfigureServices${tab}VersionNT${tab}5850"
@@ -390,7 +395,7 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
 # The summary information: the maker as author, the platform by the name
 # Windows Installer knows it (x64, or Intel for 32-bit x86: it refuses any
 # other with error 1633 on every machine), the Russian language.
-msibuild "$output" -s "Horalink $version" "$maker" "$platform;1049"
+msibuild "$output" -s "$product_name $version" "$maker" "$platform;1049"
 
 # The properties reach the installing account's part of the install even
 # when a standard user's install is elevated: those of Settings.ini only,

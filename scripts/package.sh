@@ -49,7 +49,9 @@ if [ "$build" = 1 ]; then
   bash scripts/setup.sh package
   for arch in "${arches[@]}"; do
     cmake --preset "${preset[$arch]}" >/dev/null
-    cmake --build "${build_dir[$arch]}" --target Horalink HoralinkAgent HoralinkService
+    # shellcheck source=/dev/null
+    source "${build_dir[$arch]}/product.sh"
+    cmake --build "${build_dir[$arch]}" --target "$configurator_program" "$agent_program" "$service_program"
   done
 fi
 
@@ -77,28 +79,33 @@ echo "$out/PolicyDefinitions"
 
 for arch in "${arches[@]}"; do
   tree=${build_dir[$arch]}
-  [ -f "$tree/CMakeCache.txt" ] || { echo "package.sh: $tree is not a configured build tree" >&2; exit 1; }
-  for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
+  [ -f "$tree/CMakeCache.txt" ] && [ -f "$tree/product.sh" ] ||
+    { echo "package.sh: $tree is not a configured build tree" >&2; exit 1; }
+  # The product's name, version and programs as the tree was configured.
+  # shellcheck source=/dev/null
+  source "$tree/product.sh"
+  programs=("$configurator_program.exe" "$agent_program.exe" "$service_program.exe")
+  for program in "${programs[@]}"; do
     [ -f "$tree/bin/$program" ] || { echo "package.sh: $tree/bin/$program is missing; build it first" >&2; exit 1; }
   done
   maker=$(cache_value "$tree" HORALINK_MAKER_COMPANY)
-  project_version=$(cache_value "$tree" CMAKE_PROJECT_VERSION)
-  product_version=${version:-$project_version.0}
-  name_version=${version:-$project_version}
-  name=Horalink-$name_version-${suffix[$arch]}
+  msi_version=${version:-$product_version.0}
+  name_version=${version:-$product_version}
+  name=$product_name-$name_version-${suffix[$arch]}
 
-  # The zip: one folder holding the programs, the guide, which is
-  # Windows-1251 text with CR LF line ends like the programs' own files, and
-  # the group policy template for an administrator who installs the MSI.
-  stage=$work/$arch/Horalink
+  # The zip: one folder holding the two programs (not the service), the
+  # guide, which is Windows-1251 text with CR LF line ends like the programs'
+  # own files, and the group policy template for an administrator who
+  # installs the MSI.
+  stage=$work/$arch/$product_name
   mkdir -p "$stage"
-  cp "$tree/bin/Horalink.exe" "$tree/bin/HoralinkAgent.exe" "$stage/"
+  cp "$tree/bin/$configurator_program.exe" "$tree/bin/$agent_program.exe" "$stage/"
   iconv -f UTF-8 -t CP1251 "$source_dir/packaging/Readme.txt" | sed 's/$/\r/' >"$stage/Readme.txt"
   copy_policy "$stage"
   rm -f "$out/$name.zip"
-  (cd "$work/$arch" && zip -q -X -r "$out/$name.zip" Horalink)
+  (cd "$work/$arch" && zip -q -X -r "$out/$name.zip" "$product_name")
 
-  bash "$source_dir/packaging/make-msi.sh" "$arch" "$product_version" "$maker" "$tree/bin" "$out/$name.msi"
+  bash "$source_dir/packaging/make-msi.sh" "$arch" "$msi_version" "$maker" "$tree" "$out/$name.msi"
   echo "$out/$name.zip"
   echo "$out/$name.msi"
 done

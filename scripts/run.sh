@@ -39,12 +39,16 @@ cmake --preset run -B "$build" >/dev/null
 cmake --build "$build" --target horalink-sync >/dev/null
 tool=$build/bin/horalink-sync
 cmake --preset win64 -B "$win64" >/dev/null
-cmake --build "$win64" --target Horalink HoralinkAgent configurator_sync_now >/dev/null
+# The product's name and programs as the tree was configured.
+# shellcheck source=/dev/null
+source "$win64/product.sh"
+configurator=$configurator_program.exe
+cmake --build "$win64" --target "$configurator_program" "$agent_program" configurator_sync_now >/dev/null
 
 # The install folder: both programs side by side, as an installer lays them out.
-folder=$build/Horalink
+folder=$build/$product_name
 mkdir -p "$folder"
-cp "$win64/bin/Horalink.exe" "$win64/bin/HoralinkAgent.exe" "$folder/"
+cp "$win64/bin/$configurator" "$win64/bin/$agent_program.exe" "$folder/"
 if [ -n "$port" ]; then
   # The Configurator asks the server of its Settings.ini; the standard port
   # box must be clear for another port to count.
@@ -79,7 +83,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening the Configurator on $DISPLAY; the command ends when it is closed."
   runner=$PWD/tests/wine/run-wine.sh
-  (cd "$folder" && bash "$runner" "$folder/Horalink.exe")
+  (cd "$folder" && bash "$runner" "$folder/$configurator")
   exit 0
 fi
 
@@ -89,7 +93,7 @@ result=$(mktemp)
 cleanup+=("rm -f '$result'")
 status=0
 bash tests/e2e/run-e2e.sh --artifacts "$shots" -- "$win64/bin/configurator_sync_now.exe" \
-  "$(windows_path "$folder/Horalink.exe")" "$(windows_path "$result")" >/dev/null || status=$?
+  "$(windows_path "$folder/$configurator")" "$(windows_path "$result")" >/dev/null || status=$?
 echo "Status bar: $(cat "$result")"
 if [ -f "$shots/configurator.png" ]; then
   echo "Screenshot: $shots/configurator.png"

@@ -21,7 +21,7 @@ TForm3::TForm3(ui::TApplication& application, platform::IShell& shell)
   Button1.OnClick = [this](ui::TComponent&) { Button1Click(); };
 
   Label1.SetAutoSize(false);
-  Label1.SetCaption("Horalink Agent  версия 1.0");
+  Label1.SetCaption(HORALINK_AGENT_NAME "  версия " HORALINK_VERSION);
   Label1.SetBounds(96, 8, 273, 19);
   Label1.SetAlignment(ui::TAlignment::Center);
   Label1.SetFont(ui::TFont{.Name = "Tahoma", .Height = 16, .Bold = true});
@@ -33,7 +33,7 @@ TForm3::TForm3(ui::TApplication& application, platform::IShell& shell)
   Memo1.SetScrollBars(ui::TScrollBars::Vertical);
   Memo1.SetWordWrap(true);
   Memo1.Lines().Assign({"Программа для выполнения синхронизации ", "времени по расписанию.", "",
-                        "Является частью пакета Horalink.", "", product::kMakerNoticeLine1,
+                        "Является частью пакета " HORALINK_PRODUCT_NAME ".", "", product::kMakerNoticeLine1,
                         product::kMakerNoticeLine2});
 
   Image1.SetBounds(13, 57, 64, 64);

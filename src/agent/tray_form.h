@@ -13,6 +13,7 @@
 #include "agent/attempt_reporter.h"
 #include "agent/sync_schedule.h"
 #include "platform/services.h"
+#include "product/product_info.h"
 #include "settings/ini_file.h"
 #include "sync/program_sync.h"
 #include "sync/synchroniser.h"
@@ -28,8 +29,8 @@
 namespace horalink::agent {
 
 // The application title: the tray icon's tooltip and the error boxes' caption.
-inline constexpr char kApplicationTitle[] = "Horalink Agent v1.0";
-inline constexpr char kBalloonTitle[] = "Horalink Agent";
+inline constexpr char kApplicationTitle[] = HORALINK_AGENT_NAME " v" HORALINK_VERSION;
+inline constexpr char kBalloonTitle[] = HORALINK_AGENT_NAME;
 // The outcome texts of the log lines and the balloons.
 inline constexpr char kSuccessLogText[] = "  Время успешно синхронизировано";
 inline constexpr char kFailureLogText[] = "  Время не синхронизировано";
@@ -40,7 +41,7 @@ inline constexpr char kOnStartArgument[] = "/onstart";
 // How often the Agent looks at Settings.ini for a saved change.
 inline constexpr uint32_t kSettingsLookMs = 2000;
 // The Configurator, beside the Agent.
-inline constexpr char kConfiguratorFileName[] = "Horalink.exe";
+using product::kConfiguratorFileName;
 
 // The icon resources of the tray and the menu.
 inline constexpr char kStillIcon[] = "TRAY_STILL";

@@ -25,7 +25,7 @@ TForm2::TForm2(ui::TApplication& application, const platform::TServices& service
   Label1.SetBounds(160, 8, 193, 19);
   Label1.SetAlignment(ui::TAlignment::Center);
   Label1.SetFont(ui::TFont{"Tahoma", 16, true});
-  Label1.SetCaption("Horalink 1.0");
+  Label1.SetCaption(HORALINK_PRODUCT_NAME " " HORALINK_VERSION);
 
   Label2.SetAutoSize(false);
   // The text takes four lines: at 41 pixels high its last word was cut off.

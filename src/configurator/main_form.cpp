@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
+#include "product/product_info.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
@@ -28,10 +29,10 @@ namespace {
 namespace setting = settings::configurator;
 
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kAutostartValueName[] = "Horalink 1.0";
-constexpr char kAgentFileName[] = "HoralinkAgent.exe";
+using product::kAgentFileName;
+using product::kAutostartValueName;
 constexpr char kStandardPort[] = "123";
-constexpr char kMessageBoxCaption[] = "Horalink";
+constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 
 // Edit fields: position in the parent, and the typing limit (0: none).
@@ -72,7 +73,7 @@ void DeleteAutostartValues(platform::IRegistry& registry) {
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
     : TForm(application, "Form1"), services_(services) {
-  SetCaption("Horalink v1.0 - Конфигуратор");
+  SetCaption(HORALINK_PRODUCT_NAME " v" HORALINK_VERSION " - Конфигуратор");
   SetClientSize(475, 424);
   SetBorderStyle(ui::TFormBorderStyle::Single);
   SetBorderIcons(ui::TBorderIcons{.SystemMenu = true, .Minimize = true, .Maximize = false});
@@ -82,50 +83,50 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   Place(GroupBox1, 9, 8, 217, 153, "Настройки соединения");
   Place(Label1, 10, 26, "Сервер времени:");
   Place(Edit1, 102, 23, 103, 21, 0);
-  Edit1.SetText("127.0.0.1");
+  Edit1.SetText(std::string(setting::LastServer.Default));
   Place(Label2, 10, 58, "Порт:");
   Place(Edit2, 50, 55, 46, 21, 6);
-  Edit2.SetText("123");
+  Edit2.SetText(std::string(setting::LastPort.Default));
   Place(CheckBox1, 108, 57, 97, 17, "Стандартный");
   Place(Label3, 10, 88, "Время ожидания ответа:");
   Place(Edit3, 143, 85, 40, 21, 4);
-  Edit3.SetText("1000");
+  Edit3.SetText(std::string(setting::LastTimeOut.Default));
   Place(Label4, 189, 88, "мс");
 
   Place(GroupBox2, 232, 8, 235, 153, "Выполнять синхронизацию");
   Place(RadioButton1, 16, 25, 65, 17, "Каждые");
   Place(Edit4, 80, 23, 41, 21, 5);
-  Edit4.SetText("600");
+  Edit4.SetText(std::string(setting::MinutesTimerInterval.Default));
   Place(Label5, 127, 26, "секунд");
   Place(RadioButton2, 16, 50, 161, 17, "Каждый час");
   Place(RadioButton3, 16, 75, 105, 17, "Каждый день в");
   Place(Edit5, 120, 73, 25, 21, 2);
-  Edit5.SetText("0");
+  Edit5.SetText(std::string(setting::SyncHours.Default));
   Place(Label6, 149, 76, "ч.");
   Place(Edit6, 165, 73, 25, 21, 2);
-  Edit6.SetText("00");
+  Edit6.SetText(std::string(setting::SyncMinutes.Default));
   Place(Label7, 196, 76, "мин.");
   Place(RadioButton4, 16, 100, 161, 17, "При загрузке системы");
   Place(RadioButton6, 16, 127, 209, 16, "Вручную из конфигуратора");
 
   Place(GroupBox3, 8, 167, 459, 154, "Настройки агента");
   Place(CheckBox2, 11, 24, 376, 17, "Добавлять агента в автозагрузку для всех пользователей");
-  CheckBox2.SetChecked(true);
+  CheckBox2.SetChecked(setting::RegAllUsers.Default);
   Place(CheckBox3, 11, 47, 376, 17, "Показывать значок агента в системном лотке");
-  CheckBox3.SetChecked(true);
+  CheckBox3.SetChecked(setting::ShowTrayIcon.Default);
   Place(CheckBox4, 11, 70, 431, 17, "Фиксировать события агента в файле отчета");
-  CheckBox4.SetChecked(true);
+  CheckBox4.SetChecked(setting::Log.Default);
   PlaceFixed(Label8, 11, 95, 376, 13, "Интервал мигания значка в системном лотке при ошибке синхронизации:");
   Place(Edit7, 387, 92, 28, 21, 2);
-  Edit7.SetText("5");
+  Edit7.SetText(std::string(setting::FlashInterval.Default));
   Place(Label9, 421, 95, "сек.");
   PlaceFixed(Label10, 11, 119, 162, 13, "Число строк в файле отчета:");
   Place(Edit8, 170, 117, 48, 21, 5);
-  Edit8.SetText("1000");
+  Edit8.SetText(std::string(setting::LogStrQty.Default));
 
-  Place(Button3, 117, 338, 159, 25, "&Запустить Horalink Agent");
+  Place(Button3, 117, 338, 159, 25, "&Запустить " HORALINK_AGENT_NAME);
   Place(Button1, 308, 338, 159, 25, "&Синхронизировать сейчас");
-  Place(Button4, 117, 369, 159, 25, "&Выгрузить Horalink Agent");
+  Place(Button4, 117, 369, 159, 25, "&Выгрузить " HORALINK_AGENT_NAME);
   Place(Button2, 308, 369, 159, 25, "Сохранить и з&акрыть");
   Button2.SetDefault(true);
   StatusBar1.SetBounds(0, 405, 475, 19);
@@ -362,7 +363,7 @@ void TForm1::Button3Click(ui::TComponent& /*Sender*/) {
 
 void TForm1::Button4Click(ui::TComponent& /*Sender*/) {
   const int unloaded = services_.Windows.CloseWindowsOfClass(product::kAgentWindowClass);
-  StatusBar1.SetSimpleText(unloaded > 0 ? "Horalink Agent выгружен" : "Horalink Agent не запущен");
+  StatusBar1.SetSimpleText(unloaded > 0 ? HORALINK_AGENT_NAME " выгружен" : HORALINK_AGENT_NAME " не запущен");
 }
 
 void TForm1::WMSysCommand(uint32_t Command) {

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "platform/services.h"
+#include "product/product_info.h"
 #include "ui/application.h"
 
 namespace horalink::configurator {
 
 // The application title: taskbar text and caption of the error boxes.
-inline constexpr char kApplicationTitle[] = "Horalink v1.0";
+inline constexpr char kApplicationTitle[] = HORALINK_PRODUCT_NAME " v" HORALINK_VERSION;
 
 // Runs the Configurator on the application until it ends: sets the title,
 // creates the main window (which loads the settings) and the hidden About

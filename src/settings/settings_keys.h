@@ -1,8 +1,11 @@
-// The keys of Settings.ini with the type and default each program reads them
-// with, kept in one place: a form asks for agent::LastPort, not for a literal.
+// The keys of Settings.ini in one table: each key's type, default, range,
+// the programs that read it and the installer's property that writes it.
+// Each program's typed read of a key (configurator::LastPort, agent::LastPort)
+// is made from its row, so a form asks for agent::LastPort, not for a literal.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,68 @@ inline constexpr std::string_view SyncMethod = "SyncMethod";
 inline constexpr std::string_view DailyTimerInterval = "DailyTimerInterval";
 }  // namespace keys
 
+// What a key holds.
+enum class TSettingType {
+  Text,
+  Integer,
+  Boolean,  // an integer, 0 false, anything else true; the Configurator writes 1 or 0
+};
+
+// The programs that read a key, as flags.
+inline constexpr unsigned kReadByConfigurator = 1;
+inline constexpr unsigned kReadByAgent = 2;
+
+// The values a key may hold, both ends included.
+struct TIntegerRange {
+  int32_t Min;
+  int32_t Max;
+};
+
+// One key of the table.
+struct TSettingSpec {
+  std::string_view Key;
+  TSettingType Type;
+  std::string_view Default;              // as the Configurator shows and writes it
+  std::optional<TIntegerRange> Range;    // the values the installer accepts for it
+  unsigned ReadBy;                       // kReadByConfigurator, kReadByAgent
+  std::string_view InstallerProperty;    // the MSI's public property that writes it, or empty
+};
+
+// The schedule modes that SyncMethod holds.
+namespace sync_method {
+inline constexpr int32_t kManual = 0;    // no schedule: by hand from the Configurator only
+inline constexpr int32_t kInterval = 1;  // every MinutesTimerInterval seconds
+inline constexpr int32_t kHourly = 2;    // every hour
+inline constexpr int32_t kDaily = 3;     // once a day at SyncHours:SyncMinutes
+inline constexpr int32_t kAtLogon = 4;   // once when started with /onstart at logon
+}  // namespace sync_method
+
+// Every key of the Settings section. The MSI's property checks
+// (packaging/make-msi.sh) and the README's table of properties follow it; a
+// test compares them. LockPort has no property of its own: a PORT other than
+// 123 also writes LockPort=0.
+inline constexpr unsigned kReadByBoth = kReadByConfigurator | kReadByAgent;
+inline constexpr TSettingSpec kSettings[] = {
+    // clang-format off
+    // key                        type                    default      range         read by              property
+    {keys::LastServer,           TSettingType::Text,    "127.0.0.1", std::nullopt,  kReadByBoth,         "SERVER"},
+    {keys::LastPort,             TSettingType::Integer, "123",       {{1, 65535}},  kReadByBoth,         "PORT"},
+    {keys::LastTimeOut,          TSettingType::Integer, "1000",      {{1, 9999}},   kReadByBoth,         "TIMEOUT"},
+    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{1, 99999}},  kReadByBoth,         "INTERVAL"},
+    {keys::SyncHours,            TSettingType::Integer, "0",         {{0, 23}},     kReadByBoth,         "SYNCHOURS"},
+    {keys::SyncMinutes,          TSettingType::Integer, "00",        {{0, 59}},     kReadByBoth,         "SYNCMINUTES"},
+    {keys::FlashInterval,        TSettingType::Integer, "5",         std::nullopt,  kReadByBoth,         ""},
+    {keys::LogStrQty,            TSettingType::Integer, "1000",      std::nullopt,  kReadByBoth,         ""},
+    {keys::LockPort,             TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
+    {keys::RegAllUsers,          TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
+    {keys::ShowTrayIcon,         TSettingType::Boolean, "1",         {{0, 1}},      kReadByBoth,         "SHOWTRAYICON"},
+    {keys::Log,                  TSettingType::Boolean, "1",         std::nullopt,  kReadByBoth,         ""},
+    {keys::SyncMethod,           TSettingType::Integer, "0",         {{sync_method::kManual, sync_method::kAtLogon}},
+                                                                                    kReadByBoth,         "SYNCMETHOD"},
+    {keys::DailyTimerInterval,   TSettingType::Integer, "20",        std::nullopt,  kReadByAgent,        ""},
+    // clang-format on
+};
+
 // A key read as text, with its default.
 struct TTextSetting {
   std::string_view Key;
@@ -49,47 +114,86 @@ struct TBoolSetting {
   bool Default;
 };
 
-// The schedule modes that SyncMethod holds.
-namespace sync_method {
-inline constexpr int32_t kManual = 0;    // no schedule: by hand from the Configurator only
-inline constexpr int32_t kInterval = 1;  // every MinutesTimerInterval seconds
-inline constexpr int32_t kHourly = 2;    // every hour
-inline constexpr int32_t kDaily = 3;     // once a day at SyncHours:SyncMinutes
-inline constexpr int32_t kAtLogon = 4;   // once when started with /onstart at logon
-}  // namespace sync_method
+// The typed reads of the table's rows, made at compile time: a key not in
+// the table, read by a program its row does not name, or read as a type it
+// does not hold, does not compile.
+namespace schema {
+
+consteval const TSettingSpec& Row(std::string_view key, unsigned reader) {
+  for (const TSettingSpec& spec : kSettings) {
+    if (spec.Key != key) continue;
+    if ((spec.ReadBy & reader) == 0) throw "the key's row does not name this program as a reader";
+    return spec;
+  }
+  throw "the key is not in kSettings";
+}
+
+// The default's digits as a number (a default is written in decimal digits).
+consteval int32_t DecimalValue(std::string_view digits) {
+  if (digits.empty()) throw "an integer default is empty";
+  int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') throw "an integer default is not decimal digits";
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Any key as the text stored (the Configurator shows numbers as they are).
+consteval TTextSetting Text(std::string_view key, unsigned reader) {
+  return {key, Row(key, reader).Default};
+}
+
+// An integer or boolean key as a number.
+consteval TIntegerSetting Integer(std::string_view key, unsigned reader) {
+  const TSettingSpec& spec = Row(key, reader);
+  if (spec.Type == TSettingType::Text) throw "a text key is read as an integer";
+  return {key, DecimalValue(spec.Default)};
+}
+
+consteval TBoolSetting Boolean(std::string_view key, unsigned reader) {
+  const TSettingSpec& spec = Row(key, reader);
+  if (spec.Type != TSettingType::Boolean) throw "a key that is not boolean is read as a boolean";
+  return {key, DecimalValue(spec.Default) != 0};
+}
+
+}  // namespace schema
 
 // How the Configurator reads each key (it writes them back as it shows them).
 namespace configurator {
-inline constexpr TTextSetting LastServer {keys::LastServer, "127.0.0.1"};
-inline constexpr TTextSetting LastPort {keys::LastPort, "123"};
-inline constexpr TTextSetting LastTimeOut {keys::LastTimeOut, "1000"};
-inline constexpr TTextSetting MinutesTimerInterval {keys::MinutesTimerInterval, "600"};
-inline constexpr TTextSetting SyncHours {keys::SyncHours, "0"};
-inline constexpr TTextSetting SyncMinutes {keys::SyncMinutes, "00"};
-inline constexpr TTextSetting FlashInterval {keys::FlashInterval, "5"};
-inline constexpr TTextSetting LogStrQty {keys::LogStrQty, "1000"};
-inline constexpr TBoolSetting LockPort {keys::LockPort, true};
-inline constexpr TBoolSetting RegAllUsers {keys::RegAllUsers, true};
-inline constexpr TBoolSetting ShowTrayIcon {keys::ShowTrayIcon, true};
-inline constexpr TBoolSetting Log {keys::Log, true};
-inline constexpr TIntegerSetting SyncMethod {keys::SyncMethod, sync_method::kManual};
+inline constexpr unsigned kReader = kReadByConfigurator;
+inline constexpr TTextSetting LastServer = schema::Text(keys::LastServer, kReader);
+inline constexpr TTextSetting LastPort = schema::Text(keys::LastPort, kReader);
+inline constexpr TTextSetting LastTimeOut = schema::Text(keys::LastTimeOut, kReader);
+inline constexpr TTextSetting MinutesTimerInterval = schema::Text(keys::MinutesTimerInterval, kReader);
+inline constexpr TTextSetting SyncHours = schema::Text(keys::SyncHours, kReader);
+inline constexpr TTextSetting SyncMinutes = schema::Text(keys::SyncMinutes, kReader);
+inline constexpr TTextSetting FlashInterval = schema::Text(keys::FlashInterval, kReader);
+inline constexpr TTextSetting LogStrQty = schema::Text(keys::LogStrQty, kReader);
+inline constexpr TBoolSetting LockPort = schema::Boolean(keys::LockPort, kReader);
+inline constexpr TBoolSetting RegAllUsers = schema::Boolean(keys::RegAllUsers, kReader);
+inline constexpr TBoolSetting ShowTrayIcon = schema::Boolean(keys::ShowTrayIcon, kReader);
+inline constexpr TBoolSetting Log = schema::Boolean(keys::Log, kReader);
+inline constexpr TIntegerSetting SyncMethod = schema::Integer(keys::SyncMethod, kReader);
 }  // namespace configurator
 
 // How the Agent reads each key; it never writes. It reads no LockPort or
-// RegAllUsers; Log says whether it writes its result log at all.
+// RegAllUsers; Log says whether it writes its result log at all;
+// ShowTrayIcon is a number to it (1 shows, 0 hides, others neither).
 namespace agent {
-inline constexpr TTextSetting LastServer {keys::LastServer, "127.0.0.1"};
-inline constexpr TIntegerSetting LastPort {keys::LastPort, 123};
-inline constexpr TIntegerSetting LastTimeOut {keys::LastTimeOut, 1000};
-inline constexpr TIntegerSetting MinutesTimerInterval {keys::MinutesTimerInterval, 600};
-inline constexpr TIntegerSetting SyncHours {keys::SyncHours, 0};
-inline constexpr TIntegerSetting SyncMinutes {keys::SyncMinutes, 0};
-inline constexpr TIntegerSetting FlashInterval {keys::FlashInterval, 5};
-inline constexpr TIntegerSetting LogStrQty {keys::LogStrQty, 1000};
-inline constexpr TIntegerSetting ShowTrayIcon {keys::ShowTrayIcon, 1};
-inline constexpr TIntegerSetting SyncMethod {keys::SyncMethod, sync_method::kManual};
-inline constexpr TIntegerSetting DailyTimerInterval {keys::DailyTimerInterval, 20};
-inline constexpr TBoolSetting Log {keys::Log, true};
+inline constexpr unsigned kReader = kReadByAgent;
+inline constexpr TTextSetting LastServer = schema::Text(keys::LastServer, kReader);
+inline constexpr TIntegerSetting LastPort = schema::Integer(keys::LastPort, kReader);
+inline constexpr TIntegerSetting LastTimeOut = schema::Integer(keys::LastTimeOut, kReader);
+inline constexpr TIntegerSetting MinutesTimerInterval = schema::Integer(keys::MinutesTimerInterval, kReader);
+inline constexpr TIntegerSetting SyncHours = schema::Integer(keys::SyncHours, kReader);
+inline constexpr TIntegerSetting SyncMinutes = schema::Integer(keys::SyncMinutes, kReader);
+inline constexpr TIntegerSetting FlashInterval = schema::Integer(keys::FlashInterval, kReader);
+inline constexpr TIntegerSetting LogStrQty = schema::Integer(keys::LogStrQty, kReader);
+inline constexpr TIntegerSetting ShowTrayIcon = schema::Integer(keys::ShowTrayIcon, kReader);
+inline constexpr TIntegerSetting SyncMethod = schema::Integer(keys::SyncMethod, kReader);
+inline constexpr TIntegerSetting DailyTimerInterval = schema::Integer(keys::DailyTimerInterval, kReader);
+inline constexpr TBoolSetting Log = schema::Boolean(keys::Log, kReader);
 }  // namespace agent
 
 // One read of a key of the Settings section with its type and default.

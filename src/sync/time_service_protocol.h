@@ -9,18 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "product/product_info.h"
 #include "sync/sample_plan.h"
 
 namespace horalink::sync {
 
-// The service as the service manager knows it.
-inline constexpr char kTimeServiceName[] = "HoralinkTimeService";
-inline constexpr char kTimeServiceDisplayName[] = "Horalink Time Service";
-// The local pipe the service answers on.
-inline constexpr char kTimeServicePipeName[] = R"(\\.\pipe\HoralinkTimeService)";
+// The service as the service manager knows it, and the local pipe it answers on.
+using product::kTimeServiceDisplayName;
+using product::kTimeServiceName;
+using product::kTimeServicePipeName;
 // The machine policy: under HKEY_LOCAL_MACHINE, a REG_SZ listing the servers
 // the service may be asked to use (see time_service_policy.h).
-inline constexpr char kTimeServicePolicyKey[] = R"(SOFTWARE\Horalink)";
+using product::kTimeServicePolicyKey;
 // Group policy's key for the same values, under HKEY_LOCAL_MACHINE: a value
 // there wins over the same value in kTimeServicePolicyKey.
 inline constexpr char kTimeServiceGroupPolicyKey[] = R"(SOFTWARE\Policies\Horalink)";

@@ -343,6 +343,8 @@ TEST_F(AgentLaptopE2e, FailuresStretchTheIntervalAndASuccessBringsItBack) {
   EXPECT_LE(gaps[1], 35);
   EXPECT_GE(gaps[2], 14);
   EXPECT_LE(gaps[2], 20);
+}
+
 // A full log opens at its end: the newest line is in view at the bottom of
 // the memo, with the caret after it.
 TEST_F(AgentE2e, TheViewerOpensAtTheNewestLineOfAFullLog) {

@@ -51,20 +51,23 @@ passed() {
 # The event source the MSI registers, under HKEY_LOCAL_MACHINE.
 event_source_key='SYSTEM\CurrentControlSet\Services\EventLog\Application\Horalink'
 
-# --- The packages.
+# --- The packages: the project's version (X.Y, whose MSI is X.Y.0) and
+# four higher ones to upgrade to, X.Y.1 to X.Y.4.
+# shellcheck source=/dev/null
+source "$win64/product.sh"
+version=$product_version
 bash "$source_dir/scripts/package.sh" --no-build --build64 "$win64" --build32 "$win32" --out "$work/v1" >/dev/null
-bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version 1.0.1 --out "$work/v2" >/dev/null
-for version in 1.0.2 1.0.3 1.0.4; do
-  bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version "$version" --out "$work/$version" >/dev/null
+for higher in "$version.1" "$version.2" "$version.3" "$version.4"; do
+  bash "$source_dir/scripts/package.sh" --no-build --arch x64 --build64 "$win64" --version "$higher" --out "$work/$higher" >/dev/null
 done
-v1=$work/v1/Horalink-1.0-win64.msi
-v2=$work/v2/Horalink-1.0.1-win64.msi
-v3=$work/1.0.2/Horalink-1.0.2-win64.msi
-v4=$work/1.0.3/Horalink-1.0.3-win64.msi
-v5=$work/1.0.4/Horalink-1.0.4-win64.msi
+v1=$work/v1/Horalink-$version-win64.msi
+v2=$work/$version.1/Horalink-$version.1-win64.msi
+v3=$work/$version.2/Horalink-$version.2-win64.msi
+v4=$work/$version.3/Horalink-$version.3-win64.msi
+v5=$work/$version.4/Horalink-$version.4-win64.msi
 
 for suffix in win64 win32; do
-  zip=$work/v1/Horalink-1.0-$suffix.zip
+  zip=$work/v1/Horalink-$version-$suffix.zip
   tree=$win64; [ "$suffix" = win32 ] && tree=$win32
   listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
   expected="Horalink/ Horalink/Horalink.exe Horalink/HoralinkAgent.exe Horalink/PolicyDefinitions/ "
@@ -97,7 +100,7 @@ passed "zips hold exactly the programs, the guide and the group policy template,
 # into the 64-bit one, with 64-bit components. (Tables are read whole
 # first: grep -q on a pipe would end msiinfo early.)
 table() { msiinfo export "$1" "$2" | tr -d '\r'; }
-grep -q $'^INSTALLDIR\tProgramFilesFolder\t' <<<"$(table "$work/v1/Horalink-1.0-win32.msi" Directory)" ||
+grep -q $'^INSTALLDIR\tProgramFilesFolder\t' <<<"$(table "$work/v1/Horalink-$version-win32.msi" Directory)" ||
   fail "x86 MSI does not install into ProgramFilesFolder"
 grep -q $'^INSTALLDIR\tProgramFiles64Folder\t' <<<"$(table "$v1" Directory)" ||
   fail "x64 MSI does not install into ProgramFiles64Folder"
@@ -115,7 +118,7 @@ passed "MSIs: install folders, 64-bit components, icon"
 # the secure properties, the clean-up of every file at uninstall, and
 # Settings.ini's and Log.txt's components, never installed over a file there
 # (128) nor removed by the installer itself (16).
-for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
+for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   name=$(basename "$msi")
   # The platform in the summary's template is one Windows Installer knows
   # (any other is refused with 1633 on every machine), and the package's own.
@@ -183,7 +186,7 @@ passed "the list's checker refuses the service program run for a user, impersona
 # failure (10 s, 30 s, 60 s, the count reset after a day), an exit code
 # other than 0 counting as one (MsiConfigureServices, which Wine's installer
 # skips, so this is read here and not seen under Wine).
-for msi in "$v1" "$work/v1/Horalink-1.0-win32.msi"; do
+for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   name=$(basename "$msi")
   service=$(table "$msi" ServiceInstall | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $9 "|" $12 }')
   [ "$service" = 'HoralinkTimeService|Horalink Time Service|16|2|1|NT AUTHORITY\LocalService|Service' ] ||
@@ -231,7 +234,7 @@ msiexec() {
   return "$status"
 }
 reg() { bash "$runner" reg "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8; }
-run_value() { reg query "$1\\$run_key" /v "Horalink 1.0" | grep -c 'Horalink 1.0' || true; }
+run_value() { reg query "$1\\$run_key" /v "$autostart_value" | grep -c "$autostart_value" || true; }
 entries() { reg query "$uninstall_key" /s | grep -E '^ +(DisplayName|DisplayVersion|Publisher) ' | sed 's/^ *//; s/  */ /g'; }
 shortcuts() { find "$drive_c" -iname 'Horalink*.lnk' -printf '%f\n' | sort | tr '\n' ' '; }
 service_key='HKLM\System\CurrentControlSet\Services\HoralinkTimeService'
@@ -299,7 +302,7 @@ expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\
 [ -f "$install_dir/Log.txt" ] && [ ! -s "$install_dir/Log.txt" ] || fail "the install did not make an empty Log.txt"
 [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] || fail "Start menu shortcuts: [$(shortcuts)]"
 entry=$(entries)
-for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ 1.0.0" \
+for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ $version.0" \
             "Publisher REG_SZ $(sed -n 's/^HORALINK_MAKER_COMPANY:[A-Z]*=//p' "$win64/CMakeCache.txt")"; do
   grep -qxF "$line" <<<"$entry" || fail "Programs and Features lacks \"$line\": [$entry]"
 done
@@ -425,12 +428,12 @@ wineserver -w
 cp "$install_dir/Settings.ini" "$work/settings-before-upgrade"
 printf 'a line of the log\r\n' >"$install_dir/Log.txt"
 for root in HKLM HKCU; do
-  reg add "$root\\$run_key" /v "Horalink 1.0" /d '"C:\Program Files\Horalink\HoralinkAgent.exe"' /f >/dev/null
+  reg add "$root\\$run_key" /v "$autostart_value" /d '"C:\Program Files\Horalink\HoralinkAgent.exe"' /f >/dev/null
 done
 msiexec /i "$(windows_path "$v2")" /qn || fail "msiexec /i of the higher version exited with $?"
 entry=$(entries)
-[ "$(grep -c '^DisplayVersion ' <<<"$entry")" = 1 ] && grep -qxF "DisplayVersion REG_SZ 1.0.1" <<<"$entry" ||
-  fail "after the upgrade Programs and Features lists [$entry], expected 1.0.1 alone"
+[ "$(grep -c '^DisplayVersion ' <<<"$entry")" = 1 ] && grep -qxF "DisplayVersion REG_SZ $version.1" <<<"$entry" ||
+  fail "after the upgrade Programs and Features lists [$entry], expected $version.1 alone"
 cmp -s "$install_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the upgrade changed Settings.ini"
 [ -f "$install_dir/Log.txt" ] || fail "the upgrade removed Log.txt"
 [ "$(run_value HKLM)$(run_value HKCU)" = 11 ] || fail "the upgrade removed an autostart value"
@@ -442,7 +445,7 @@ service_runs || fail "the time service is not RUNNING after the upgrade (state '
 [ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
 [[ "$(event_source)" == 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe '* ]] ||
   fail "after the upgrade the event source is [$(event_source)]"
-passed "upgrade to 1.0.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers, the event source and the running service"
+passed "upgrade to $version.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers, the event source and the running service"
 
 # An upgrade that names servers replaces the list with them. The first runs
 # while another program holds the service's pipe name (the service stopped
@@ -466,8 +469,8 @@ kill "$squatter" 2>/dev/null || true
 wait "$squatter" 2>/dev/null || true
 wineserver -k
 wineserver -w
-[ "$status" = 0 ] || fail "the upgrade to 1.0.2 with the pipe name held exited with $status"
-grep -qxF "DisplayVersion REG_SZ 1.0.2" <<<"$(entries)" || fail "the upgrade to 1.0.2 with the pipe name held did not stay: [$(entries)]"
+[ "$status" = 0 ] || fail "the upgrade to $version.2 with the pipe name held exited with $status"
+grep -qxF "DisplayVersion REG_SZ $version.2" <<<"$(entries)" || fail "the upgrade to $version.2 with the pipe name held did not stay: [$(entries)]"
 [ "$(allowed_servers)" = '*' ] || fail "after an upgrade with ALLOWEDSERVERS=* AllowedServers is [$(allowed_servers)], expected [*]"
 # SERVER may name several servers: each goes on the list with PORT, before
 # ALLOWEDSERVERS.

@@ -1,6 +1,10 @@
 // Each program's view of Settings.ini: where it is, and every key with its type and default.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 #include "support/fake_file_system.h"
@@ -95,6 +99,33 @@ TEST_F(SettingsKeysTest, BooleansAndTheModeReadAsEachProgramNeeds) {
 
   Store("SyncMethod=5\r\n");
   EXPECT_EQ(Read(ini_, agent::SyncMethod), 5);
+}
+
+// The table itself: one row per key and per property, a default each reader
+// can take, and within the range the installer accepts.
+TEST(SettingsTableTest, EachRowIsOneKeyWithADefaultItsRangeAccepts) {
+  std::set<std::string_view> keys_seen;
+  std::set<std::string_view> properties_seen;
+  for (const TSettingSpec& spec : kSettings) {
+    SCOPED_TRACE(std::string(spec.Key));
+    EXPECT_TRUE(keys_seen.insert(spec.Key).second) << "a second row";
+    if (!spec.InstallerProperty.empty()) {
+      EXPECT_TRUE(properties_seen.insert(spec.InstallerProperty).second) << "a second row for the property";
+    }
+    EXPECT_NE(spec.ReadBy & (kReadByConfigurator | kReadByAgent), 0u);
+    if (spec.Type == TSettingType::Text) {
+      EXPECT_FALSE(spec.Range.has_value());
+      continue;
+    }
+    const int32_t value = TextToInteger(spec.Default);
+    if (spec.Type == TSettingType::Boolean) {
+      EXPECT_TRUE(value == 0 || value == 1) << spec.Default;
+    }
+    if (spec.Range) {
+      EXPECT_LE(spec.Range->Min, value);
+      EXPECT_GE(spec.Range->Max, value);
+    }
+  }
 }
 
 }  // namespace
