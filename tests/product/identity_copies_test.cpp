@@ -54,7 +54,10 @@ TEST(IdentityCopiesTest, EveryNameTheDocumentsWriteIsTheProducts) {
   const std::set<std::string> words = {kProductName, ProgramName(kConfiguratorFileName),
                                        ProgramName(kAgentFileName), ProgramName(kServiceFileName),
                                        kTimeServiceName};
-  const std::set<std::string> quoted = {kProductName, kAgentName, kTimeServiceDisplayName, kAutostartValueName};
+  // The group policy template's category, as the Group Policy editor shows it.
+  const std::string policy_category = std::string(kProductName) + " time service";
+  const std::set<std::string> quoted = {kProductName, kAgentName, kTimeServiceDisplayName, kAutostartValueName,
+                                        policy_category};
   std::set<std::string> quoted_seen;
   for (const std::string& document : kDocuments) {
     const std::string text = OneLine(SourceText(document));
@@ -65,8 +68,10 @@ TEST(IdentityCopiesTest, EveryNameTheDocumentsWriteIsTheProducts) {
       EXPECT_TRUE(quoted.contains(name)) << document << " names \"" << name << "\"";
       quoted_seen.insert(name);
     }
-    for (const std::string& key : Matches(text, R"((SOFTWARE\\\w+))")) {
-      EXPECT_EQ(key, kTimeServicePolicyKey) << document;
+    // The service's key, and group policy's key for the same values.
+    const std::string group_policy_key = std::string("SOFTWARE\\Policies\\") + kProductName;
+    for (const std::string& key : Matches(text, R"((SOFTWARE\\(?:Policies\\)?\w+))")) {
+      EXPECT_TRUE(key == kTimeServicePolicyKey || key == group_policy_key) << document << " names " << key;
     }
   }
   // Each quoted name is written somewhere, so a copy cannot drift unseen.

@@ -60,7 +60,8 @@ TEST_F(SynchroniseTest, KeepsTheSampleWithTheLeastRoundTripTakenTwoSecondsApart)
   ASSERT_EQ(world_.TimesSet.size(), 2u);  // the twice-set
   EXPECT_NEAR((world_.TimesSet[0] - world_.ReadLocalTime()) * kSecondsPerDay, 1.004, 0.0015);
   // The result says what the clock read and what it was set to.
-  EXPECT_EQ(r.ClockAfter, world_.TimesSet[0]);
+  // (the clock takes whole milliseconds).
+  EXPECT_NEAR((r.ClockAfter - world_.TimesSet[0]) * kSecondsPerDay, 0.0, 0.0005);
   EXPECT_NEAR((r.ClockAfter - r.ClockBefore) * kSecondsPerDay, 1.004, 1e-6);
 }
 
