@@ -21,7 +21,7 @@ namespace horalink::agent {
 namespace agent_settings = settings::agent;
 using settings::Read;
 
-TForm1::TForm1(ui::TApplication& application, platform::TServices services)
+TForm1::TForm1(ui::TApplication& application, platform::TServices services, platform::IEventLog* event_log)
     : TForm(application, "TForm1"), services_(services) {
   SetCaption("TrayForm");
   // The Configurator finds the running Agents by this class and ends each
@@ -77,6 +77,10 @@ TForm1::TForm1(ui::TApplication& application, platform::TServices services)
   NetworkWatch.OnChange = [this](ui::TComponent&) { NetworkWatchChange(); };
   OnPowerResume = [this](ui::TComponent&) { FormPowerResume(); };
   reporter_.Add(tray_report_);
+  if (event_log != nullptr) {
+    event_log_report_ = std::make_unique<TEventLogReport>(*event_log, [this] { return Application().Backend().TickCount(); });
+    reporter_.Add(*event_log_report_);
+  }
 
   TrayIcon.SetAnimateInterval(500);
   TrayIcon.BalloonTitle = kBalloonTitle;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "agent/attempt_reporter.h"
+#include "agent/event_log_report.h"
 #include "agent/sync_schedule.h"
 #include "platform/services.h"
 #include "product/product_info.h"
@@ -51,8 +52,10 @@ inline constexpr const char* kMenuPictures[] = {"MENU_EXIT",         "MENU_CLEAR
 
 class TForm1 : public ui::TForm {
  public:
-  // The window's system services come from the bundle, which must outlive it.
-  TForm1(ui::TApplication& application, platform::TServices services);
+  // The window's system services come from the bundle, which must outlive
+  // it; so must the event log, when one is given, which then hears of each
+  // attempt too.
+  TForm1(ui::TApplication& application, platform::TServices services, platform::IEventLog* event_log = nullptr);
 
   ui::TTrayIcon TrayIcon{*this, "TrayIcon"};
   ui::TImageList TrayImageList{*this, "TrayImageList"};
@@ -171,6 +174,7 @@ class TForm1 : public ui::TForm {
     TForm1& form_;
   };
   TTrayReport tray_report_{*this};
+  std::unique_ptr<TEventLogReport> event_log_report_;
   TAttemptReporter reporter_;
   // The rules beyond the fixed timers, for the mode read at start-up.
   TSyncSchedule schedule_{0, 0};
