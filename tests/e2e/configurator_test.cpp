@@ -335,13 +335,15 @@ TEST_F(ConfiguratorE2e, TheBoxAfterAFailedSyncHoldsTheWindowUntilOk) {
   box.Press(IDOK);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Form().Handle()) != FALSE; }, 5000));
 
-  // The same clicks reach the window now.
-  sync.MouseClick();
+  // The window takes input again. (The driver's clicks, which a disabled
+  // window refuses: a real click at a point of the screen may land on a
+  // window of another test running beside this one.)
+  ASSERT_TRUE(sync.Click());
   TMessageBox again = TMessageBox::Find("Horalink", Process(), 15000);
   EXPECT_EQ(GetWindow(again.Handle(), GW_OWNER), Form().Handle());
   again.Press(IDOK);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Form().Handle()) != FALSE; }, 5000));
-  save_and_close.MouseClick();
+  ASSERT_TRUE(save_and_close.Click());
   ASSERT_TRUE(program_->WaitForExit());
   EXPECT_EQ(program_->ExitCode(), 0u);
 }

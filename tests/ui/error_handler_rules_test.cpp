@@ -135,22 +135,27 @@ TEST_P(ErrorHandlerRules, ExceptionInADestructionHandlerDoesNotStopTheDestructio
 TEST_P(ErrorHandlerRules, TimerTicksWhileAnErrorBoxIsOpen) {
   TRulesForm& form = ShownRulesForm();
   ui::TTimer timer(form, "DailyTimer");
+  timer.SetEnabled(false);
   timer.SetInterval(300);
   int ticks_during_box = 0;
   bool box_open = false;
   timer.OnTimer = [&](ui::TComponent&) { ticks_during_box += box_open ? 1 : 0; };
   form.Button1.OnClick = [&](ui::TComponent&) {
     box_open = true;
+    timer.SetEnabled(true);
     throw Exception("no reply");
   };
-  // The box's own loop delivers the tick while the user reads the message.
+  // The box's own loop delivers the tick while the user reads the message;
+  // the timer runs from the box's opening until before it closes. (On real
+  // windows a busy machine may let the box open longer than asked.)
   Driver().QueueStep([&] {
     Driver().Wait(450);
+    timer.SetEnabled(false);
     EXPECT_TRUE(Driver().AnswerMessageBox(ui::kIdOk));
   });
   ASSERT_TRUE(Driver().Click(form.Button1));
   box_open = false;
-  EXPECT_EQ(ticks_during_box, 1);
+  EXPECT_GE(ticks_during_box, 1);
 }
 
 TEST_P(ErrorHandlerRules, WithOneErrorBoxAtATimeErrorsWhileABoxIsOpenOpenNoOther) {
@@ -165,12 +170,13 @@ TEST_P(ErrorHandlerRules, WithOneErrorBoxAtATimeErrorsWhileABoxIsOpenOpenNoOther
   };
   form.Button1.OnClick = [&](ui::TComponent&) { throw Exception("no reply"); };
   // While the user reads the first box, the timer fails again and again.
+  // It stops before the box closes: a tick after that has a box of its own.
   Driver().QueueStep([&] {
     Driver().Wait(700);
+    timer.SetEnabled(false);
     EXPECT_TRUE(Driver().AnswerMessageBox(ui::kIdOk));
   });
   ASSERT_TRUE(Driver().Click(form.Button1));
-  timer.SetEnabled(false);
   EXPECT_GE(failed_ticks, 2);
   ASSERT_EQ(Driver().MessageBoxes().size(), 1u);
   EXPECT_EQ(Driver().MessageBoxes()[0].Text, "no reply.");

@@ -123,12 +123,23 @@ bool TWindow::Click() const {
 
 void TWindow::MouseClick() const {
   const RECT rect = ScreenRect();
-  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  // Each event carries the point, in the 0..65535 scale of the screen (the
+  // pixel's middle, so that rounding comes back to it): a pointer position
+  // set apart (SetCursorPos) may still be overtaken under Wine by the window
+  // system's late report of an earlier move.
+  const auto scaled = [](LONG pixel, int screen_size) {
+    return static_cast<LONG>((pixel * 2 + 1) * 32768LL / screen_size);
+  };
+  const LONG x = scaled((rect.left + rect.right) / 2, GetSystemMetrics(SM_CXSCREEN));
+  const LONG y = scaled((rect.top + rect.bottom) / 2, GetSystemMetrics(SM_CYSCREEN));
   INPUT press[2] = {};
-  press[0].type = INPUT_MOUSE;
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  press[1].type = INPUT_MOUSE;
-  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  for (INPUT& input : press) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x;
+    input.mi.dy = y;
+  }
+  press[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   if (SendInput(2, press, sizeof(INPUT)) != 2) throw std::runtime_error("the mouse click was not sent");
 }
 

@@ -50,8 +50,8 @@ class TWindow {
   // parent hidden or disabled.
   bool Click() const;
   // Clicks the middle of the window with the mouse itself, through the
-  // window system: the pointer moves there and the left button goes down
-  // and up, so whatever lies on top there gets the click, and a disabled
+  // window system: the left button goes down and up at that point of the
+  // screen, so whatever lies on top there gets the click, and a disabled
   // window none. Returns once the input is sent; the program handles it
   // when it reads its input.
   void MouseClick() const;
