@@ -52,7 +52,7 @@ struct TIntegerRange {
 };
 
 // One key of the table.
-struct TSettingSpec {
+struct TSettingRow {
   std::string_view Key;
   TSettingType Type;
   std::string_view Default;              // as the Configurator shows and writes it
@@ -75,7 +75,7 @@ inline constexpr int32_t kAtLogon = 4;   // once when started with /onstart at l
 // test compares them. LockPort has no property of its own: a PORT other than
 // 123 also writes LockPort=0.
 inline constexpr unsigned kReadByBoth = kReadByConfigurator | kReadByAgent;
-inline constexpr TSettingSpec kSettings[] = {
+inline constexpr TSettingRow kSettings[] = {
     // clang-format off
     // key                        type                    default      range         read by              property
     {keys::LastServer,           TSettingType::Text,    "127.0.0.1", std::nullopt,  kReadByBoth,         "SERVER"},
@@ -119,11 +119,11 @@ struct TBoolSetting {
 // does not hold, does not compile.
 namespace schema {
 
-consteval const TSettingSpec& Row(std::string_view key, unsigned reader) {
-  for (const TSettingSpec& spec : kSettings) {
-    if (spec.Key != key) continue;
-    if ((spec.ReadBy & reader) == 0) throw "the key's row does not name this program as a reader";
-    return spec;
+consteval const TSettingRow& Row(std::string_view key, unsigned reader) {
+  for (const TSettingRow& row : kSettings) {
+    if (row.Key != key) continue;
+    if ((row.ReadBy & reader) == 0) throw "the key's row does not name this program as a reader";
+    return row;
   }
   throw "the key is not in kSettings";
 }
@@ -146,15 +146,15 @@ consteval TTextSetting Text(std::string_view key, unsigned reader) {
 
 // An integer or boolean key as a number.
 consteval TIntegerSetting Integer(std::string_view key, unsigned reader) {
-  const TSettingSpec& spec = Row(key, reader);
-  if (spec.Type == TSettingType::Text) throw "a text key is read as an integer";
-  return {key, DecimalValue(spec.Default)};
+  const TSettingRow& row = Row(key, reader);
+  if (row.Type == TSettingType::Text) throw "a text key is read as an integer";
+  return {key, DecimalValue(row.Default)};
 }
 
 consteval TBoolSetting Boolean(std::string_view key, unsigned reader) {
-  const TSettingSpec& spec = Row(key, reader);
-  if (spec.Type != TSettingType::Boolean) throw "a key that is not boolean is read as a boolean";
-  return {key, DecimalValue(spec.Default) != 0};
+  const TSettingRow& row = Row(key, reader);
+  if (row.Type != TSettingType::Boolean) throw "a key that is not boolean is read as a boolean";
+  return {key, DecimalValue(row.Default) != 0};
 }
 
 }  // namespace schema

@@ -94,9 +94,9 @@ std::map<std::string, TPropertyCopy> ReadmeProperties(const std::string& readme)
 // The table's properties, each with its key and range.
 std::map<std::string, TPropertyCopy> TableProperties() {
   std::map<std::string, TPropertyCopy> properties;
-  for (const TSettingSpec& spec : kSettings) {
-    if (spec.InstallerProperty.empty()) continue;
-    properties[std::string(spec.InstallerProperty)] = TPropertyCopy{std::string(spec.Key), spec.Range, ""};
+  for (const TSettingRow& row : kSettings) {
+    if (row.InstallerProperty.empty()) continue;
+    properties[std::string(row.InstallerProperty)] = TPropertyCopy{std::string(row.Key), row.Range, ""};
   }
   return properties;
 }

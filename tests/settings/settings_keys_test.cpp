@@ -106,24 +106,24 @@ TEST_F(SettingsKeysTest, BooleansAndTheModeReadAsEachProgramNeeds) {
 TEST(SettingsTableTest, EachRowIsOneKeyWithADefaultItsRangeAccepts) {
   std::set<std::string_view> keys_seen;
   std::set<std::string_view> properties_seen;
-  for (const TSettingSpec& spec : kSettings) {
-    SCOPED_TRACE(std::string(spec.Key));
-    EXPECT_TRUE(keys_seen.insert(spec.Key).second) << "a second row";
-    if (!spec.InstallerProperty.empty()) {
-      EXPECT_TRUE(properties_seen.insert(spec.InstallerProperty).second) << "a second row for the property";
+  for (const TSettingRow& row : kSettings) {
+    SCOPED_TRACE(std::string(row.Key));
+    EXPECT_TRUE(keys_seen.insert(row.Key).second) << "a second row";
+    if (!row.InstallerProperty.empty()) {
+      EXPECT_TRUE(properties_seen.insert(row.InstallerProperty).second) << "a second row for the property";
     }
-    EXPECT_NE(spec.ReadBy & (kReadByConfigurator | kReadByAgent), 0u);
-    if (spec.Type == TSettingType::Text) {
-      EXPECT_FALSE(spec.Range.has_value());
+    EXPECT_NE(row.ReadBy & (kReadByConfigurator | kReadByAgent), 0u);
+    if (row.Type == TSettingType::Text) {
+      EXPECT_FALSE(row.Range.has_value());
       continue;
     }
-    const int32_t value = TextToInteger(spec.Default);
-    if (spec.Type == TSettingType::Boolean) {
-      EXPECT_TRUE(value == 0 || value == 1) << spec.Default;
+    const int32_t value = TextToInteger(row.Default);
+    if (row.Type == TSettingType::Boolean) {
+      EXPECT_TRUE(value == 0 || value == 1) << row.Default;
     }
-    if (spec.Range) {
-      EXPECT_LE(spec.Range->Min, value);
-      EXPECT_GE(spec.Range->Max, value);
+    if (row.Range) {
+      EXPECT_LE(row.Range->Min, value);
+      EXPECT_GE(row.Range->Max, value);
     }
   }
 }
