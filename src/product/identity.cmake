@@ -24,3 +24,18 @@ set(HORALINK_MACHINE_KEY "SOFTWARE\\${HORALINK_PRODUCT_NAME}")
 # not the version: it stays when the version changes, so that a newer
 # Configurator and the uninstall find and delete the value an older one made.
 set(HORALINK_AUTOSTART_VALUE "Horalink 1.0")
+
+# Where an installed copy keeps its data. The package records its install
+# folder in this value under the machine's key: a program whose own folder is
+# that one is installed (machine settings in the common application data
+# folder, each user's log in their local application data), any other copy is
+# portable (both files beside the programs). Both data folders are named for
+# the product.
+set(HORALINK_INSTALL_FOLDER_VALUE "InstallFolder")
+set(HORALINK_DATA_FOLDER_NAME "${HORALINK_PRODUCT_NAME}")
+
+# The time service's events go to a log of their own, which only the
+# service's account, the system and administrators may write, under a source
+# of their own; the Agent keeps the source "Horalink" in the Application log.
+set(HORALINK_SERVICE_EVENT_LOG "Horalink Time Service")
+set(HORALINK_SERVICE_EVENT_SOURCE "${HORALINK_TIME_SERVICE_NAME}")
