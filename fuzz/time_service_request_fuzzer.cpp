@@ -4,8 +4,9 @@
 // never reaches an exchange, and one that does gets the machine's limits;
 // a second request for the same server within the interval starts none;
 // every reply fits the longest reply and reads back as a reply of the protocol;
-// every refusal writes one event and a reply of OK at most one, each of its
-// kind's level with its count of strings, none empty.
+// the first refusal writes one event, a second one within the minute at most
+// one, and a reply of OK at most one, each of its kind's level with its count
+// of strings, none empty.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/event_log.h"
+#include "platform/network.h"
 #include "product/event_catalogue.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
@@ -60,9 +62,25 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
   int Calls = 0;
   uint8_t Flags = 0;
 
+  // A literal is itself; a name gives none when the flags say so, else an
+  // address of its own, so that two names may share one.
+  time_service::TLookup Resolve(const std::string& server) override {
+    time_service::TLookup lookup;
+    if (const auto literal = platform::ParseAddressLiteral(server)) {
+      lookup.Addresses.push_back(*literal);
+    } else if (Flags & 2) {
+      lookup.ErrorText = "Host not found";
+    } else {
+      lookup.Addresses.push_back(platform::IPv4Address(0xC0000200u + static_cast<uint32_t>(server.size() % 4)));
+    }
+    return lookup;
+  }
+
   // The result's text fields, from the request's host, so that any text reaches the reply.
-  sync::TSyncResult Exchange(const sync::TServerJob& job, const time_service::TExchangeLimits& limits) override {
+  sync::TSyncResult Exchange(const sync::TServerJob& job, const std::vector<platform::TIpAddress>& addresses,
+                             const time_service::TExchangeLimits& limits) override {
     ++Calls;
+    if (addresses.empty()) std::abort();
     const sync::TSyncRequest request {job.Server, job.Port, job.TimeoutMs, job.MaxSamples};
     if (!sync::IsServerAllowed(settings_.AllowedServers, job.Server, job.Port) || !sync::FormatRequest(request) ||
         !job.SetClock || limits.AllowLocalServers != settings_.Limits.AllowLocalServers ||
@@ -71,7 +89,7 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
     }
     if (Flags & 1) throw std::runtime_error("transport");
     sync::TSyncResult result;
-    result.Outcome = static_cast<sync::TSyncOutcome>((Flags >> 1) % 10);
+    result.Outcome = static_cast<sync::TSyncOutcome>((Flags >> 1) % 13);
     result.OffsetSeconds = static_cast<int8_t>(Flags) * 1e9;
     result.DelaySeconds = -1.5;
     result.Address = job.Server;
@@ -113,8 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parsed_reply = sync::ParseReply(reply);
     if (reply.size() > sync::kMaxReplyBytes || !parsed_reply) std::abort();
     const size_t written = events.Events.size() - events_before;
-    if (parsed_reply->Ok ? written > 1 : written != 1) std::abort();
-    if (!parsed_reply->Ok && events.Events.back().Level != platform::TEventLevel::Warning) std::abort();
+    // A refusal is written the first time; the same caller's next one
+    // within the minute is left out, unless it is the day's budget's.
+    if (written > 1 || (!parsed_reply->Ok && round == 0 && written != 1)) std::abort();
+    if (!parsed_reply->Ok && written == 1 && events.Events.back().Level != platform::TEventLevel::Warning) std::abort();
     clock.Now += 1000;
   }
   if (exchanger.Calls > 1) std::abort();

@@ -17,6 +17,9 @@ struct TEvent {
   TEventLevel Level = TEventLevel::Information;
   uint32_t Id = 0;
   std::vector<std::string> Strings;
+  // The user the event is about, as SID text ("S-1-5-21-..."), shown in the
+  // event's user field; empty for none. Text that is no SID is left out.
+  std::string UserSid;
 
   bool operator==(const TEvent&) const = default;
 };
@@ -30,9 +33,10 @@ class IEventLog {
   virtual void Report(const TEvent& event) = 0;
 };
 
-// The system's log under the named source (Windows: the Application log; a
-// source the system does not know is written all the same). On systems
-// without such a log, events go nowhere.
+// The system's log under the named source (Windows: the log the source is
+// registered in, the Application log for a source the system does not know,
+// which is written all the same). On systems without such a log, events go
+// nowhere.
 std::unique_ptr<IEventLog> CreateEventLog(const std::string& source);
 
 }  // namespace horalink::platform

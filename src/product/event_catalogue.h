@@ -14,9 +14,13 @@
 
 namespace horalink::product::events {
 
-// The source, in the Application log, for the time service and the Agent.
+// The Agent's source, in the Application log. Every user's Agent writes
+// under it, so the time service does not: its events go to a log of its own
+// under a source of its own (product::kServiceEventLog,
+// product::kServiceEventSource), which only the service's account, SYSTEM
+// and administrators may write.
 inline constexpr char kEventSource[] = "Horalink";
-// Where the package registers it, under HKEY_LOCAL_MACHINE.
+// Where the package registers the Agent's source, under HKEY_LOCAL_MACHINE.
 inline constexpr char kEventSourceKey[] = R"(SYSTEM\CurrentControlSet\Services\EventLog\Application\Horalink)";
 
 struct TEventKind {
@@ -34,11 +38,19 @@ struct TEventKind {
 inline constexpr TEventKind kServiceClockSet {100, "HORALINK_SERVICE_CLOCK_SET", platform::TEventLevel::Information, 9};
 // The time service refused a request: the caller's user SID and process id,
 // the server and port asked for ("-" when the request could not be read),
-// the reply's word and its detail ("-" when it has none).
+// the reply's word and its detail ("-" when it has none), and how many
+// refusals of the same user were left out of the log before this one (at
+// most one is written a minute for each user).
 inline constexpr TEventKind kServiceRequestRefused {101, "HORALINK_SERVICE_REQUEST_REFUSED",
-                                                    platform::TEventLevel::Warning, 6};
+                                                    platform::TEventLevel::Warning, 7};
 // The time service could not start: why.
 inline constexpr TEventKind kServiceStartFailed {102, "HORALINK_SERVICE_START_FAILED", platform::TEventLevel::Error, 1};
+// The time service refused to step the clock: with the steps it made in the
+// last 24 hours the clock would move further than MaxCorrectionSeconds. The
+// caller's user SID and process id, server, port, address, the step refused
+// in seconds and the bound in seconds.
+inline constexpr TEventKind kServiceStepBudgetExceeded {103, "HORALINK_SERVICE_STEP_BUDGET_EXCEEDED",
+                                                        platform::TEventLevel::Warning, 7};
 // The Agent synchronised the clock: the server, the address, the offset in seconds.
 inline constexpr TEventKind kAgentSyncSucceeded {200, "HORALINK_AGENT_SYNC_SUCCEEDED",
                                                  platform::TEventLevel::Information, 3};
@@ -46,12 +58,12 @@ inline constexpr TEventKind kAgentSyncSucceeded {200, "HORALINK_AGENT_SYNC_SUCCE
 // tried), and why.
 inline constexpr TEventKind kAgentSyncFailed {201, "HORALINK_AGENT_SYNC_FAILED", platform::TEventLevel::Warning, 2};
 
-inline constexpr TEventKind kAllEventKinds[] = {kServiceClockSet, kServiceRequestRefused, kServiceStartFailed,
-                                                kAgentSyncSucceeded, kAgentSyncFailed};
+inline constexpr TEventKind kAllEventKinds[] = {kServiceClockSet,    kServiceRequestRefused, kServiceStartFailed,
+                                                kServiceStepBudgetExceeded, kAgentSyncSucceeded,   kAgentSyncFailed};
 
 // An event of this kind with these insertion strings, in the message's order.
 inline platform::TEvent MakeEvent(const TEventKind& kind, std::vector<std::string> strings) {
-  return platform::TEvent {kind.Level, kind.Id, std::move(strings)};
+  return platform::TEvent {kind.Level, kind.Id, std::move(strings), {}};
 }
 
 // A figure in seconds as the events show it, to the microsecond: "+0.004218"

@@ -146,6 +146,11 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
     if (!job.SetClock) return result;
     std::unique_lock<std::mutex> one_set_at_a_time;
     if (limits_.SetLock != nullptr) one_set_at_a_time = std::unique_lock<std::mutex>(*limits_.SetLock);
+    // Asked and told under the same lock as the set, so two exchanges cannot both pass it.
+    if (limits_.StepBudget != nullptr && !limits_.StepBudget->Allows(best->OffsetSeconds)) {
+      result.Outcome = TSyncOutcome::StepBudgetRefused;
+      return result;
+    }
     // The time now plus the offset: the best sample may be seconds old,
     // and the server's hold time is part of what the offset measured.
     const TLocalDateTime now = UtcTicksToLocalTime(clock_.ReadPreciseUtc(), clock_);
@@ -153,6 +158,7 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
     const bool set = SetLocalClock(target, clock_, privilege_);
     result.Outcome = set ? TSyncOutcome::Set : TSyncOutcome::ClockNotSet;
     if (set) {
+      if (limits_.StepBudget != nullptr) limits_.StepBudget->Spend(best->OffsetSeconds);
       result.ClockBefore = now;
       result.ClockAfter = target;
     }

@@ -8,6 +8,7 @@
 #include "platform/network.h"
 #include "platform/system_clock.h"
 #include "sync/clock_setter.h"
+#include "sync/step_budget.h"
 
 namespace horalink::sync {
 
@@ -22,6 +23,10 @@ struct TDirectLimits {
   // Held while the clock is set, when several setters may set it at once
   // (the service's exchanges for different servers); borrowed, may be null.
   std::mutex* SetLock = nullptr;
+  // Asked, under SetLock, before the clock is stepped, and told of each step
+  // made (the service's bound on the steps of the last 24 hours); a step it
+  // does not allow is StepBudgetRefused. Borrowed, may be null.
+  IStepBudget* StepBudget = nullptr;
 };
 
 class TDirectClockSetter final : public IClockSetter {

@@ -34,6 +34,8 @@ std::string DescribeOutcome(const TSyncResult& r) {
     case TSyncOutcome::ServiceUnavailable: return "the time service did not answer";
     case TSyncOutcome::AddressRefused: return "refused: the server's address is local to this PC";
     case TSyncOutcome::CorrectionRefused: return "refused: the correction is larger than allowed";
+    case TSyncOutcome::StepBudgetRefused:
+      return "refused: the clock's steps in the last 24 hours would be larger than allowed";
   }
   return "unknown outcome";
 }
@@ -42,7 +44,10 @@ std::string DescribeResult(const TSyncResult& r) {
   std::string text = r.Server.empty() ? std::string("no server") : r.Server;
   if (!r.Address.empty() && r.Address != r.Server) text += " (" + r.Address + ")";
   text += ": " + DescribeOutcome(r);
-  if (r.Usable() || r.Outcome == TSyncOutcome::ClockNotSet || r.Outcome == TSyncOutcome::CorrectionRefused) text += "; " + Figures(r);
+  if (r.Usable() || r.Outcome == TSyncOutcome::ClockNotSet || r.Outcome == TSyncOutcome::CorrectionRefused ||
+      r.Outcome == TSyncOutcome::StepBudgetRefused) {
+    text += "; " + Figures(r);
+  }
   return text;
 }
 

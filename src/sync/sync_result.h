@@ -22,6 +22,8 @@ enum class TSyncOutcome {
   // Made only where limits apply (the time service's own exchange):
   AddressRefused,     // every address of the name was one any user of this PC could answer on
   CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much)
+  StepBudgetRefused,  // the step would take the steps made in the last 24 hours beyond the
+                      // largest correction allowed (OffsetSeconds is the step refused)
 };
 
 struct TSyncResult {

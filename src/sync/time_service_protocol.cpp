@@ -12,7 +12,7 @@
 namespace horalink::sync {
 namespace {
 
-constexpr std::array<std::pair<TRefusal, std::string_view>, 12> kRefusalWords {{
+constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
     {TRefusal::TooLong, "too-long"},
     {TRefusal::Malformed, "malformed"},
     {TRefusal::UnknownVerb, "unknown-verb"},
@@ -25,6 +25,8 @@ constexpr std::array<std::pair<TRefusal, std::string_view>, 12> kRefusalWords {{
     {TRefusal::LocalServer, "local-server"},
     {TRefusal::TooFar, "too-far"},
     {TRefusal::KissOfDeath, "kiss-o-death"},
+    {TRefusal::OverBudget, "over-budget"},
+    {TRefusal::Busy, "busy"},
 }};
 
 bool IsHostCharacter(char c) { return c >= '!' && c <= '~'; }

@@ -37,6 +37,10 @@ inline constexpr unsigned long kDefaultMaxCorrectionSeconds = 48UL * 3600UL;
 // The port an allowed-list entry without a port allows.
 inline constexpr int kStandardNtpPort = 123;
 
+// The longest the service waits for a server's name to resolve; a lookup
+// still running then is abandoned and the request refused as a network error.
+inline constexpr int kServiceMaxLookupMs = 5000;
+
 // The longest the service waits for one reply from a server, whatever the
 // caller asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
 inline constexpr int kServiceMaxReplyWaitMs = 5000;
@@ -95,6 +99,10 @@ enum class TRefusal {
   TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds;
                   // the detail is the offset in seconds
   KissOfDeath,    // "kiss-o-death": the server said stop; the detail is its code
+  OverBudget,     // "over-budget": the step would take the sum of the steps the
+                  // service made in the last 24 hours beyond MaxCorrectionSeconds;
+                  // the detail is the offset in seconds
+  Busy,           // "busy": a request of the same caller is still being answered
 };
 
 // One reply: the clock was set, or why not.

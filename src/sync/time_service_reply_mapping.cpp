@@ -28,7 +28,7 @@ TSyncReply Refused(TRefusal reason, std::string detail = {}) {
 // The refusal a setter's own refusal word stands for; a word the protocol
 // does not know says only that the clock was not set.
 TRefusal RefusalOfWord(std::string_view word) {
-  for (int i = 0; i <= static_cast<int>(TRefusal::KissOfDeath); ++i) {
+  for (int i = 0; i <= static_cast<int>(TRefusal::Busy); ++i) {
     const auto reason = static_cast<TRefusal>(i);
     if (RefusalWord(reason) == word) return reason;
   }
@@ -89,10 +89,13 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
       return Refused(TRefusal::LocalServer);
     case TSyncOutcome::CorrectionRefused:
       return Refused(TRefusal::TooFar, SecondsDetail(result.OffsetSeconds));
+    case TSyncOutcome::StepBudgetRefused:
+      return Refused(TRefusal::OverBudget, SecondsDetail(result.OffsetSeconds));
     case TSyncOutcome::RefusedByService: {
       // A word passed on as it is.
       const TRefusal reason = RefusalOfWord(result.RefusalWord);
-      return Refused(reason, reason == TRefusal::TooFar ? SecondsDetail(result.OffsetSeconds) : std::string());
+      const bool offset = reason == TRefusal::TooFar || reason == TRefusal::OverBudget;
+      return Refused(reason, offset ? SecondsDetail(result.OffsetSeconds) : std::string());
     }
     case TSyncOutcome::Measured:  // the service sets the clock or says it did not
     case TSyncOutcome::ClockNotSet:
@@ -145,9 +148,17 @@ TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServer
       result.Outcome = TSyncOutcome::ClockNotSet;
       return result;
     case TRefusal::TooFar:
+    case TRefusal::OverBudget:
+      // The step refused, so that the program's log shows it.
       result.OffsetSeconds = SecondsOfDetail(reply->Detail);
       break;
-    default:
+    case TRefusal::TooLong:
+    case TRefusal::Malformed:
+    case TRefusal::UnknownVerb:
+    case TRefusal::NotAllowed:
+    case TRefusal::ShortReply:
+    case TRefusal::LocalServer:
+    case TRefusal::Busy:
       break;
   }
   result.Outcome = TSyncOutcome::RefusedByService;

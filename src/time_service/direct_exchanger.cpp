@@ -9,18 +9,25 @@
 #include "sync/sample_plan.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
+#include "time_service/pinned_network.h"
 
 namespace horalink::time_service {
-namespace {
-
-}  // namespace
-
 int ServiceReplyWaitMs(int asked_ms) {
   if (asked_ms <= 0) return sync::kDefaultExchangeWaitMs;
   return std::min(asked_ms, sync::kServiceMaxReplyWaitMs);
 }
 
-sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job, const TExchangeLimits& limits) {
+TLookup TDirectExchanger::Resolve(const std::string& server) {
+  TLookup lookup = lookup_.Resolve(server);
+  if (lookup.Addresses.size() > static_cast<size_t>(sync::kServiceMaxAddresses)) {
+    lookup.Addresses.resize(sync::kServiceMaxAddresses);
+  }
+  return lookup;
+}
+
+sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
+                                             const std::vector<platform::TIpAddress>& addresses,
+                                             const TExchangeLimits& limits) {
   sync::TDirectLimits direct_limits;
   if (!limits.AllowLocalServers) {
     // Any user of this PC can answer on a local address and port, so a
@@ -32,7 +39,12 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job, const 
   }
   direct_limits.MaxCorrectionSeconds = limits.MaxCorrectionSeconds;
   direct_limits.SetLock = &set_mutex_;
-  sync::TDirectClockSetter setter(network_, clock_, privilege_, pause_ms_, direct_limits);
+  TStepBudgetUnderBound budget(budget_, limits.MaxCorrectionSeconds);
+  direct_limits.StepBudget = &budget;
+  // The setter resolves the job's name once: it gets the addresses the
+  // request was checked and rate-limited by, and nothing is looked up again.
+  TPinnedNetwork pinned(network_, job.Server, addresses);
+  sync::TDirectClockSetter setter(pinned, clock_, privilege_, pause_ms_, direct_limits);
   sync::TServerJob capped = job;
   capped.TimeoutMs = ServiceReplyWaitMs(job.TimeoutMs);
   capped.MaxSamples = std::clamp(job.MaxSamples, 1, sync::kMaxSamples);

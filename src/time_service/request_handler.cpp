@@ -1,9 +1,9 @@
-// The time service's request handling: read, policy, per-server rate limit, exchange.
+// The time service's request handling: one at a time per caller, read, policy, bounded lookup, per-address rate limit, exchange.
 #include "time_service/request_handler.h"
 
 #include <exception>
+#include <optional>
 
-#include "platform/ascii_case.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_reply_mapping.h"
 #include "time_service/service_events.h"
@@ -21,10 +21,10 @@ TSyncReply RefusedReply(TRefusal reason) {
   return reply;
 }
 
-// The rate limit's key: the host as the list compares it (ASCII case
-// ignored) and the port.
-std::string ServerKey(const sync::TSyncRequest& request) {
-  return platform::AsciiLowered(request.Host) + ' ' + std::to_string(request.Port);
+// The rate limit's key: the address as FormatAddress writes it (one text
+// for every way of writing it, the zone included) and the port.
+std::string AddressKey(const platform::TIpAddress& address, int port) {
+  return platform::FormatAddress(address) + ' ' + std::to_string(port);
 }
 
 // True while an exchange that started at start_ms still stands in for a new one.
@@ -35,6 +35,17 @@ bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
 }  // namespace
 
 std::string TRequestHandler::Handle(std::string_view request_text, const TCaller& caller) {
+  // One request of a caller at a time: a second one while the first is
+  // answered would only hold another pipe instance that others wait for.
+  const TCallersInFlight::TPlace place = callers_.Enter(caller.UserSid);
+  if (!place.Held()) {
+    const TSyncReply busy = RefusedReply(TRefusal::Busy);
+    const sync::TParsedRequest parsed = sync::ParseRequest(request_text);
+    const bool good = parsed.Status == TRequestStatus::Good;
+    ReportRefusal(caller, good ? std::string_view(parsed.Request.Host) : std::string_view(),
+                  good ? parsed.Request.Port : 0, busy);
+    return sync::FormatReply(busy);
+  }
   return sync::FormatReply(Answer(request_text, caller));
 }
 
@@ -44,7 +55,8 @@ size_t TRequestHandler::RecentServerCount() {
 }
 
 void TRequestHandler::ReportRefusal(const TCaller& caller, std::string_view host, int port, const TSyncReply& reply) {
-  events_.Report(RefusalEvent(caller, host, port, reply));
+  const std::optional<uint64_t> left_out = warnings_.Admit(caller.UserSid);
+  if (left_out) events_.Report(RefusalEvent(caller, host, port, reply, *left_out));
 }
 
 TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller& caller) {
@@ -65,11 +77,25 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
     ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
     return reply;
   }
-  return ExchangeOrReuse(parsed.Request, settings.Limits, caller);
+  // Resolved once, bounded in time; the rate limit and the exchange both
+  // go by these addresses.
+  TLookup lookup;
+  try {
+    lookup = exchanger_.Resolve(parsed.Request.Host);
+  } catch (...) {
+    lookup = {};
+  }
+  if (lookup.Addresses.empty()) {
+    const TSyncReply reply = RefusedReply(TRefusal::NetworkError);
+    ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
+    return reply;
+  }
+  return ExchangeOrReuse(parsed.Request, lookup.Addresses, settings.Limits, caller);
 }
 
-TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits,
-                                            const TCaller& caller) {
+TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request,
+                                            const std::vector<platform::TIpAddress>& addresses,
+                                            const TExchangeLimits& limits, const TCaller& caller) {
   std::promise<TSyncReply> promise;
   std::shared_future<TSyncReply> reply;
   {
@@ -77,15 +103,24 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, c
     const uint64_t now = clock_.Milliseconds();
     // Forget what no request can reuse any more, so the records stay few.
     std::erase_if(records_, [now](const auto& entry) { return !IsRecent(entry.second.StartMs, now); });
-    const auto [record, added] = records_.try_emplace(ServerKey(request));
-    if (!added) {
-      reply = record->second.Reply;
-    } else {
-      record->second.StartMs = now;
-      record->second.Reply = promise.get_future().share();
+    // Any address of the name exchanged with lately stands for all of
+    // them: at most one exchange with an address and port in the interval,
+    // however the name or address is written.
+    for (const platform::TIpAddress& address : addresses) {
+      const auto found = records_.find(AddressKey(address, request.Port));
+      if (found != records_.end()) {
+        reply = found->second.Reply;
+        break;
+      }
+    }
+    if (!reply.valid()) {
+      const std::shared_future<TSyncReply> running = promise.get_future().share();
+      for (const platform::TIpAddress& address : addresses) {
+        records_[AddressKey(address, request.Port)] = TExchangeRecord {now, running};
+      }
     }
   }
-  // An exchange with this server under way or just made: its reply, once
+  // An exchange with this address under way or just made: its reply, once
   // there. The wait is bounded by the exchange's own. The clock it set was
   // reported by the request that ran it; a refusal is this caller's too.
   if (reply.valid()) {
@@ -94,21 +129,28 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request, c
     return reused;
   }
 
-  const TSyncReply result = RunExchange(request, limits, caller);
+  const TSyncReply result = RunExchange(request, addresses, limits, caller);
   promise.set_value(result);
   return result;
 }
 
-TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits,
-                                        const TCaller& caller) {
+TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request,
+                                        const std::vector<platform::TIpAddress>& addresses,
+                                        const TExchangeLimits& limits, const TCaller& caller) {
   TSyncReply reply;
   try {
     // The samples pass through; the setter spaces them and the exchanger caps the waits.
     const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
-    const sync::TSyncResult result = exchanger_.Exchange(job, limits);
+    const sync::TSyncResult result = exchanger_.Exchange(job, addresses, limits);
     reply = sync::ReplyForResult(result);
     if (reply.Ok) {
       events_.Report(ClockSetEvent(caller, result));
+      return reply;
+    }
+    if (result.Outcome == sync::TSyncOutcome::StepBudgetRefused) {
+      // The service's own bound reached: written once for the exchange,
+      // whatever the caller's other warnings.
+      events_.Report(StepBudgetEvent(caller, result, limits.MaxCorrectionSeconds));
       return reply;
     }
   } catch (...) {

@@ -1,7 +1,8 @@
-// The time service's answer to one request on its pipe: the request read,
-// the server checked against the machine's list, the rate limit kept per
-// server, and one synchronisation made, its result sent back as the reply
-// and written to the event log with the caller.
+// The time service's answer to one request on its pipe: one request at a
+// time for each caller, the request read, the server checked against the
+// machine's list, its name resolved once within a deadline, the rate limit
+// kept per address and port, and one synchronisation made, its result sent
+// back as the reply and written to the event log with the caller.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +12,21 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/event_log.h"
+#include "platform/network.h"
 #include "sync/time_service_protocol.h"
 #include "time_service/caller.h"
+#include "time_service/callers_in_flight.h"
 #include "time_service/machine_settings.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/sync_exchanger.h"
+#include "time_service/warning_limit.h"
 
 namespace horalink::time_service {
 
-// No exchange with a server and port starts sooner than this after the
+// No exchange with an address and port starts sooner than this after the
 // last one with them started.
 inline constexpr uint64_t kMinExchangeIntervalMs = 15000;
 
@@ -29,27 +34,33 @@ class TRequestHandler {
  public:
   TRequestHandler(IMachineSettingsSource& settings, ISyncExchanger& exchanger, IMonotonicClock& clock,
                   platform::IEventLog& events)
-      : settings_(settings), exchanger_(exchanger), clock_(clock), events_(events) {}
+      : settings_(settings), exchanger_(exchanger), clock_(clock), events_(events), warnings_(clock) {}
 
   // The reply text to a request text as received; safe to call from
-  // several threads at once. The machine's settings are read afresh for
-  // each request. A request for a server the list does not allow is refused
-  // before anything else. A good request for a server and port (the host
-  // without regard to ASCII case) within kMinExchangeIntervalMs of the
-  // start of the last exchange with them gets that exchange's reply,
-  // waiting for it while it runs, and starts none; requests for other
-  // servers are not held up by it.
+  // several threads at once. A caller (by user SID) whose earlier request
+  // is still being answered is refused as busy at once. The machine's
+  // settings are read afresh for each request. A request for a server the
+  // list does not allow is refused before anything else; then the name is
+  // resolved (within sync::kServiceMaxLookupMs), and a name with no address
+  // is refused as a network error. A good request for a port and any of the
+  // addresses its name gave, within kMinExchangeIntervalMs of the start of
+  // the last exchange with that address and port, gets that exchange's
+  // reply, waiting for it while it runs, and starts none (so "[::1]",
+  // "::1" and every name of one address share one record); requests for
+  // other addresses are not held up by it.
   // Every clock set is written to the event log with the caller, once, by
-  // the request whose exchange set it; every refusal, a reused one too,
-  // with the caller it was sent to.
+  // the request whose exchange set it, and so is a step refused by the day's
+  // budget; every refusal, a reused one too, with the caller it was sent
+  // to, at most one a minute for each caller (the next one written says how
+  // many were left out).
   std::string Handle(std::string_view request_text, const TCaller& caller = {});
 
-  // How many servers the rate limit remembers now (records are forgotten
-  // once older than kMinExchangeIntervalMs, at the next exchange).
+  // How many addresses and ports the rate limit remembers now (records are
+  // forgotten once older than kMinExchangeIntervalMs, at the next exchange).
   size_t RecentServerCount();
 
  private:
-  // The last exchange with one server and port: when it started, and its
+  // The last exchange with one address and port: when it started, and its
   // reply once it is there.
   struct TExchangeRecord {
     uint64_t StartMs = 0;
@@ -57,21 +68,26 @@ class TRequestHandler {
   };
 
   sync::TSyncReply Answer(std::string_view request_text, const TCaller& caller);
-  sync::TSyncReply ExchangeOrReuse(const sync::TSyncRequest& request, const TExchangeLimits& limits,
+  sync::TSyncReply ExchangeOrReuse(const sync::TSyncRequest& request,
+                                   const std::vector<platform::TIpAddress>& addresses, const TExchangeLimits& limits,
                                    const TCaller& caller);
-  sync::TSyncReply RunExchange(const sync::TSyncRequest& request, const TExchangeLimits& limits,
-                               const TCaller& caller);
-  // The event of a refusal sent to caller; host empty when the request could not be read.
+  sync::TSyncReply RunExchange(const sync::TSyncRequest& request, const std::vector<platform::TIpAddress>& addresses,
+                               const TExchangeLimits& limits, const TCaller& caller);
+  // The event of a refusal sent to caller, unless the caller had one
+  // written less than a minute ago; host empty when the request could not be read.
   void ReportRefusal(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply);
 
   IMachineSettingsSource& settings_;
   ISyncExchanger& exchanger_;
   IMonotonicClock& clock_;
   platform::IEventLog& events_;
+  TWarningLimit warnings_;
+  TCallersInFlight callers_;
   // Guards records_ only; never held during an exchange.
   std::mutex mutex_;
-  // By host in ASCII lower case and port; only records younger than
-  // kMinExchangeIntervalMs are kept.
+  // By address (FormatAddress) and port; only records younger than
+  // kMinExchangeIntervalMs are kept. An exchange is recorded under each
+  // address of its name.
   std::map<std::string, TExchangeRecord> records_;
 };
 

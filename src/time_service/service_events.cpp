@@ -18,6 +18,12 @@ std::string ProcessText(uint32_t process_id) {
   return process_id == 0 ? std::string("-") : std::to_string(process_id);
 }
 
+// The event with the caller's user in its user field.
+platform::TEvent ForCaller(const TCaller& caller, platform::TEvent event) {
+  event.UserSid = caller.UserSid;
+  return event;
+}
+
 }  // namespace
 
 std::string EventDateTime(TLocalDateTime value) {
@@ -31,20 +37,32 @@ std::string EventDateTime(TLocalDateTime value) {
 }
 
 platform::TEvent ClockSetEvent(const TCaller& caller, const sync::TSyncResult& result) {
-  return events::MakeEvent(events::kServiceClockSet,
+  return ForCaller(caller, events::MakeEvent(events::kServiceClockSet,
                            {events::EventText(caller.UserSid), ProcessText(caller.ProcessId),
                             events::EventText(result.Server), std::to_string(result.Port),
                             events::EventText(result.Address), events::EventSeconds(result.OffsetSeconds, true),
                             events::EventSeconds(result.DelaySeconds, false), EventDateTime(result.ClockBefore),
-                            EventDateTime(result.ClockAfter)});
+                            EventDateTime(result.ClockAfter)}));
 }
 
-platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply) {
+platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply,
+                              uint64_t left_out) {
   const bool known = !host.empty();
-  return events::MakeEvent(events::kServiceRequestRefused,
-                           {events::EventText(caller.UserSid), ProcessText(caller.ProcessId),
-                            known ? std::string(host) : std::string("-"), known ? std::to_string(port) : "-",
-                            std::string(sync::RefusalWord(reply.Reason)), events::EventText(reply.Detail)});
+  return ForCaller(caller, events::MakeEvent(events::kServiceRequestRefused,
+                                             {events::EventText(caller.UserSid), ProcessText(caller.ProcessId),
+                                              known ? std::string(host) : std::string("-"),
+                                              known ? std::to_string(port) : "-",
+                                              std::string(sync::RefusalWord(reply.Reason)),
+                                              events::EventText(reply.Detail), std::to_string(left_out)}));
+}
+
+platform::TEvent StepBudgetEvent(const TCaller& caller, const sync::TSyncResult& result, uint32_t max_seconds) {
+  return ForCaller(caller, events::MakeEvent(events::kServiceStepBudgetExceeded,
+                                             {events::EventText(caller.UserSid), ProcessText(caller.ProcessId),
+                                              events::EventText(result.Server), std::to_string(result.Port),
+                                              events::EventText(result.Address),
+                                              events::EventSeconds(result.OffsetSeconds, true),
+                                              std::to_string(max_seconds)}));
 }
 
 platform::TEvent StartFailedEvent(const std::string& why) {

@@ -13,14 +13,23 @@
 
 namespace horalink::time_service {
 
+// Each event about a caller's request carries the caller's user SID in the
+// event's user field as well as in its text.
+
 // The clock set for caller by result (Outcome Set): who asked, the server,
 // port and address, the offset and round trip, the clock before and after.
 platform::TEvent ClockSetEvent(const TCaller& caller, const sync::TSyncResult& result);
 
 // A refusal sent to caller: who asked, the server and port asked for (host
 // empty: the request could not be read, and neither is shown), the reply's
-// word and detail.
-platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply);
+// word and detail, and how many of the caller's refusals were left out of
+// the log before this one.
+platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply,
+                              uint64_t left_out = 0);
+
+// The step of result (Outcome StepBudgetRefused) refused for caller: who
+// asked, the server, port and address, the step and the bound in seconds.
+platform::TEvent StepBudgetEvent(const TCaller& caller, const sync::TSyncResult& result, uint32_t max_seconds);
 
 // The service did not start: why (see StartFailureReason).
 platform::TEvent StartFailedEvent(const std::string& why);

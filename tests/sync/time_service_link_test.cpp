@@ -101,6 +101,8 @@ TEST(TimeServiceLink, EachReplyMapsToItsOutcome) {
       {"REFUSED not-allowed\n", TSyncOutcome::RefusedByService, "not-allowed"},
       {"REFUSED local-server\n", TSyncOutcome::RefusedByService, "local-server"},
       {"REFUSED too-far 259200.5\n", TSyncOutcome::RefusedByService, "too-far"},
+      {"REFUSED over-budget -72000.5\n", TSyncOutcome::RefusedByService, "over-budget"},
+      {"REFUSED busy\n", TSyncOutcome::RefusedByService, "busy"},
       {"REFUSED short-reply\n", TSyncOutcome::RefusedByService, "short-reply"},
       {"REFUSED malformed\n", TSyncOutcome::RefusedByService, "malformed"},
       {"REFUSED too-long\n", TSyncOutcome::RefusedByService, "too-long"},
@@ -179,6 +181,11 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
   TSyncResult far = result(TSyncOutcome::RefusedByService);
   far.RefusalWord = "too-far";
   far.OffsetSeconds = 200000.25;
+  TSyncResult over_budget = result(TSyncOutcome::StepBudgetRefused);
+  over_budget.OffsetSeconds = -72000.5;
+  TSyncResult budget_word = result(TSyncOutcome::RefusedByService);
+  budget_word.RefusalWord = "over-budget";
+  budget_word.OffsetSeconds = 72000;
   TSyncResult unknown_word = result(TSyncOutcome::RefusedByService);
   unknown_word.RefusalWord = "something-else";
 
@@ -197,6 +204,8 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
       {result(TSyncOutcome::Measured), "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
       {local, "REFUSED local-server\n", TSyncOutcome::RefusedByService},
       {far, "REFUSED too-far 200000.250000\n", TSyncOutcome::RefusedByService},
+      {over_budget, "REFUSED over-budget -72000.500000\n", TSyncOutcome::RefusedByService},
+      {budget_word, "REFUSED over-budget 72000.000000\n", TSyncOutcome::RefusedByService},
       {unknown_word, "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
   };
   for (const auto& c : cases) {

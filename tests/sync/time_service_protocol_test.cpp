@@ -136,6 +136,8 @@ TEST(TimeServiceProtocol, RepliesRoundTrip) {
       {Refused(TRefusal::KissOfDeath, "RATE"), "REFUSED kiss-o-death RATE\n"},
       {Refused(TRefusal::UnusableReply, "origin-mismatch"), "REFUSED unusable-reply origin-mismatch\n"},
       {Refused(TRefusal::TooFar, "259200.250000"), "REFUSED too-far 259200.250000\n"},
+      {Refused(TRefusal::OverBudget, "-72000.000000"), "REFUSED over-budget -72000.000000\n"},
+      {Refused(TRefusal::Busy), "REFUSED busy\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatReply(c.Reply), c.Text);
@@ -163,6 +165,7 @@ TEST(TimeServiceProtocol, EveryRefusalHasItsOwnWord) {
       {TRefusal::UnusableReply, "unusable-reply"}, {TRefusal::ClockNotSet, "clock-not-set"},
       {TRefusal::NetworkError, "network-error"},   {TRefusal::LocalServer, "local-server"},
       {TRefusal::TooFar, "too-far"},               {TRefusal::KissOfDeath, "kiss-o-death"},
+      {TRefusal::OverBudget, "over-budget"},       {TRefusal::Busy, "busy"},
   };
   for (const auto& [reason, word] : words) {
     EXPECT_EQ(RefusalWord(reason), word);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/event_log.h"
-#include "product/event_catalogue.h"
+#include "product/product_info.h"
 #include "time_service/win32/service_host.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -30,7 +30,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   });
   const std::unique_ptr<horalink::platform::IEventLog> events =
-      horalink::platform::CreateEventLog(horalink::product::events::kEventSource);
+      horalink::platform::CreateEventLog(horalink::product::kServiceEventSource);
   const DWORD code = horalink::time_service::RunTimeServiceHost(stop_event, *events, [] {
     std::printf("RUNNING\n");
     std::fflush(stdout);

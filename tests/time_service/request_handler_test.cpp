@@ -1,10 +1,12 @@
-// The service's answer to a request: refusals, the machine's settings, the per-server rate limit, concurrency.
+// The service's answer to a request: refusals, the machine's settings, the lookup, the per-address rate
+// limit, one request at a time for each caller, the warnings' limit, concurrency.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -46,20 +48,38 @@ TSyncResult Set(double offset, double delay, int samples) {
   return result;
 }
 
-// Answers each exchange with an offset that counts the exchanges (1, 2, ...)
-// and the samples asked, or with Outcome when set, or throws; records the
-// jobs and the limits it was given. A host
-// named in Held waits until Release, so a test can keep one exchange running.
+// Resolves names from its table (an address literal as itself, a name not
+// in it to nothing); answers each exchange with an offset that counts the
+// exchanges (1, 2, ...) and the samples asked, or with Outcome when set, or
+// throws; records the jobs, the addresses and the limits it was given. A
+// host named in Held waits until Release, so a test can keep one exchange running.
 class FakeExchanger final : public ISyncExchanger {
  public:
   bool Throws = false;
   bool ThrowsOther = false;
   std::string Held;
   std::optional<TSyncResult> Outcome;
+  std::map<std::string, std::vector<std::string>> Names;
 
-  TSyncResult Exchange(const TServerJob& request, const TExchangeLimits& limits) override {
+  TLookup Resolve(const std::string& server) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    TLookup lookup;
+    if (const auto literal = platform::ParseAddressLiteral(server)) {
+      lookup.Addresses.push_back(*literal);
+    } else if (Names.count(server) != 0) {
+      for (const std::string& text : Names[server]) lookup.Addresses.push_back(*platform::ParseAddressLiteral(text));
+    } else {
+      lookup.ErrorText = "Host not found";
+    }
+    ++lookups_;
+    return lookup;
+  }
+
+  TSyncResult Exchange(const TServerJob& request, const std::vector<platform::TIpAddress>& addresses,
+                       const TExchangeLimits& limits) override {
     std::unique_lock<std::mutex> lock(mutex_);
     requests_.push_back(request);
+    addresses_.push_back(addresses);
     limits_.push_back(limits);
     const double number = static_cast<double>(requests_.size());
     changed_.notify_all();
@@ -77,6 +97,14 @@ class FakeExchanger final : public ISyncExchanger {
   std::vector<TExchangeLimits> Limits() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return limits_;
+  }
+  std::vector<std::vector<platform::TIpAddress>> Addresses() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return addresses_;
+  }
+  int Lookups() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return lookups_;
   }
   // Waits (a bounded time) until an exchange for host has begun.
   bool WaitForStart(const std::string& host) {
@@ -99,7 +127,9 @@ class FakeExchanger final : public ISyncExchanger {
   std::condition_variable changed_;
   bool released_ = false;
   std::vector<TServerJob> requests_;
+  std::vector<std::vector<platform::TIpAddress>> addresses_;
   std::vector<TExchangeLimits> limits_;
+  int lookups_ = 0;
 };
 
 class RequestHandlerTest : public ::testing::Test {
@@ -111,6 +141,25 @@ class RequestHandlerTest : public ::testing::Test {
   TRequestHandler handler_ {settings_, exchanger_, clock_, events_};
 
   void Allow(const char* list) { settings_.Settings.AllowedServers = list; }
+
+  void SetUp() override {
+    // The names of the tests' servers; each of its own address unless a test says otherwise.
+    const char* names[] = {"ntp1.example.ru", "NTP1.example.ru", "a.example", "A.Example", "A.example",
+                           "b.example",       "slow.example",    "SLOW.example", "fast.example", "far.example"};
+    int last = 0;
+    for (const char* name : names) exchanger_.Names[name] = {"198.51.100." + std::to_string(++last)};
+    // The same name in another case resolves alike.
+    for (const auto& [lower, upper] : {std::pair {"ntp1.example.ru", "NTP1.example.ru"},
+                                       std::pair {"a.example", "A.Example"}, std::pair {"a.example", "A.example"},
+                                       std::pair {"slow.example", "SLOW.example"}}) {
+      exchanger_.Names[upper] = exchanger_.Names[lower];
+    }
+    for (int i = 0; i < 60; ++i) {
+      exchanger_.Names["host" + std::to_string(i) + ".example"] = {"203.0.113." + std::to_string(i + 1)};
+      exchanger_.Names["s" + std::to_string(i) + ".example"] = {"192.0.2." + std::to_string(i + 100)};
+    }
+    exchanger_.Names["late.example"] = {"203.0.113.200"};
+  }
 };
 
 TEST_F(RequestHandlerTest, BadRequestsAreRefusedWithTheirWordAndNoExchange) {
@@ -180,7 +229,9 @@ TEST_F(RequestHandlerTest, AServerNotOnTheListIsRefusedBeforeAnyExchange) {
     Allow(list);
     EXPECT_EQ(handler_.Handle("SYNC 127.0.0.2 123 1000\n"), "REFUSED not-allowed\n") << "[" << list << "]";
   }
+  EXPECT_EQ(handler_.Handle("SYNC not.listed.example 123 1000\n"), "REFUSED not-allowed\n");
   EXPECT_TRUE(exchanger_.Requests().empty());
+  EXPECT_EQ(exchanger_.Lookups(), 0) << "a name not on the list was looked up";
 }
 
 TEST_F(RequestHandlerTest, TheSettingsAreReadAfreshForEveryRequest) {
@@ -248,6 +299,7 @@ TEST_F(RequestHandlerTest, RefusalsBeforeTheExchangeNeitherStartNorUseTheInterva
 
 TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsANetworkErrorAndCountsAsAnExchange) {
   Allow("*");
+  exchanger_.Names["nowhere.invalid"] = {"192.0.2.99"};
   exchanger_.Throws = true;
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n"), "REFUSED network-error\n");
   exchanger_.Throws = false;
@@ -264,14 +316,18 @@ TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsANetworkErrorAndCountsAsAnExcha
 TEST_F(RequestHandlerTest, ASlowExchangeHoldsUpOnlyRequestsForItsOwnServer) {
   Allow("slow.example; fast.example");
   exchanger_.Held = "slow.example";
-  auto first_slow = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  // Three users: one caller's second request would be refused as busy.
+  auto first_slow =
+      std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n", {"S-1-5-21-1"}); });
   ASSERT_TRUE(exchanger_.WaitForStart("slow.example"));
 
   // Another server meanwhile: answered while the slow exchange still runs.
-  auto fast = std::async(std::launch::async, [&] { return handler_.Handle("SYNC fast.example 123 1000\n"); });
+  auto fast =
+      std::async(std::launch::async, [&] { return handler_.Handle("SYNC fast.example 123 1000\n", {"S-1-5-21-2"}); });
   const bool fast_answered = fast.wait_for(5s) == std::future_status::ready;
   // The same server meanwhile: it waits for the running exchange's reply.
-  auto second_slow = std::async(std::launch::async, [&] { return handler_.Handle("SYNC SLOW.example 123 1000\n"); });
+  auto second_slow =
+      std::async(std::launch::async, [&] { return handler_.Handle("SYNC SLOW.example 123 1000\n", {"S-1-5-21-3"}); });
   const bool second_waited = second_slow.wait_for(200ms) == std::future_status::timeout;
   exchanger_.Release();
 
@@ -287,9 +343,11 @@ TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkErr
   Allow("slow.example");
   exchanger_.Held = "slow.example";
   exchanger_.ThrowsOther = true;
-  auto first = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  auto first =
+      std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n", {"S-1-5-21-1"}); });
   ASSERT_TRUE(exchanger_.WaitForStart("slow.example"));
-  auto second = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n"); });
+  auto second =
+      std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n", {"S-1-5-21-2"}); });
   exchanger_.Release();
   EXPECT_EQ(first.get(), "REFUSED network-error\n");
   EXPECT_EQ(second.get(), "REFUSED network-error\n");
@@ -298,7 +356,7 @@ TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkErr
 
 // The events the handler writes: a clock set once, by the request that ran
 // the exchange, with its caller and figures; every refusal, reused ones too,
-// with the caller it went to.
+// with the caller it went to, in the text and in the event's user field.
 TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
   using platform::TEvent;
   using platform::TEventLevel;
@@ -306,6 +364,8 @@ TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
   Allow("a.example; far.example:1123");
   const TCaller first {"S-1-5-21-1-2-3-1001", 4242};
   const TCaller second {"S-1-5-21-1-2-3-1002", 77};
+  const TCaller third {"S-1-5-21-1-2-3-1003", 5};
+  const TCaller fourth {"S-1-5-21-1-2-3-1004", 6};
   TSyncResult set = Set(-0.25, 0.0125, 2);
   set.Server = "a.example";
   set.Port = 123;
@@ -322,21 +382,25 @@ TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
   far.Outcome = TSyncOutcome::CorrectionRefused;
   far.OffsetSeconds = 259200.5;
   exchanger_.Outcome = far;
-  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", first), "REFUSED too-far 259200.500000\n");
-  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", second), "REFUSED too-far 259200.500000\n");
+  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", third), "REFUSED too-far 259200.500000\n");
+  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", fourth), "REFUSED too-far 259200.500000\n");
   EXPECT_EQ(exchanger_.Requests().size(), 2u);
 
   const TEventLevel warning = TEventLevel::Warning;
   const uint32_t refused = events::kServiceRequestRefused.Id;
   const std::vector<TEvent> expected = {
-      {TEventLevel::Information, events::kServiceClockSet.Id,
+      {TEventLevel::Information,
+       events::kServiceClockSet.Id,
        {"S-1-5-21-1-2-3-1001", "4242", "a.example", "123", "192.0.2.1", "-0.250000", "0.012500",
-        "2026-12-17 15:04:05.123", "2026-12-17 15:04:04.873"}},
-      {warning, refused, {"S-1-5-21-1-2-3-1002", "77", "b.example", "124", "not-allowed", "-"}},
-      {warning, refused, {"S-1-5-21-1-2-3-1001", "4242", "-", "-", "unknown-verb", "-"}},
-      {warning, refused, {"-", "-", "-", "-", "malformed", "-"}},
-      {warning, refused, {"S-1-5-21-1-2-3-1001", "4242", "far.example", "1123", "too-far", "259200.500000"}},
-      {warning, refused, {"S-1-5-21-1-2-3-1002", "77", "far.example", "1123", "too-far", "259200.500000"}},
+        "2026-12-17 15:04:05.123", "2026-12-17 15:04:04.873"},
+       "S-1-5-21-1-2-3-1001"},
+      {warning, refused, {"S-1-5-21-1-2-3-1002", "77", "b.example", "124", "not-allowed", "-", "0"}, "S-1-5-21-1-2-3-1002"},
+      {warning, refused, {"S-1-5-21-1-2-3-1001", "4242", "-", "-", "unknown-verb", "-", "0"}, "S-1-5-21-1-2-3-1001"},
+      {warning, refused, {"-", "-", "-", "-", "malformed", "-", "0"}, ""},
+      {warning, refused, {"S-1-5-21-1-2-3-1003", "5", "far.example", "1123", "too-far", "259200.500000", "0"},
+       "S-1-5-21-1-2-3-1003"},
+      {warning, refused, {"S-1-5-21-1-2-3-1004", "6", "far.example", "1123", "too-far", "259200.500000", "0"},
+       "S-1-5-21-1-2-3-1004"},
   };
   const std::vector<TEvent> reported = events_.Events();
   ASSERT_EQ(reported.size(), expected.size());
@@ -344,18 +408,166 @@ TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
     EXPECT_EQ(reported[i].Level, expected[i].Level) << i;
     EXPECT_EQ(reported[i].Id, expected[i].Id) << i;
     EXPECT_EQ(reported[i].Strings, expected[i].Strings) << i;
+    EXPECT_EQ(reported[i].UserSid, expected[i].UserSid) << i;
   }
 }
 
 TEST_F(RequestHandlerTest, AnExchangeThatThrowsIsReportedAsANetworkErrorRefusal) {
   Allow("*");
+  exchanger_.Names["nowhere.invalid"] = {"192.0.2.99"};
   exchanger_.Throws = true;
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n", {"S-1-5-18", 8}), "REFUSED network-error\n");
   const std::vector<platform::TEvent> reported = events_.Events();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].Level, platform::TEventLevel::Warning);
   EXPECT_EQ(reported[0].Strings,
-            (std::vector<std::string> {"S-1-5-18", "8", "nowhere.invalid", "123", "network-error", "-"}));
+            (std::vector<std::string> {"S-1-5-18", "8", "nowhere.invalid", "123", "network-error", "-", "0"}));
+  EXPECT_EQ(reported[0].UserSid, "S-1-5-18");
+}
+
+// The rate limit goes by the address and port the name gave, however the
+// server is written: a bracketed and a bare IPv6 literal, two names of one
+// address, or a name one of whose addresses was just used, share one record.
+TEST_F(RequestHandlerTest, TheRateLimitIsKeyedByTheResolvedAddressAndPort) {
+  Allow("*; *:1123");
+  exchanger_.Names["one.example"] = {"2001:db8::1"};
+  exchanger_.Names["other-name.example"] = {"2001:db8::1"};
+  exchanger_.Names["pool.example"] = {"192.0.2.50", "2001:db8::1"};
+  exchanger_.Names["elsewhere.example"] = {"192.0.2.60"};
+  const struct {
+    const char* Request;
+    int Exchange;  // the exchange whose reply it gets (offset n: the n-th)
+  } steps[] = {
+      {"SYNC [2001:db8::1] 123 1000\n", 1},
+      {"SYNC 2001:db8::1 123 1000\n", 1},
+      {"SYNC 2001:DB8:0::1 123 1000\n", 1},
+      {"SYNC one.example 123 1000\n", 1},
+      {"SYNC other-name.example 123 1000\n", 1},
+      {"SYNC pool.example 123 1000\n", 1},         // one of its addresses was just used
+      {"SYNC [2001:db8::1] 1123 1000\n", 2},        // another port: its own
+      {"SYNC elsewhere.example 123 1000\n", 3},     // another address: its own
+      {"SYNC 192.0.2.60 123 1000\n", 3},
+  };
+  for (const auto& step : steps) {
+    const std::string reply = "OK " + std::to_string(step.Exchange) + ".000000000 0.010000000 192.0.2.1 1\n";
+    EXPECT_EQ(handler_.Handle(step.Request), reply) << step.Request;
+  }
+  EXPECT_EQ(exchanger_.Requests().size(), 3u);
+  // Each exchange got the addresses its request was resolved to.
+  const auto addresses = exchanger_.Addresses();
+  ASSERT_EQ(addresses.size(), 3u);
+  EXPECT_EQ(addresses[0], std::vector {*platform::ParseAddressLiteral("2001:db8::1")});
+  EXPECT_EQ(addresses[2], std::vector {*platform::ParseAddressLiteral("192.0.2.60")});
+  // 15 s on, the pool's exchange is its own, and it is recorded under both its addresses.
+  clock_.Now += kMinExchangeIntervalMs;
+  EXPECT_EQ(handler_.Handle("SYNC pool.example 123 1000\n"), "OK 4.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(handler_.Handle("SYNC 192.0.2.50 123 1000\n"), "OK 4.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(handler_.Handle("SYNC [2001:db8::1] 123 1000\n"), "OK 4.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(exchanger_.Addresses().back().size(), 2u);
+}
+
+TEST_F(RequestHandlerTest, ANameWithNoAddressIsANetworkErrorWithoutAnExchange) {
+  Allow("*");
+  EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n", {"S-1-5-21-9", 9}), "REFUSED network-error\n");
+  EXPECT_EQ(exchanger_.Lookups(), 1);
+  EXPECT_TRUE(exchanger_.Requests().empty());
+  ASSERT_EQ(events_.Events().size(), 1u);
+  EXPECT_EQ(events_.Events()[0].Strings,
+            (std::vector<std::string> {"S-1-5-21-9", "9", "nowhere.invalid", "123", "network-error", "-", "0"}));
+}
+
+// One request of a caller at a time: while one is answered, the same user's
+// next is refused as busy at once, and other users are served meanwhile.
+TEST_F(RequestHandlerTest, ACallersSecondRequestWhileTheFirstRunsIsRefusedAsBusy) {
+  Allow("slow.example; fast.example");
+  exchanger_.Held = "slow.example";
+  const TCaller user {"S-1-5-21-1-2-3-1001", 10};
+  const TCaller same_user_other_process {"S-1-5-21-1-2-3-1001", 11};
+  const TCaller other_user {"S-1-5-21-1-2-3-1002", 12};
+  auto first = std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n", user); });
+  ASSERT_TRUE(exchanger_.WaitForStart("slow.example"));
+
+  // Each in a thread of its own, so a wait would show as a timeout, not a hang.
+  auto second = std::async(std::launch::async,
+                           [&] { return handler_.Handle("SYNC fast.example 123 1000\n", same_user_other_process); });
+  auto bad = std::async(std::launch::async, [&] { return handler_.Handle("GARBAGE\n", user); });
+  auto other = std::async(std::launch::async,
+                          [&] { return handler_.Handle("SYNC fast.example 123 1000\n", other_user); });
+  const bool second_at_once = second.wait_for(5s) == std::future_status::ready;
+  const bool bad_at_once = bad.wait_for(5s) == std::future_status::ready;
+  const bool other_at_once = other.wait_for(5s) == std::future_status::ready;
+  const bool first_still_running = first.wait_for(0ms) == std::future_status::timeout;
+  exchanger_.Release();
+
+  EXPECT_TRUE(second_at_once && bad_at_once) << "the same user's request waited for the first";
+  EXPECT_TRUE(other_at_once) << "another user's request waited";
+  EXPECT_TRUE(first_still_running);
+  EXPECT_EQ(second.get(), "REFUSED busy\n");
+  EXPECT_EQ(bad.get(), "REFUSED busy\n");
+  EXPECT_EQ(other.get(), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(first.get(), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(exchanger_.Requests().size(), 2u);
+  // Once the first is answered, the user may ask again.
+  EXPECT_EQ(handler_.Handle("SYNC fast.example 123 1000\n", same_user_other_process),
+            "OK 2.000000000 0.010000000 192.0.2.1 1\n");
+  // Beside the two clocks set, one busy refusal was written (the user's
+  // second one within the minute left out).
+  std::vector<platform::TEvent> warnings;
+  for (const platform::TEvent& event : events_.Events()) {
+    if (event.Level == platform::TEventLevel::Warning) warnings.push_back(event);
+  }
+  EXPECT_EQ(events_.Events().size(), 3u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].Strings[4], "busy");
+  EXPECT_EQ(warnings[0].UserSid, user.UserSid);
+}
+
+// A flood of bad requests from one user: one warning a minute, the next one
+// saying how many were left out; another user's warning is written all the same.
+TEST_F(RequestHandlerTest, WarningsForBadRequestsAreLimitedToOneAMinuteForEachCaller) {
+  Allow("a.example");
+  const TCaller flooder {"S-1-5-21-1-2-3-1001", 10};
+  const TCaller other {"S-1-5-21-1-2-3-1002", 20};
+  const uint64_t start = clock_.Now;
+  // 10 bad requests a second for three minutes.
+  for (uint64_t ms = 0; ms < 180000; ms += 100) {
+    clock_.Now = start + ms;
+    EXPECT_EQ(handler_.Handle("GARBAGE\n", flooder), "REFUSED unknown-verb\n");
+    if (ms == 30000) {
+      EXPECT_EQ(handler_.Handle("SYNC b.example 123 1000\n", other), "REFUSED not-allowed\n");
+    }
+  }
+  const std::vector<platform::TEvent> reported = events_.Events();
+  std::vector<std::string> seen;
+  for (const platform::TEvent& event : reported) seen.push_back(event.UserSid + " " + event.Strings.back());
+  EXPECT_EQ(seen, (std::vector<std::string> {"S-1-5-21-1-2-3-1001 0", "S-1-5-21-1-2-3-1002 0",
+                                             "S-1-5-21-1-2-3-1001 599", "S-1-5-21-1-2-3-1001 599"}));
+}
+
+// A step beyond the day's budget: refused with its own word and the offset;
+// the event of its own kind written by the request that ran the exchange,
+// and a request that reuses the reply gets the refusal's warning.
+TEST_F(RequestHandlerTest, AStepBeyondTheDaysBudgetIsRefusedWithItsWordAndEvent) {
+  Allow("a.example");
+  settings_.Settings.Limits.MaxCorrectionSeconds = 172800;
+  TSyncResult over;
+  over.Outcome = TSyncOutcome::StepBudgetRefused;
+  over.Server = "a.example";
+  over.Port = 123;
+  over.Address = "198.51.100.3";
+  over.OffsetSeconds = 72000.25;
+  exchanger_.Outcome = over;
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n", {"S-1-5-21-7", 70}), "REFUSED over-budget 72000.250000\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n", {"S-1-5-21-8", 80}), "REFUSED over-budget 72000.250000\n");
+  const std::vector<platform::TEvent> reported = events_.Events();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0].Id, product::events::kServiceStepBudgetExceeded.Id);
+  EXPECT_EQ(reported[0].Level, platform::TEventLevel::Warning);
+  EXPECT_EQ(reported[0].Strings, (std::vector<std::string> {"S-1-5-21-7", "70", "a.example", "123", "198.51.100.3",
+                                                            "+72000.250000", "172800"}));
+  EXPECT_EQ(reported[0].UserSid, "S-1-5-21-7");
+  EXPECT_EQ(reported[1].Id, product::events::kServiceRequestRefused.Id);
+  EXPECT_EQ(reported[1].Strings[4], "over-budget");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The Windows event log: the source registered on the first event, ReportEventW with UTF-16 strings.
+// The Windows event log: the source registered on the first event, ReportEventW with UTF-16 strings and the user's SID.
 #include <windows.h>
+#include <sddl.h>
 
 #include <memory>
 #include <mutex>
@@ -41,9 +42,16 @@ class TWin32EventLog final : public IEventLog {
     for (const std::string& text : event.Strings) texts.push_back(win32::Utf8ToWide(text));
     std::vector<LPCWSTR> pointers;
     for (const std::wstring& text : texts) pointers.push_back(text.c_str());
-    // No category, no user (the strings name who asked), no binary data.
-    ReportEventW(handle, EventType(event.Level), 0, event.Id, nullptr, static_cast<WORD>(pointers.size()), 0,
+    // The user the event is about in its user field, so that the viewer
+    // shows and filters by it; text that is no SID leaves the field empty.
+    PSID user = nullptr;
+    if (!event.UserSid.empty() && !ConvertStringSidToSidW(win32::Utf8ToWide(event.UserSid).c_str(), &user)) {
+      user = nullptr;
+    }
+    // No category, no binary data.
+    ReportEventW(handle, EventType(event.Level), 0, event.Id, user, static_cast<WORD>(pointers.size()), 0,
                  pointers.empty() ? nullptr : pointers.data(), nullptr);
+    if (user != nullptr) LocalFree(user);
   }
 
  private:

@@ -9,6 +9,7 @@ namespace horalink::product::events {
 static_assert(HORALINK_SERVICE_CLOCK_SET == kServiceClockSet.Id);
 static_assert(HORALINK_SERVICE_REQUEST_REFUSED == kServiceRequestRefused.Id);
 static_assert(HORALINK_SERVICE_START_FAILED == kServiceStartFailed.Id);
+static_assert(HORALINK_SERVICE_STEP_BUDGET_EXCEEDED == kServiceStepBudgetExceeded.Id);
 static_assert(HORALINK_AGENT_SYNC_SUCCEEDED == kAgentSyncSucceeded.Id);
 static_assert(HORALINK_AGENT_SYNC_FAILED == kAgentSyncFailed.Id);
 

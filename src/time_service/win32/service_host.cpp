@@ -3,18 +3,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/system_services.h"
 #include "platform/win32/text_win32.h"
+#include "sync/time_service_protocol.h"
+#include "time_service/bounded_lookup.h"
 #include "time_service/direct_exchanger.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/request_handler.h"
 #include "time_service/service_events.h"
+#include "time_service/step_budget.h"
 #include "time_service/win32/pipe_server.h"
 #include "time_service/win32/registry_machine_settings.h"
 
 namespace horalink::time_service {
 namespace {
+
+// Lookups at once, abandoned ones included: one for each pipe instance, and
+// as many again still running after their deadline.
+constexpr int kMaxRunningLookups = 2 * static_cast<int>(kPipeInstances);
 
 class TTickClock final : public IMonotonicClock {
  public:
@@ -25,11 +33,17 @@ class TTickClock final : public IMonotonicClock {
 
 DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running) {
   const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
-  const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
+  // Shared with the name lookups' workers, which may outlive a request
+  // (and, abandoned at the deadline, this function).
+  const std::shared_ptr<platform::INetwork> network = platform::CreateNetwork();
   TRegistryMachineSettings settings;
   const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
-  TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
   TTickClock ticks;
+  TBoundedLookup lookup([network](const std::string& host) { return network->Resolve(host); },
+                        sync::kServiceMaxLookupMs, kMaxRunningLookups);
+  TStepBudget budget(ticks);
+  TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); }, lookup,
+                             budget);
   TRequestHandler handler(settings, exchanger, ticks, events);
   TPipeServer server(handler, stop_event);
   const DWORD opened = server.Open();

@@ -6,7 +6,7 @@
 
 #include "platform/event_log.h"
 #include "platform/win32/text_win32.h"
-#include "product/event_catalogue.h"
+#include "product/product_info.h"
 #include "sync/sample_plan.h"
 #include "sync/time_service_deadline.h"
 #include "sync/time_service_protocol.h"
@@ -63,8 +63,9 @@ void TTimeService::Run() {
   if (status_handle_ == nullptr) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartHintMs);
 
-  // Events of this source; a failed start is written there too.
-  const std::unique_ptr<platform::IEventLog> events = platform::CreateEventLog(product::events::kEventSource);
+  // The service's own source in its own log, which users cannot write (the
+  // package registers both); a failed start is written there too.
+  const std::unique_ptr<platform::IEventLog> events = platform::CreateEventLog(product::kServiceEventSource);
   stop_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (stop_event_ == nullptr) {
     const DWORD error = GetLastError();

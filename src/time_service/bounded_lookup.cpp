@@ -1,0 +1,77 @@
+// A name's lookup on a worker thread, waited for until a deadline and abandoned after it.
+#include "time_service/bounded_lookup.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/exception.h"
+
+namespace horalink::time_service {
+namespace {
+
+// One lookup's outcome, shared by the request that waits and the worker:
+// whichever goes last frees it.
+struct TLookupState {
+  std::mutex Mutex;
+  std::condition_variable Done;
+  bool Finished = false;
+  TLookup Result;
+};
+
+}  // namespace
+
+TBoundedLookup::TBoundedLookup(TResolveFunction resolve, int deadline_ms, int max_running)
+    : resolve_(std::move(resolve)), deadline_ms_(deadline_ms), max_running_(max_running) {}
+
+TLookup TBoundedLookup::Resolve(const std::string& host) {
+  TLookup lookup;
+  if (const std::optional<platform::TIpAddress> literal = platform::ParseAddressLiteral(host)) {
+    lookup.Addresses.push_back(*literal);
+    return lookup;
+  }
+  // Counted in before the worker starts, out by the worker itself.
+  if (running_->fetch_add(1) >= max_running_) {
+    running_->fetch_sub(1);
+    lookup.ErrorText = "too many name lookups are still running";
+    return lookup;
+  }
+  const auto state = std::make_shared<TLookupState>();
+  try {
+    // The worker holds its own copies of the function, the name, the state
+    // and the count; nothing of this object or the request.
+    std::thread([state, resolve = resolve_, host, running = running_] {
+      TLookup result;
+      try {
+        result.Addresses = resolve(host);
+      } catch (const EIdSocketError& e) {
+        result.ErrorText = e.Message();
+      } catch (...) {
+        result.ErrorText = "the name lookup failed";
+      }
+      if (result.Addresses.empty() && result.ErrorText.empty()) result.ErrorText = "the name has no address";
+      {
+        const std::lock_guard<std::mutex> lock(state->Mutex);
+        state->Result = std::move(result);
+        state->Finished = true;
+      }
+      state->Done.notify_all();
+      running->fetch_sub(1);
+    }).detach();
+  } catch (const std::exception&) {
+    running_->fetch_sub(1);
+    lookup.ErrorText = "no thread for the name lookup";
+    return lookup;
+  }
+  std::unique_lock<std::mutex> lock(state->Mutex);
+  if (!state->Done.wait_for(lock, std::chrono::milliseconds(deadline_ms_), [&] { return state->Finished; })) {
+    lookup.ErrorText = "the name lookup took longer than " + std::to_string(deadline_ms_) + " ms";
+    return lookup;
+  }
+  return std::move(state->Result);
+}
+
+}  // namespace horalink::time_service
