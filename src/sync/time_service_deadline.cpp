@@ -9,7 +9,9 @@
 namespace horalink::sync {
 namespace {
 
-constexpr int64_t kOverheadMs = 5000;  // name resolution, a free pipe instance and reading the request
+// The service's capped wait for the name's lookup, and 5 s for a free pipe
+// instance and reading the request.
+constexpr int64_t kOverheadMs = kServiceMaxLookupMs + 5000;
 
 }  // namespace
 

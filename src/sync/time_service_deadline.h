@@ -15,8 +15,9 @@ int64_t TimeServiceExchangeMs(int timeout_ms, int samples);
 // The program's wait for the reply, from connecting to the last byte: the
 // service's exchange for this request, as long again for the same exchange
 // another program may have started first (whose answer the service then
-// hands on), and five seconds for a free pipe instance, resolving the
-// name and reading the request. Never longer, whatever the timeout asks.
+// hands on), the service's cap on resolving the name, and five seconds for
+// a free pipe instance and reading the request. Never longer, whatever the
+// timeout asks.
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples);
 
 }  // namespace horalink::sync

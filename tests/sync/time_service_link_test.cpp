@@ -42,7 +42,7 @@ TEST(TimeServiceDeadline, TheServicesWorstCaseTwiceAndFiveSeconds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimeServiceExchangeMs(c.TimeoutMs, c.Samples), c.ExchangeMs) << c.TimeoutMs << " " << c.Samples;
-    EXPECT_EQ(TimeServiceReplyDeadlineMs(c.TimeoutMs, c.Samples), 2 * c.ExchangeMs + 5000)
+    EXPECT_EQ(TimeServiceReplyDeadlineMs(c.TimeoutMs, c.Samples), 2 * c.ExchangeMs + 10000)
         << c.TimeoutMs << " " << c.Samples;
   }
 }

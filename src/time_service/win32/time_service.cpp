@@ -19,9 +19,10 @@ namespace {
 
 // Starting takes a moment; stopping may wait for the exchanges under way.
 constexpr DWORD kStartHintMs = 5000;
-// The longest synchronisation a request can ask for.
+// The longest synchronisation a request can ask for, after its name's lookup.
 const DWORD kStopHintMs =
-    static_cast<DWORD>(sync::TimeServiceExchangeMs(sync::kServiceMaxReplyWaitMs, sync::kMaxSamples)) + 5000;
+    static_cast<DWORD>(sync::TimeServiceExchangeMs(sync::kServiceMaxReplyWaitMs, sync::kMaxSamples)) +
+    sync::kServiceMaxLookupMs + 5000;
 
 }  // namespace
 
