@@ -35,17 +35,6 @@ bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
 }  // namespace
 
 std::string TRequestHandler::Handle(std::string_view request_text, const TCaller& caller) {
-  // One request of a caller at a time: a second one while the first is
-  // answered would only hold another pipe instance that others wait for.
-  const TCallersInFlight::TPlace place = callers_.Enter(caller.UserSid);
-  if (!place.Held()) {
-    const TSyncReply busy = RefusedReply(TRefusal::Busy);
-    const sync::TParsedRequest parsed = sync::ParseRequest(request_text);
-    const bool good = parsed.Status == TRequestStatus::Good;
-    ReportRefusal(caller, good ? std::string_view(parsed.Request.Host) : std::string_view(),
-                  good ? parsed.Request.Port : 0, busy);
-    return sync::FormatReply(busy);
-  }
   return sync::FormatReply(Answer(request_text, caller));
 }
 
@@ -74,6 +63,16 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
   const TMachineSettings settings = settings_.Read();
   if (!sync::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
     const TSyncReply reply = RefusedReply(TRefusal::NotAllowed);
+    ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
+    return reply;
+  }
+  // One request of a caller at a time past this point, where the lookup
+  // and the exchange may take seconds: a second one while the first is
+  // answered would only hold another pipe instance that others wait for.
+  // (What comes before is answered at once and holds nothing.)
+  const TCallersInFlight::TPlace place = callers_.Enter(caller.UserSid);
+  if (!place.Held()) {
+    const TSyncReply reply = RefusedReply(TRefusal::Busy);
     ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
     return reply;
   }

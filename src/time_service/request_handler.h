@@ -1,6 +1,6 @@
-// The time service's answer to one request on its pipe: one request at a
-// time for each caller, the request read, the server checked against the
-// machine's list, its name resolved once within a deadline, the rate limit
+// The time service's answer to one request on its pipe: the request read,
+// the server checked against the machine's list, one request at a time for
+// each caller, its name resolved once within a deadline, the rate limit
 // kept per address and port, and one synchronisation made, its result sent
 // back as the reply and written to the event log with the caller.
 #pragma once
@@ -37,10 +37,11 @@ class TRequestHandler {
       : settings_(settings), exchanger_(exchanger), clock_(clock), events_(events), warnings_(clock) {}
 
   // The reply text to a request text as received; safe to call from
-  // several threads at once. A caller (by user SID) whose earlier request
-  // is still being answered is refused as busy at once. The machine's
-  // settings are read afresh for each request. A request for a server the
-  // list does not allow is refused before anything else; then the name is
+  // several threads at once. The machine's settings are read afresh for
+  // each request. A request for a server the list does not allow is
+  // refused before anything else. A good request of a caller (by user SID)
+  // whose earlier good request is still being resolved or exchanged is
+  // refused as busy at once. Then the name is
   // resolved (within sync::kServiceMaxLookupMs), and a name with no address
   // is refused as a network error. A good request for a port and any of the
   // addresses its name gave, within kMinExchangeIntervalMs of the start of

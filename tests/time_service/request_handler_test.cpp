@@ -477,7 +477,7 @@ TEST_F(RequestHandlerTest, ANameWithNoAddressIsANetworkErrorWithoutAnExchange) {
 }
 
 // One request of a caller at a time: while one is answered, the same user's
-// next is refused as busy at once, and other users are served meanwhile.
+// next good one is refused as busy at once, and other users are served meanwhile.
 TEST_F(RequestHandlerTest, ACallersSecondRequestWhileTheFirstRunsIsRefusedAsBusy) {
   Allow("slow.example; fast.example");
   exchanger_.Held = "slow.example";
@@ -500,25 +500,27 @@ TEST_F(RequestHandlerTest, ACallersSecondRequestWhileTheFirstRunsIsRefusedAsBusy
   exchanger_.Release();
 
   EXPECT_TRUE(second_at_once && bad_at_once) << "the same user's request waited for the first";
+  // A bad request holds nothing and is answered as ever.
   EXPECT_TRUE(other_at_once) << "another user's request waited";
   EXPECT_TRUE(first_still_running);
   EXPECT_EQ(second.get(), "REFUSED busy\n");
-  EXPECT_EQ(bad.get(), "REFUSED busy\n");
+  EXPECT_EQ(bad.get(), "REFUSED unknown-verb\n");
   EXPECT_EQ(other.get(), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
   EXPECT_EQ(first.get(), "OK 1.000000000 0.010000000 192.0.2.1 1\n");
   EXPECT_EQ(exchanger_.Requests().size(), 2u);
   // Once the first is answered, the user may ask again.
   EXPECT_EQ(handler_.Handle("SYNC fast.example 123 1000\n", same_user_other_process),
             "OK 2.000000000 0.010000000 192.0.2.1 1\n");
-  // Beside the two clocks set, one busy refusal was written (the user's
-  // second one within the minute left out).
+  // Beside the two clocks set, one refusal of the user was written (the
+  // busy one or the bad one, whichever came first; the other, within the
+  // minute, left out).
   std::vector<platform::TEvent> warnings;
   for (const platform::TEvent& event : events_.Events()) {
     if (event.Level == platform::TEventLevel::Warning) warnings.push_back(event);
   }
   EXPECT_EQ(events_.Events().size(), 3u);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].Strings[4], "busy");
+  EXPECT_TRUE(warnings[0].Strings[4] == "busy" || warnings[0].Strings[4] == "unknown-verb") << warnings[0].Strings[4];
   EXPECT_EQ(warnings[0].UserSid, user.UserSid);
 }
 

@@ -19,7 +19,8 @@
 #    writes half a request and goes: each dropped or refused;
 #  - a client that keeps an instance silent, a client that floods and one
 #    that asks for a server that never answers, all at once: a further
-#    client is still answered within a few seconds;
+#    client is still answered within a few seconds (Wine has one user, so
+#    it is the waiting client's user, and is answered "REFUSED busy");
 #  - the list read from the registry for each request: missing or of
 #    another type allows nothing;
 #  - the pipe's security descriptor as the service set it;
@@ -30,7 +31,10 @@
 #    (an error saying so), then, with the service stopped, a sync (information:
 #    the caller's user SID and process id, server, port, address, offset,
 #    round trip, the clock before and after) and a refusal (warning: the
-#    caller, server, port, the reply's word);
+#    caller, server, port, the reply's word), under the service's own
+#    source with the caller's SID in the event's user field; then a flood
+#    of bad requests from the same user (Wine has one): no warning within
+#    the minute, and the first one after it says how many were left out;
 #  - stop and delete through the service manager.
 # Usage: service_wine_test.sh SOURCE_DIR WIN64_BIN_DIR WORK_DIR
 set -euo pipefail
@@ -232,10 +236,11 @@ fi
 # others: one keeping an instance silent (again each time it is dropped),
 # one flooding, one asking for a server that never answers (5 s). A fourth
 # client, asking once they are all in place, is answered within a few
-# seconds, before the waiting one: a fresh exchange (localhost's refusal no
-# longer stands) beside the one that waits. Every program is started first
-# and told when to go by a file, so that Wine's slow start on a loaded
-# machine is not what is measured.
+# seconds, before the waiting one. Under Wine every client is the same user,
+# whose request for the silent server is still being answered, so the answer
+# is "REFUSED busy", at once: one user holds one instance, not more. Every
+# program is started first and told when to go by a file, so that Wine's
+# slow start on a loaded machine is not what is measured.
 in_windows() { printf 'Z:%s' "${1//\//\\}"; }
 stop_file=$work/stop go_dead=$work/go-dead go_client=$work/go-client
 rm -f "$stop_file" "$go_dead" "$go_client"
@@ -273,7 +278,8 @@ if wait_for_word "$work/hold.txt" HOLDING 60 && wait_for_word "$work/flood.txt" 
   answered=$(sed -n 's/^REPLY .* after \([0-9]*\) ms$/\1/p' <<<"$out")
   echo "beside a silent, a flooding and a waiting client: [$reply] connected after ${connected:-?} ms, answered ${answered:-?} ms later"
   echo "  $(grep HELD "$work/hold.txt" | tr -d '\r') / $(grep FLOODED "$work/flood.txt" | tr -d '\r')"
-  [[ "$reply" =~ ^OK\  ]] || fail "beside the bad clients, an allowed request got [$reply]: $out"
+  [ "$reply" = 'REFUSED busy\n' ] ||
+    fail "beside the bad clients, the waiting client's user's second request got [$reply], expected REFUSED busy: $out"
   if [ -z "$connected" ] || [ -z "$answered" ] || [ $((connected + answered)) -gt 3000 ]; then
     fail "beside the bad clients, a client waited more than 3 s: $out"
   fi
@@ -336,6 +342,20 @@ plain_pid=$!
 wait_for_word "$work/plain.out" RUNNING 60 || fail "the plain process did not open the pipe: $(cat "$work/plain.out")"
 synced=$(probe send "SYNC 127.0.0.1 $port 2000\n")
 refused=$(probe send "SYNC 127.0.0.2 $port 2000\n")
+refused_at=$SECONDS
+# A flood of bad requests for a few seconds, then, a minute after the
+# refusal's warning, one more bad request.
+flood_stop=$work/flood-stop
+rm -f "$flood_stop"
+bash "$runner" "$bin/time_service_probe.exe" flood "$(in_windows "$flood_stop")" >"$work/plain-flood.txt" 2>/dev/null &
+flood_pid=$!
+wait_for_word "$work/plain-flood.txt" FLOODING 60 || fail "the flood did not start: $(cat "$work/plain-flood.txt")"
+sleep 3
+touch "$flood_stop"
+wait "$flood_pid" || true
+while [ "$SECONDS" -le $((refused_at + 62)) ]; do sleep 0.5; done
+late=$(probe send "GARBAGE\n")
+[ "$(reply_of "$late")" = 'REFUSED unknown-verb\n' ] || fail "the request after the flood got: $late"
 touch "$plain_stop"
 wait "$plain_pid" || true
 echo "$synced" | sed 's/^/  sync: /'
@@ -347,13 +367,26 @@ echo "events of the plain process:"
 sed 's/^/  /' <<<"$reported"
 [[ "$(reply_of "$synced")" =~ ^OK\  ]] || fail "the plain process did not set the clock: $synced"
 datetime='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}'
-clock_set="^information 100 ${synced_sid}\|${synced_pid}\|127\.0\.0\.1\|${port}\|127\.0\.0\.1\|[-+][0-9]+\.[0-9]{6}\|[0-9]+\.[0-9]{6}\|${datetime}\|${datetime}\$"
-refusal="^warning 101 ${refused_sid}\|${refused_pid}\|127\.0\.0\.2\|${port}\|not-allowed\|-\$"
-[ "$(wc -l <<<"$reported")" = 2 ] && [[ "$(sed -n 1p <<<"$reported")" =~ $clock_set ]] &&
+clock_set="^information 100\+user ${synced_sid}\|${synced_pid}\|127\.0\.0\.1\|${port}\|127\.0\.0\.1\|[-+][0-9]+\.[0-9]{6}\|[0-9]+\.[0-9]{6}\|${datetime}\|${datetime}\$"
+refusal="^warning 101\+user ${refused_sid}\|${refused_pid}\|127\.0\.0\.2\|${port}\|not-allowed\|-\|0\$"
+[ "$(wc -l <<<"$reported")" = 3 ] && [[ "$(sed -n 1p <<<"$reported")" =~ $clock_set ]] &&
   [[ "$(sed -n 2p <<<"$reported")" =~ $refusal ]] ||
   fail "the events are not the clock set and the refusal naming their callers (pids $synced_pid, $refused_pid)"
 [ -n "$synced_pid" ] && [ "$synced_pid" != "$refused_pid" ] || fail "the two probes' process ids [$synced_pid] [$refused_pid]"
 grep -q '^EXIT 0' "$work/plain.out" || fail "the plain process did not stop cleanly: $(cat "$work/plain.out")"
+flood_events=$(events "$work/plain.err")
+flooded=$(sed -n 's/^FLOODED \([0-9]*\) replies$/\1/p' "$work/plain-flood.txt" | tr -d '\r')
+echo "a flood of $flooded bad requests, then one more a minute after the refusal:"
+sed -n '3,$p' <<<"$flood_events" | sed 's/^/  /'
+# No warning during the flood (the refusal above was this user's warning of
+# the minute); the one a minute on counts the flood's requests as left out.
+late_warning="^warning 101\+user [^|]+\|[0-9]+\|-\|-\|unknown-verb\|-\|${flooded}\$"
+[ "$(wc -l <<<"$flood_events")" = 3 ] && [ -n "$flooded" ] && [ "$flooded" -gt 0 ] &&
+  [[ "$(sed -n 3p <<<"$flood_events")" =~ $late_warning ]] ||
+  fail "a flood of $flooded bad requests did not give one warning a minute counting them: $flood_events"
+# The service's own source, not the Agent's.
+grep -q 'RegisterEventSourceW ((null),L"HoralinkTimeService")' "$work/plain.err" ||
+  fail "the service's code did not open its own event source: $(grep RegisterEventSource "$work/plain.err" | head -3)"
 wine_tool sc start HoralinkTimeService >/dev/null
 wait_state 4 20 || fail "the service did not run again after the plain process (state '$(state)')"
 
