@@ -375,7 +375,7 @@ refusal="^warning 101\+user ${refused_sid}\|${refused_pid}\|127\.0\.0\.2\|${port
 [ -n "$synced_pid" ] && [ "$synced_pid" != "$refused_pid" ] || fail "the two probes' process ids [$synced_pid] [$refused_pid]"
 grep -q '^EXIT 0' "$work/plain.out" || fail "the plain process did not stop cleanly: $(cat "$work/plain.out")"
 flood_events=$(events "$work/plain.err")
-flooded=$(sed -n 's/^FLOODED \([0-9]*\) replies$/\1/p' "$work/plain-flood.txt" | tr -d '\r')
+flooded=$(tr -d '\r' <"$work/plain-flood.txt" | sed -n 's/^FLOODED \([0-9]*\) replies$/\1/p')
 echo "a flood of $flooded bad requests, then one more a minute after the refusal:"
 sed -n '3,$p' <<<"$flood_events" | sed 's/^/  /'
 # No warning during the flood (the refusal above was this user's warning of
