@@ -11,9 +11,6 @@
 
 namespace horalink::agent {
 
-// The log's file name, beside the executable.
-inline constexpr char kLogFileName[] = "Log.txt";
-
 // The largest log read, in bytes; a larger one is refused (EFOpenError)
 // rather than read into memory. The largest cap, 99999 lines of some 60
 // bytes, is about 6 MB.

@@ -13,7 +13,6 @@
 #include "product/agent_window_class.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "sync/sample_plan.h"
 
 namespace horalink::agent {
@@ -94,10 +93,16 @@ TForm1::TForm1(ui::TApplication& application, platform::TServices services, plat
   Handle();
 }
 
-std::string TForm1::LogFilePath() const { return services_.Process.ExecutableDirectory() + kLogFileName; }
+std::string TForm1::LogFilePath() const { return location_.LogPath; }
+
+void TForm1::MakeLogFolder() {
+  // Beside a portable program the folder is the program's own. Whether the
+  // folder could be made shows in the file's own error, if any.
+  if (location_.Installed) services_.Files.MakeFolder(location_.LogFolder);
+}
 
 settings::TIniFile TForm1::OpenSettings() const {
-  return settings::TIniFile(services_.Files, settings::SettingsFilePath(services_.Process));
+  return settings::TIniFile(services_.Files, location_.SettingsPath);
 }
 
 sync::TSyncJob TForm1::NewJob(const settings::TIniFile& ini, long long period_ms) const {
@@ -199,7 +204,7 @@ void TForm1::StartSchedule(const settings::TIniFile& ini) {
 }
 
 std::optional<std::string> TForm1::ReadSettingsText() const {
-  const std::string path = settings::SettingsFilePath(services_.Process);
+  const std::string& path = location_.SettingsPath;
   try {
     if (!services_.Files.FileExists(path)) return std::string();
     return services_.Files.ReadFileBytes(path, settings::kMaxIniFileBytes);
@@ -353,6 +358,7 @@ void TForm1::AppendLogLine(std::string_view outcome) {
   if (!Read(ini, agent_settings::Log)) return;
   const std::string date = NowDate();
   const std::string time = NowTime();
+  MakeLogFolder();
   AppendResultLogLine(services_.Files, LogFilePath(), date + "  " + time + std::string(outcome), cap);
 }
 
@@ -390,6 +396,7 @@ void TForm1::FlashTimerTimer() {
 }
 
 void TForm1::OpenLogViewer() {
+  MakeLogFolder();
   auto& viewer = Application().CreateForm<TForm2>(services_.Files, LogFilePath());
   viewer.Show();
   viewer.ShowLog(LoadResultLog(services_.Files, LogFilePath()));
@@ -399,7 +406,10 @@ void TForm1::N1Click() { OpenLogViewer(); }
 
 void TForm1::TrayIconDblClick() { OpenLogViewer(); }
 
-void TForm1::N2Click() { ClearResultLog(services_.Files, LogFilePath()); }
+void TForm1::N2Click() {
+  MakeLogFolder();
+  ClearResultLog(services_.Files, LogFilePath());
+}
 
 void TForm1::N8Click() { Application().CreateForm<TForm3>(services_.Shell).Show(); }
 

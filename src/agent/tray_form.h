@@ -15,6 +15,7 @@
 #include "agent/sync_schedule.h"
 #include "platform/services.h"
 #include "product/product_info.h"
+#include "settings/data_location.h"
 #include "settings/ini_file.h"
 #include "sync/program_sync.h"
 #include "sync/synchroniser.h"
@@ -80,7 +81,8 @@ class TForm1 : public ui::TForm {
   // Looks at Settings.ini every kSettingsLookMs: a saved change takes effect.
   ui::TTimer SettingsTimer{*this, "SettingsTimer"};
 
-  // The full path of Log.txt: beside the executable, whatever the working directory.
+  // The full path of Log.txt: beside the executable, whatever the working
+  // directory; installed, in this user's own data folder.
   std::string LogFilePath() const;
 
   // Report of an attempt: the log line, then the balloon and, after a failure, the flash.
@@ -164,6 +166,10 @@ class TForm1 : public ui::TForm {
   void OpenLogViewer();
 
   platform::TServices services_;
+  // Where Settings.ini and Log.txt are, decided once at the start.
+  settings::TDataLocation location_ = settings::LocateData(services_);
+  // Makes the log's folder when an installed Agent's user has none yet.
+  void MakeLogFolder();
   // The tray window's own report: the log line, the balloon and the flash.
   class TTrayReport : public IAttemptReport {
    public:

@@ -15,6 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                 horalink::sync::kTimeServicePipeName);
   horalink::ui::win32::TWin32Backend backend;
   horalink::ui::TApplication application(backend);
-  horalink::configurator::RunProgram(application, services.Bundle());
-  return 0;
+  // The exit code says whether the settings were saved, for the window
+  // that started this one elevated to save them.
+  return horalink::configurator::RunProgram(application, services.Bundle());
 }

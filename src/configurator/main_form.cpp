@@ -11,13 +11,13 @@
 #include "configurator/about_form.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
 #include "product/product_info.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
 #include "sync/time_service_policy.h"
@@ -34,6 +34,16 @@ using product::kAutostartValueName;
 constexpr char kStandardPort[] = "123";
 constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
+// Where this user may not write the machine's settings.
+constexpr char kAdministratorSavesStatus[] = "Для сохранения настроек нужны права администратора";
+constexpr char kAdministratorSavingStatus[] = "Сохранение настроек с правами администратора...";
+constexpr char kElevationDeclinedStatus[] = "Настройки не сохранены: запуск с правами администратора отменен";
+constexpr char kNotSavedStatus[] = "Настройки не сохранены";
+constexpr char kCannotStartElevated[] = "Не удалось запустить конфигуратор с правами администратора: ";
+// How often a wait for the elevated Configurator looks whether its window is gone.
+constexpr int kElevatedLookMs = 250;
+// The standard port, put on the time service's list unless a port was typed.
+constexpr int kStandardPortNumber = 123;
 
 // Edit fields: position in the parent, and the typing limit (0: none).
 void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {
@@ -155,8 +165,15 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   OnSysCommand = [this](uint32_t command) { WMSysCommand(command); };
 }
 
+TForm1::~TForm1() { abandoned_->store(true); }
+
 void TForm1::FormCreate(ui::TComponent& Sender) {
-  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+  settings::TIniFile ini(services_.Files, location_.SettingsPath);
+  // Installed, the machine's settings are administrators' to change: a user
+  // who may not write them sees them, and saves through an elevated start.
+  // Found by trying the file, not guessed from this process's rights.
+  writable_ = !location_.Installed || services_.Files.CanWrite(location_.SettingsPath);
+  Button2.SetElevationShield(!writable_);
 
   Edit1.SetText(settings::Read(ini, setting::LastServer));
   server_read_ = Edit1.Text();
@@ -173,12 +190,25 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   CheckBox2.SetChecked(settings::Read(ini, setting::RegAllUsers));
   CheckBox3.SetChecked(settings::Read(ini, setting::ShowTrayIcon));
   CheckBox4.SetChecked(settings::Read(ini, setting::Log));
+  port_read_ = Edit2.Text();
+
+  // An elevated start carries what the user typed: shown, for the
+  // administrator to confirm by saving. Anything not right is not shown.
+  const std::optional<settings::TCarriedSettings> carried =
+      settings::ParseCarriedSettings(services_.Process.Arguments());
+  int32_t mode = settings::Read(ini, setting::SyncMethod);
+  if (carried) {
+    ShowCarried(*carried);
+    if (const std::string* carried_mode = settings::FindCarried(*carried, settings::keys::SyncMethod)) {
+      mode = settings::TextToIntegerOr(*carried_mode, mode);
+    }
+  }
 
   StatusBar1.SetSimpleText("Программа запущена успешно");
 
   // Selecting the stored mode's button applies the mode again, as a click
   // would; an error there ends this handler and leaves the menu unextended.
-  switch (settings::Read(ini, setting::SyncMethod)) {
+  switch (mode) {
     case settings::sync_method::kManual: RadioButton6.SetChecked(true); break;
     case settings::sync_method::kInterval: RadioButton1.SetChecked(true); break;
     case settings::sync_method::kHourly: RadioButton2.SetChecked(true); break;
@@ -191,10 +221,60 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   AppendToSystemMenu(ui::TSystemMenuItemKind::String, kAboutCommand, "О программе...");
 
   CheckBox1Click(Sender);
+  if (!writable_) StatusBar1.SetSimpleText(kAdministratorSavesStatus);
+}
+
+void TForm1::ShowCarried(const settings::TCarriedSettings& carried) {
+  namespace keys = settings::keys;
+  const auto boolean = [&](std::string_view key, ui::TCheckBox& box) {
+    if (const std::string* value = settings::FindCarried(carried, key)) box.SetChecked(*value == "1");
+  };
+  // The lock first: checking it puts the standard port in the field.
+  boolean(keys::LockPort, CheckBox1);
+  boolean(keys::RegAllUsers, CheckBox2);
+  boolean(keys::ShowTrayIcon, CheckBox3);
+  boolean(keys::Log, CheckBox4);
+  const std::pair<std::string_view, ui::TEdit*> fields[] = {
+      {keys::LastServer, &Edit1},           {keys::LastPort, &Edit2},  {keys::LastTimeOut, &Edit3},
+      {keys::MinutesTimerInterval, &Edit4}, {keys::SyncHours, &Edit5}, {keys::SyncMinutes, &Edit6},
+      {keys::FlashInterval, &Edit7},        {keys::LogStrQty, &Edit8},
+  };
+  for (const auto& [key, edit] : fields) {
+    if (const std::string* value = settings::FindCarried(carried, key)) edit->SetText(*value);
+  }
+}
+
+settings::TCarriedSettings TForm1::ShownSettings() const {
+  namespace keys = settings::keys;
+  const auto flag = [](const ui::TCheckBox& box) { return std::string(box.Checked() ? "1" : "0"); };
+  settings::TCarriedSettings shown = {
+      {std::string(keys::LastServer), Edit1.Text()},
+      {std::string(keys::LastPort), Edit2.Text()},
+      {std::string(keys::LastTimeOut), Edit3.Text()},
+      {std::string(keys::MinutesTimerInterval), Edit4.Text()},
+      {std::string(keys::SyncHours), Edit5.Text()},
+      {std::string(keys::SyncMinutes), Edit6.Text()},
+      {std::string(keys::FlashInterval), Edit7.Text()},
+      {std::string(keys::LogStrQty), Edit8.Text()},
+      {std::string(keys::LockPort), flag(CheckBox1)},
+      {std::string(keys::RegAllUsers), flag(CheckBox2)},
+      {std::string(keys::ShowTrayIcon), flag(CheckBox3)},
+      {std::string(keys::Log), flag(CheckBox4)},
+  };
+  const std::pair<const ui::TRadioButton*, const char*> modes[] = {
+      {&RadioButton6, "0"}, {&RadioButton1, "1"}, {&RadioButton2, "2"}, {&RadioButton3, "3"}, {&RadioButton4, "4"},
+  };
+  for (const auto& [button, digit] : modes) {
+    if (button->Checked()) shown.push_back({std::string(keys::SyncMethod), digit});
+  }
+  return shown;
 }
 
 void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
-  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+  abandoned_->store(true);
+  // Saved by an elevated Configurator, or left as the administrator keeps them.
+  if (!writable_) return;
+  settings::TIniFile ini(services_.Files, location_.SettingsPath);
 
   settings::Write(ini, setting::LastServer, Edit1.Text());
   settings::Write(ini, setting::LastPort, Edit2.Text());
@@ -209,8 +289,12 @@ void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
   settings::Write(ini, setting::RegAllUsers, CheckBox2.Checked());
   settings::Write(ini, setting::ShowTrayIcon, CheckBox3.Checked());
   settings::Write(ini, setting::Log, CheckBox4.Checked());
+  if (OnSettingsSaved) OnSettingsSaved();
 
-  AllowServerForTimeService(Edit1.Text(), settings::TextToIntegerOr(Edit2.Text(), 0));
+  // The port goes on the service's list only when it was typed in this run;
+  // a port read from the file is the standard one there.
+  const int port = Edit2.Text() != port_read_ ? settings::TextToIntegerOr(Edit2.Text(), 0) : kStandardPortNumber;
+  AllowServerForTimeService(Edit1.Text(), port);
 }
 
 void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
@@ -266,7 +350,22 @@ void TForm1::RadioButton6Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); 
 
 void TForm1::ApplySyncMethod() {
   using platform::TRegistryRoot;
-  settings::TIniFile ini(services_.Files, settings::SettingsFilePath(services_.Process));
+  if (!writable_) {
+    // The choice shows; the elevated save stores it and sets the autostart.
+    const std::pair<const ui::TRadioButton*, const char*> names[] = {
+        {&RadioButton6, "Вручную из конфигуратора"}, {&RadioButton1, "Через интервал"},
+        {&RadioButton2, "Каждый час"},               {&RadioButton3, "Каждый день"},
+        {&RadioButton4, "При загрузке системы"},
+    };
+    for (const auto& [button, name] : names) {
+      if (button->Checked()) {
+        StatusBar1.SetSimpleText(std::string("Режим синхронизации \"") + name +
+                                 "\" будет включен после сохранения с правами администратора");
+      }
+    }
+    return;
+  }
+  settings::TIniFile ini(services_.Files, location_.SettingsPath);
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
 
   // The manual mode stores its digit after removing the autostart value; the
@@ -354,7 +453,53 @@ void TForm1::SyncFinished(const sync::TSyncResult& result, std::exception_ptr er
   }
 }
 
-void TForm1::Button2Click(ui::TComponent& /*Sender*/) { Application().Terminate(); }
+void TForm1::Button2Click(ui::TComponent& /*Sender*/) {
+  if (!writable_) {
+    SaveElevated();
+    return;
+  }
+  Application().Terminate();
+}
+
+void TForm1::SaveElevated() {
+  if (ElevatedSaveTask.Running()) return;
+  // The values travel on the command line, never through a file that this
+  // user chose and an administrator's process would then read.
+  platform::TElevatedStart start = services_.Shell.StartElevated(
+      Handle(), services_.Process.ExecutablePath(), settings::FormatCarriedSettings(ShownSettings()));
+  switch (start.Outcome) {
+    case platform::TElevatedStartOutcome::Declined:
+      // The window and its values stay as they are.
+      StatusBar1.SetSimpleText(kElevationDeclinedStatus);
+      return;
+    case platform::TElevatedStartOutcome::Failed:
+      throw Exception(kCannotStartElevated + TrimSystemMessage(start.ErrorText));
+    case platform::TElevatedStartOutcome::Started:
+      break;
+  }
+  Button2.SetEnabled(false);
+  StatusBar1.SetSimpleText(kAdministratorSavingStatus);
+  std::shared_ptr<platform::IStartedProcess> process = std::move(start.Process);
+  auto exit_code = std::make_shared<std::optional<uint32_t>>();
+  // The wait looks again every kElevatedLookMs, so it ends soon after this
+  // window goes, whatever the elevated window does.
+  ElevatedSaveTask.Run(
+      [process, exit_code, abandoned = abandoned_] {
+        while (!abandoned->load() && !exit_code->has_value()) *exit_code = process->WaitForExit(kElevatedLookMs);
+      },
+      [this, exit_code](std::exception_ptr error) { ElevatedSaveFinished(*exit_code, error); });
+}
+
+void TForm1::ElevatedSaveFinished(std::optional<uint32_t> exit_code, std::exception_ptr error) {
+  Button2.SetEnabled(true);
+  if (error) std::rethrow_exception(error);
+  if (exit_code && *exit_code == static_cast<uint32_t>(kExitSettingsSaved)) {
+    // The administrator saved: this window, which may not, closes without writing.
+    Application().Terminate();
+    return;
+  }
+  StatusBar1.SetSimpleText(kNotSavedStatus);
+}
 
 void TForm1::Button3Click(ui::TComponent& /*Sender*/) {
   services_.Shell.Execute(Handle(), "open", services_.Process.ExecutableDirectory() + kAgentFileName, "", "",

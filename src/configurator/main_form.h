@@ -1,14 +1,21 @@
 // TForm1, the Configurator's main window: every setting of Settings.ini in a
 // control, the schedule modes with the Agent's autostart entry, the manual
-// synchronisation, the Agent's start and unload, and the About command.
+// synchronisation, the Agent's start and unload, the About command, and,
+// where this user may not write the machine's settings, their save by an
+// elevated start of the Configurator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/services.h"
+#include "settings/carried_settings.h"
+#include "settings/data_location.h"
 #include "sync/program_sync.h"
 #include "ui/application.h"
 #include "ui/background_task.h"
@@ -28,9 +35,24 @@ class TForm2;
 // The system-menu command that opens the About window.
 inline constexpr uint32_t kAboutCommand = 1025;
 
+// The Configurator's exit codes: the settings were written as its window
+// closed, or not. The window that started an elevated one for the save
+// closes on the first.
+inline constexpr int kExitSettingsSaved = 0;
+inline constexpr int kExitSettingsNotSaved = 1;
+
 class TForm1 : public ui::TForm {
  public:
   TForm1(ui::TApplication& application, const platform::TServices& services);
+  // A wait for an elevated save still running stops at its next look.
+  ~TForm1() override;
+
+  // Runs once the settings were written as the window was destroyed.
+  std::function<void()> OnSettingsSaved;
+  // Where this program's settings are; installed or portable.
+  const settings::TDataLocation& DataLocation() const { return location_; }
+  // Whether this user may write the settings file (looked at by FormCreate).
+  bool SettingsWritable() const { return writable_; }
 
   // The About window that the system-menu command shows; set by the program's entry.
   void SetAboutForm(TForm2& about_form) { about_form_ = &about_form; }
@@ -74,11 +96,16 @@ class TForm1 : public ui::TForm {
   ui::TStatusBar StatusBar1{*this, "StatusBar1"};
   // Runs the manual synchronisation off the window's thread.
   ui::TBackgroundTask SyncTask{*this, "SyncTask"};
+  // Waits off the window's thread for the elevated Configurator that saves.
+  ui::TBackgroundTask ElevatedSaveTask{*this, "ElevatedSaveTask"};
 
   // Handlers; each ignores its sender.
-  // Loads the controls from Settings.ini, applies the stored mode, extends the system menu.
+  // Loads the controls from Settings.ini (then the values carried on the
+  // command line of an elevated start), applies the stored mode, extends the
+  // system menu; the shield on Button2 when the file cannot be written.
   void FormCreate(ui::TComponent& Sender);
-  // Writes the fields and check boxes back to Settings.ini.
+  // Writes the fields and check boxes back to Settings.ini, unless this user
+  // may not write it.
   void FormDestroy(ui::TComponent& Sender);
   // Locks the port field at the standard port, or unlocks it.
   void CheckBox1Click(ui::TComponent& Sender);
@@ -100,6 +127,8 @@ class TForm1 : public ui::TForm {
   // screen; the button stays disabled until its outcome is shown.
   void Button1Click(ui::TComponent& Sender);
   // Ends the program; the settings are written as the window is destroyed.
+  // Where this user may not write them: starts the Configurator elevated
+  // with the values on the screen, and ends once that one has saved them.
   void Button2Click(ui::TComponent& Sender);
   // Starts the Agent from the Configurator's directory.
   void Button3Click(ui::TComponent& Sender);
@@ -108,8 +137,13 @@ class TForm1 : public ui::TForm {
   // WM_SYSCOMMAND: the About command, or the system's own handling.
   void WMSysCommand(uint32_t Command);
 
-  // Stores the selected mode as SyncMethod and makes the Agent's autostart value match it.
+  // Stores the selected mode as SyncMethod and makes the Agent's autostart
+  // value match it; where this user may not write the settings, only says
+  // that the mode waits for an administrator's save.
   void ApplySyncMethod();
+
+  // The values on the screen, as an elevated start carries them.
+  settings::TCarriedSettings ShownSettings() const;
 
 
  private:
@@ -126,15 +160,31 @@ class TForm1 : public ui::TForm {
   // refuses, and the list's key exists and this user may change it (an
   // administrator's elevated Configurator); otherwise does nothing.
   void AllowServerForTimeService(const std::string& servers, int port);
+  // Puts values carried on the command line into the controls (not the mode).
+  void ShowCarried(const settings::TCarriedSettings& carried);
+  // Starts the elevated Configurator with the values on the screen and waits for it.
+  void SaveElevated();
+  // The elevated Configurator ended (exit code 0: it saved), or could not be waited for.
+  void ElevatedSaveFinished(std::optional<uint32_t> exit_code, std::exception_ptr error);
 
   platform::TServices services_;
+  // Where the settings are, decided once at the start.
+  settings::TDataLocation location_ = settings::LocateData(services_);
   // Manual synchronisations, with the servers that sent a kiss-o'-death
   // remembered while the program runs. Shared with a sync still running off
-  // the window's thread, which may outlive the window.
+  // the window's thread, which may outlive the window. Installed, every one
+  // goes through the time service when it is there, elevated or not, so the
+  // machine's list of allowed servers and its bounds hold for everyone; a
+  // portable copy syncs itself where it may, as an administrator chooses.
   std::shared_ptr<sync::TProgramSync> sync_ =
-      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/false);
-  // The server as read from Settings.ini at the start.
+      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/location_.Installed);
+  // This user may write the settings file (else saving needs an administrator).
+  bool writable_ = true;
+  // The server and the port field's text as read from Settings.ini at the start.
   std::string server_read_;
+  std::string port_read_;
+  // Set when the window goes, for a wait for an elevated save still running.
+  std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
   TForm2* about_form_ = nullptr;
 };
 

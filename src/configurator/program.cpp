@@ -6,12 +6,15 @@
 
 namespace horalink::configurator {
 
-void RunProgram(ui::TApplication& application, const platform::TServices& services) {
+int RunProgram(ui::TApplication& application, const platform::TServices& services) {
   application.SetTitle(kApplicationTitle);
   TForm1& main_form = application.CreateForm<TForm1>(services);
+  bool saved = false;
+  main_form.OnSettingsSaved = [&saved] { saved = true; };
   TForm2& about_form = application.CreateForm<TForm2>(services);
   main_form.SetAboutForm(about_form);
   application.Run();
+  return saved ? kExitSettingsSaved : kExitSettingsNotSaved;
 }
 
 }  // namespace horalink::configurator

@@ -13,7 +13,8 @@ inline constexpr char kApplicationTitle[] = HORALINK_PRODUCT_NAME " v" HORALINK_
 // Runs the Configurator on the application until it ends: sets the title,
 // creates the main window (which loads the settings) and the hidden About
 // window, runs the message loop, then destroys the windows (the main one
-// writing the settings).
-void RunProgram(ui::TApplication& application, const platform::TServices& services);
+// writing the settings). Returns the exit code: kExitSettingsSaved when the
+// settings were written, kExitSettingsNotSaved when not.
+int RunProgram(ui::TApplication& application, const platform::TServices& services);
 
 }  // namespace horalink::configurator

@@ -85,6 +85,15 @@ class IFileSystem {
   // file then keeps its old content and no temporary file is left.
   virtual bool ReplaceFileContent(const std::string& path, std::string_view bytes) = 0;
 
+  // Whether this program may write the file at path, found by trying: an
+  // existing file is opened for writing and closed again, unchanged; for a
+  // missing one a new file is made there and removed again. Raises nothing.
+  virtual bool CanWrite(const std::string& path) = 0;
+
+  // Makes the folder at path (full path, its parent existing). True when the
+  // folder exists afterwards, made now or before.
+  virtual bool MakeFolder(const std::string& path) = 0;
+
   // Takes the file at path for this caller alone, waiting up to
   // kExclusiveWaitMs while another holder has it. The file need not exist.
   // Raises EFCreateError, naming path, when it cannot be taken.

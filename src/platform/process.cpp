@@ -41,4 +41,12 @@ std::string FirstCommandLineArgument(std::string_view command_line) {
   return NextWord(command_line, pos);
 }
 
+std::string CommandLineArguments(std::string_view command_line) {
+  command_line = command_line.substr(0, command_line.find('\0'));
+  size_t pos = 0;
+  NextWord(command_line, pos);  // the program name
+  while (pos < command_line.size() && IsSeparator(command_line[pos])) ++pos;
+  return std::string(command_line.substr(pos));
+}
+
 }  // namespace horalink::platform

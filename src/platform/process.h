@@ -18,6 +18,9 @@ class IProcessService {
   virtual std::string ExecutableDirectory() = 0;
   // The first argument after the program name; empty when there is none.
   virtual std::string FirstArgument() = 0;
+  // Everything on the command line after the program name, blanks before it
+  // removed; empty when there is nothing.
+  virtual std::string Arguments() = 0;
   // The system's own program folder (System32 on Windows), with its trailing
   // separator: the system's programs are started from there by full path,
   // never by a bare name that the working folder could answer.
@@ -34,6 +37,11 @@ std::string ExtractFileDirectory(std::string_view path, std::string_view delimit
 // double quotes group blanks into a word and are dropped; a quote left open
 // runs to the end. Empty when the command line has no second word.
 std::string FirstCommandLineArgument(std::string_view command_line);
+
+// The rest of a raw command line after its first word, the program name (read
+// as FirstCommandLineArgument reads words), with the blanks after that word
+// removed.
+std::string CommandLineArguments(std::string_view command_line);
 
 // The real process service of this system.
 std::unique_ptr<IProcessService> CreateProcessService();

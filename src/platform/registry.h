@@ -34,6 +34,11 @@ class IRegistry {
   // when the key is missing or this user may not set its values; no key is
   // open then.
   virtual bool OpenExistingKey(TRegistryRoot root, const std::string& path) = 0;
+  // Closes the key open before, then opens the existing key at path under
+  // root to read its values only, as any user may where only administrators
+  // write; a missing key is not created. False when the key is missing or
+  // cannot be read; no key is open then.
+  virtual bool OpenKeyToRead(TRegistryRoot root, const std::string& path) = 0;
   // A named string value (REG_SZ) of the open key; nothing when no key is
   // open, or the value is missing or holds no string.
   virtual std::optional<std::string> ReadString(const std::string& name) = 0;

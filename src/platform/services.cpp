@@ -14,11 +14,12 @@ TSystemServices::TSystemServices(const std::string& time_service_name, const std
       shell_(CreateShell()),
       formats_(CreateRegionalFormats()),
       windows_(CreateWindowCloser()),
-      time_service_(CreateLocalService(time_service_name, time_service_pipe)) {}
+      time_service_(CreateLocalService(time_service_name, time_service_pipe)),
+      folders_(CreateKnownFolders()) {}
 
 TServices TSystemServices::Bundle() {
   return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
-                   *time_service_};
+                   *time_service_, *folders_};
 }
 
 }  // namespace horalink::platform

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/known_folders.h"
 #include "platform/local_service.h"
 #include "platform/network.h"
 #include "platform/process.h"
@@ -35,6 +36,8 @@ struct TServices {
   IWindowCloser& Windows;
   // The time service, which sets the clock for a process that may not.
   ILocalService& TimeService;
+  // Where machine-wide and this user's data belong.
+  IKnownFolders& Folders;
 };
 
 // The real services of the system this program is built for, owned together.
@@ -58,6 +61,7 @@ class TSystemServices {
   std::unique_ptr<IRegionalFormats> formats_;
   std::unique_ptr<IWindowCloser> windows_;
   std::unique_ptr<ILocalService> time_service_;
+  std::unique_ptr<IKnownFolders> folders_;
 };
 
 }  // namespace horalink::platform

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "settings/data_location.h"
 #include "settings/ini_file.h"
 #include "sync/time_service_protocol.h"
-#include "settings/settings_path.h"
 #include "sync_tool/sync_tool.h"
 
 int main(int argc, char** argv) {
@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::TSystemServices system(sync::kTimeServiceName, sync::kTimeServicePipeName);
   const platform::TServices services = system.Bundle();
-  // The defaults come from Settings.ini beside this executable, as the Agent reads them.
-  const settings::TIniFile ini(services.Files, settings::SettingsFilePath(services.Process));
+  // The defaults come from the Settings.ini the Agent reads: beside this
+  // executable, or the machine's when this is the installed one.
+  const settings::TIniFile ini(services.Files, settings::LocateData(services).SettingsPath);
   return sync_tool::RunSyncTool(args, sync_tool::ReadServerDefaults(ini), services.Network, services.Clock,
                                 services.Privilege, std::cout, std::cerr);
 }

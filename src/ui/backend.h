@@ -108,6 +108,14 @@ class IMemoPeer : public IControlPeer {
   virtual void ShowEnd() = 0;
 };
 
+// A push button.
+class IButtonPeer : public IControlPeer {
+ public:
+  // Shows or hides the shield that marks a button whose action needs an
+  // administrator's consent (Win32: BCM_SETSHIELD).
+  virtual void SetElevationShield(bool shield) = 0;
+};
+
 // Check box or radio button. The native control must not check itself.
 class ICheckablePeer : public IControlPeer {
  public:
@@ -202,7 +210,7 @@ class IBackend {
   virtual std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) = 0;
   virtual std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) = 0;
-  virtual std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) = 0;
+  virtual std::unique_ptr<IButtonPeer> CreateButtonPeer(TButton& button) = 0;
   virtual std::unique_ptr<IControlPeer> CreateGroupBoxPeer(TGroupBox& box) = 0;
   virtual std::unique_ptr<IControlPeer> CreateStatusBarPeer(TStatusBar& bar) = 0;
   virtual std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) = 0;

@@ -15,6 +15,11 @@ void TButton::SetDefault(bool is_default) { SetStyleProperty(default_, is_defaul
 
 void TButton::SetCancel(bool is_cancel) { SetStyleProperty(cancel_, is_cancel); }
 
+void TButton::SetElevationShield(bool shield) {
+  if (!SetIfChanged(elevation_shield_, shield)) return;
+  if (Peer() != nullptr) static_cast<IButtonPeer*>(Peer())->SetElevationShield(shield);
+}
+
 void TButton::Click() {
   if (OnClick) {
     OnClick(*this);

@@ -17,6 +17,9 @@ class TButton : public TControl {
   // Pressed by Esc.
   bool Cancel() const override { return cancel_; }
   void SetCancel(bool is_cancel);
+  // The shield that says the button's action asks for an administrator.
+  bool ElevationShield() const { return elevation_shield_; }
+  void SetElevationShield(bool shield);
 
   TNotifyEvent OnClick;
   // Runs the click handler, as a press does.
@@ -38,6 +41,7 @@ class TButton : public TControl {
  private:
   bool default_ = false;
   bool cancel_ = false;
+  bool elevation_shield_ = false;
 };
 
 }  // namespace horalink::ui

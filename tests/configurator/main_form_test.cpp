@@ -37,10 +37,12 @@ TEST_F(ConfiguratorTest, FirstStartShowsTheDefaultsAppliesManualModeAndLeavesThe
   EXPECT_EQ(Status(), kManualStatus);
   EXPECT_TRUE(Boxes().empty());
   // Selecting the manual mode made the file with the one key, and removed the
-  // autostart value under both roots.
+  // autostart value under both roots (after the look, to read only, for the
+  // folder the package recorded).
   EXPECT_EQ(SettingsLines(), (std::vector<std::string>{"[Settings]", "SyncMethod=0"}));
   EXPECT_EQ(fakes_.Registry.Calls,
-            (std::vector<std::string>{"OpenKey HKEY_LOCAL_MACHINE\\" + std::string(kRunKey), "DeleteValue Horalink 1.0",
+            (std::vector<std::string>{"OpenKeyToRead HKEY_LOCAL_MACHINE\\SOFTWARE\\Horalink",
+                                      "OpenKey HKEY_LOCAL_MACHINE\\" + std::string(kRunKey), "DeleteValue Horalink 1.0",
                                       "OpenKey HKEY_CURRENT_USER\\" + std::string(kRunKey), "DeleteValue Horalink 1.0",
                                       "CloseKey"}));
 
@@ -235,8 +237,10 @@ TEST_F(ConfiguratorTest, StoredModeIsSelectedAndAppliedAtStart) {
     }
     EXPECT_EQ(Status(), c.Status);
     EXPECT_EQ(SettingsLines(), (std::vector<std::string>{"[Settings]", std::string("SyncMethod=") + c.StoredAfterStart}));
-    // Without a mode nothing touches the registry.
-    EXPECT_EQ(fakes_.Registry.Calls.empty(), c.Selected == nullptr);
+    // Without a mode nothing touches the registry but the look, to read
+    // only, for the folder the package recorded.
+    EXPECT_EQ(fakes_.Registry.Calls.size() == 1, c.Selected == nullptr);
+    EXPECT_EQ(fakes_.Registry.Calls.front(), "OpenKeyToRead HKEY_LOCAL_MACHINE\\SOFTWARE\\Horalink");
     // The About command is there whenever the start went through.
     EXPECT_EQ(f.SystemMenuItems().size(), 2u);
     RunToEnd();
@@ -347,35 +351,40 @@ TEST_F(ConfiguratorTest, AWriteFailingAtTheEndLeavesTheEarlierKeysAndShowsOneErr
 // read from Settings.ini (every user's to write), it is neither the wildcard
 // nor an address the service refuses, and the list's key exists and may be
 // changed (an elevated Configurator). Anything else leaves the registry
-// alone, silently. A port other than 123 is added with the server.
+// alone, silently. A port other than 123 is added with the server when it
+// was typed in this run; one read from the file counts as the standard port.
 TEST_F(ConfiguratorTest, OnlyAServerAnAdministratorTypedIsAllowedForTheTimeService) {
   constexpr char kPolicyKey[] = "SOFTWARE\\Horalink";
   struct TCase {
     const char* Name;
     const char* Typed;  // replaces the field's text; nullptr: not touched
     const char* Port;   // "LastPort" in Settings.ini, with "LockPort=0"
+    const char* TypedPort;  // replaces the port field's text; nullptr: not touched
     bool KeyExists;
     std::optional<std::string> List;  // AllowedServers before
     bool Refuses;                      // HKLM does not open: not elevated
     std::optional<std::string> ListAfter;
   };
   const TCase cases[] = {
-      {"typed, elevated", "ntp.example", "123", true, "ntp1.example", false, "ntp1.example;ntp.example"},
-      {"typed, key without a list", "ntp.example", "123", true, std::nullopt, false, "ntp.example"},
-      {"typed, another port", "ntp.example", "1123", true, "", false, "ntp.example:1123"},
-      {"typed, already listed in another case", "NTP.example", "123", true, "ntp.example", false, "ntp.example"},
-      {"typed, the list allows any server", "ntp.example", "123", true, "*", false, "*"},
-      {"read from the file, not typed", nullptr, "123", true, "ntp1.example", false, "ntp1.example"},
-      {"typed back as the file has it", "time.example", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"typed, not elevated", "ntp.example", "123", true, "ntp1.example", true, "ntp1.example"},
-      {"typed, no policy key", "ntp.example", "123", false, std::nullopt, false, std::nullopt},
-      {"the wildcard", "*", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"loopback", "127.0.0.1", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"localhost", "localhost", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"link-local", "169.254.0.9", "123", true, "ntp1.example", false, "ntp1.example"},
-      {"a list: each typed name, not the wildcard", "a.example;*", "123", true, "ntp1.example", false,
+      {"typed, elevated", "ntp.example", "123", nullptr, true, "ntp1.example", false, "ntp1.example;ntp.example"},
+      {"typed, key without a list", "ntp.example", "123", nullptr, true, std::nullopt, false, "ntp.example"},
+      {"typed, another port typed", "ntp.example", "123", "1123", true, "", false, "ntp.example:1123"},
+      {"typed, another port read from the file", "ntp.example", "1123", nullptr, true, "", false, "ntp.example"},
+      {"typed, the file's port typed again", "ntp.example", "1123", "1123", true, "", false, "ntp.example"},
+      {"typed, already listed in another case", "NTP.example", "123", nullptr, true, "ntp.example", false,
+       "ntp.example"},
+      {"typed, the list allows any server", "ntp.example", "123", nullptr, true, "*", false, "*"},
+      {"read from the file, not typed", nullptr, "123", "1123", true, "ntp1.example", false, "ntp1.example"},
+      {"typed back as the file has it", "time.example", "123", nullptr, true, "ntp1.example", false, "ntp1.example"},
+      {"typed, not elevated", "ntp.example", "123", nullptr, true, "ntp1.example", true, "ntp1.example"},
+      {"typed, no policy key", "ntp.example", "123", nullptr, false, std::nullopt, false, std::nullopt},
+      {"the wildcard", "*", "123", nullptr, true, "ntp1.example", false, "ntp1.example"},
+      {"loopback", "127.0.0.1", "123", nullptr, true, "ntp1.example", false, "ntp1.example"},
+      {"localhost", "localhost", "123", nullptr, true, "ntp1.example", false, "ntp1.example"},
+      {"link-local", "169.254.0.9", "123", nullptr, true, "ntp1.example", false, "ntp1.example"},
+      {"a list: each typed name, not the wildcard", "a.example;*", "123", nullptr, true, "ntp1.example", false,
        "ntp1.example;a.example"},
-      {"a list: names read from the file are not added", "time.example b.example", "1123", true, "", false,
+      {"a list: names read from the file are not added", "time.example b.example", "123", "1123", true, "", false,
        "b.example:1123"},
   };
   for (const TCase& c : cases) {
@@ -390,6 +399,10 @@ TEST_F(ConfiguratorTest, OnlyAServerAnAdministratorTypedIsAllowedForTheTimeServi
     if (c.Typed) {
       ASSERT_TRUE(backend_.TypeText(Form().Edit1, std::string(12, '\b') + c.Typed));
       ASSERT_EQ(Form().Edit1.Text(), c.Typed);
+    }
+    if (c.TypedPort) {
+      ASSERT_TRUE(backend_.TypeText(Form().Edit2, std::string(6, '\b') + c.TypedPort));
+      ASSERT_EQ(Form().Edit2.Text(), c.TypedPort);
     }
     RunToEnd();
 

@@ -33,6 +33,19 @@ TEST(FirstCommandLineArgumentTest, WordsAreSplitAtBlanksAndControlCharactersAndQ
   }
 }
 
+TEST(CommandLineArgumentsTest, EverythingAfterTheProgramNameAsItStands) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""},
+      {"Horalink.exe", ""},
+      {"\"C:\\Program Files\\Horalink\\Horalink.exe\" /save LastPort=1", "/save LastPort=1"},
+      {"Horalink.exe \t  /save  a=\"b c\" ", "/save  a=\"b c\" "},
+      {"\"C:\\Program Files\\Horalink.exe\"/save", ""},  // the quote does not end the name
+  };
+  for (const auto& [command_line, arguments] : cases) {
+    EXPECT_EQ(CommandLineArguments(command_line), arguments) << command_line;
+  }
+}
+
 TEST(ExtractFileDirectoryTest, KeepsEverythingUpToTheLastDelimiter) {
   struct Case {
     const char* path;

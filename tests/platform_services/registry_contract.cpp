@@ -162,6 +162,29 @@ TEST_P(RegistryContract, OpenExistingKeyOpensOnlyAKeyThatExists) {
   }
 }
 
+// An existing key opens to read its values only, under either root (a
+// standard user reads the machine's key so); a missing one is not made, and
+// the key opened so takes no change.
+TEST_P(RegistryContract, OpenKeyToReadReadsOnlyAKeyThatExists) {
+  for (const TRegistryRoot root : {TRegistryRoot::CurrentUser, TRegistryRoot::LocalMachine}) {
+    const std::string path = kKey + "\\Recorded";
+    auto access = Registry().NewAccess();
+    EXPECT_FALSE(access->OpenKeyToRead(root, path));
+    EXPECT_FALSE(Registry().KeyExists(root, path));
+    EXPECT_EQ(access->ReadString("InstallFolder"), std::nullopt);
+
+    auto writer = Registry().NewAccess();
+    ASSERT_TRUE(writer->OpenKey(root, path));
+    writer->WriteString("InstallFolder", "C:\\Program Files\\Horalink\\");
+    ASSERT_TRUE(access->OpenKeyToRead(root, path));
+    EXPECT_EQ(access->ReadString("installfolder"), "C:\\Program Files\\Horalink\\");
+    EXPECT_EQ(WriteError(*access, "InstallFolder", "D:\\"), "Failed to set data for 'InstallFolder'");
+    access->DeleteValue("InstallFolder");
+    EXPECT_EQ(Registry().Value(root, path, "InstallFolder"), "C:\\Program Files\\Horalink\\");
+    access->CloseKey();
+  }
+}
+
 // ReadString gives back what WriteString stored: text of the ANSI code page
 // as it was, other text with "?" in its place.
 TEST_P(RegistryContract, ReadStringReadsThroughTheAnsiCodePage) {

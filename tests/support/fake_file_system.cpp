@@ -93,6 +93,21 @@ std::unique_ptr<platform::IExclusiveFile> FakeFileSystem::OpenExclusive(const st
   return std::make_unique<FakeExclusiveFile>(*this, full_path);
 }
 
+bool FakeFileSystem::CanWrite(const std::string& path) {
+  const std::string full_path = FullPath(path);
+  Calls.push_back("can-write " + full_path);
+  return ReadOnly.count(full_path) == 0 && !InMissingDirectory(full_path) && !RefusesNewFile(full_path);
+}
+
+bool FakeFileSystem::MakeFolder(const std::string& path) {
+  std::string folder = FullPath(path);
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  Calls.push_back("mkdir " + folder);
+  if (InMissingDirectory(folder)) return false;  // its parent is missing
+  MissingDirectories.erase(folder);
+  return true;
+}
+
 bool FakeFileSystem::InMissingDirectory(const std::string& full_path) const {
   for (const std::string& directory : MissingDirectories) {
     if (full_path.size() > directory.size() && full_path.compare(0, directory.size(), directory) == 0 &&

@@ -55,6 +55,11 @@ class FakeFileSystem final : public platform::IFileSystem {
   std::string ReadFileBytes(const std::string& path, uint64_t max_bytes) override;
   void WriteFileBytes(const std::string& path, std::string_view bytes) override;
   bool ReplaceFileContent(const std::string& path, std::string_view bytes) override;
+  // False for a path in ReadOnly or in a missing directory, or a missing file
+  // in a folder that refuses new files; "can-write <path>" in Calls.
+  bool CanWrite(const std::string& path) override;
+  // The folder no longer missing; "mkdir <path>" in Calls.
+  bool MakeFolder(const std::string& path) override;
   std::unique_ptr<platform::IExclusiveFile> OpenExclusive(const std::string& path) override;
 
  private:

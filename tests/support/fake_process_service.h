@@ -16,6 +16,7 @@ class FakeProcessService final : public platform::IProcessService {
   std::string ExecutablePath() override { return Executable; }
   std::string ExecutableDirectory() override { return platform::ExtractFileDirectory(Executable, "\\:"); }
   std::string FirstArgument() override { return platform::FirstCommandLineArgument(CommandLine); }
+  std::string Arguments() override { return platform::CommandLineArguments(CommandLine); }
   std::string SystemDirectory() override { return "C:\\Windows\\system32\\"; }
 };
 

@@ -28,6 +28,7 @@ class FakeRegistryAccess final : public platform::IRegistry {
   bool OpenKey(platform::TRegistryRoot root, const std::string& path) override {
     registry_.Calls.push_back("OpenKey " + RootName(root) + "\\" + path);
     open_key_.reset();
+    read_only_ = false;
     const bool refuses = root == platform::TRegistryRoot::LocalMachine ? registry_.LocalMachineRefuses
                                                                         : registry_.CurrentUserRefuses;
     if (refuses || (!path.empty() && path.front() == '\\')) return false;
@@ -39,10 +40,23 @@ class FakeRegistryAccess final : public platform::IRegistry {
   bool OpenExistingKey(platform::TRegistryRoot root, const std::string& path) override {
     registry_.Calls.push_back("OpenExistingKey " + RootName(root) + "\\" + path);
     open_key_.reset();
+    read_only_ = false;
     const bool refuses = root == platform::TRegistryRoot::LocalMachine ? registry_.LocalMachineRefuses
                                                                         : registry_.CurrentUserRefuses;
     if (refuses || !registry_.KeyExists(root, path)) return false;
     open_key_ = FakeRegistry::TKeyName {root, path};
+    return true;
+  }
+
+  // Reading is refused to nobody: LocalMachineRefuses and CurrentUserRefuses
+  // stand for a user who may not change keys there.
+  bool OpenKeyToRead(platform::TRegistryRoot root, const std::string& path) override {
+    registry_.Calls.push_back("OpenKeyToRead " + RootName(root) + "\\" + path);
+    open_key_.reset();
+    read_only_ = false;
+    if (!registry_.KeyExists(root, path)) return false;
+    open_key_ = FakeRegistry::TKeyName {root, path};
+    read_only_ = true;
     return true;
   }
 
@@ -57,23 +71,27 @@ class FakeRegistryAccess final : public platform::IRegistry {
 
   void DeleteValue(const std::string& name) override {
     registry_.Calls.push_back("DeleteValue " + name);
-    if (open_key_) registry_.Keys[*open_key_].erase(ThroughAnsiCodePage(name));
+    if (open_key_ && !read_only_) registry_.Keys[*open_key_].erase(ThroughAnsiCodePage(name));
   }
 
   void WriteString(const std::string& name, const std::string& data) override {
     registry_.Calls.push_back("WriteString " + name + "=" + data);
-    if (!open_key_ || registry_.WritesFail) throw platform::ERegistryException::FailedToSetData(name);
+    if (!open_key_ || read_only_ || registry_.WritesFail) {
+      throw platform::ERegistryException::FailedToSetData(name);
+    }
     registry_.Keys[*open_key_][ThroughAnsiCodePage(name)] = ThroughAnsiCodePage(data);
   }
 
   void CloseKey() override {
     registry_.Calls.push_back("CloseKey");
     open_key_.reset();
+    read_only_ = false;
   }
 
  private:
   FakeRegistry& registry_;
   std::optional<FakeRegistry::TKeyName> open_key_;
+  bool read_only_ = false;  // opened by OpenKeyToRead
 };
 
 }  // namespace

@@ -44,7 +44,7 @@ class FakeRegistry {
   std::map<TKeyName, TValues, TKeyNameLess> Keys;
 
   // Every call of every access, in order, e.g.
-  // "OpenKey HKEY_CURRENT_USER\Software\X", "OpenExistingKey ...",
+  // "OpenKey HKEY_CURRENT_USER\Software\X", "OpenExistingKey ...", "OpenKeyToRead ...",
   // "ReadString Name", "DeleteValue Name", "WriteString Name=Data", "CloseKey".
   std::vector<std::string> Calls;
 

@@ -9,6 +9,7 @@
 #include "platform/russian_regional_formats.h"
 #include "platform/services.h"
 #include "support/fake_file_system.h"
+#include "support/fake_known_folders.h"
 #include "support/fake_process_service.h"
 #include "support/fake_registry.h"
 #include "support/fake_shell.h"
@@ -32,6 +33,7 @@ class FakeServices {
   platform::RussianRegionalFormats Formats;
   FakeWindowCloser Windows;
   FakeTimeServiceLink TimeService;  // not installed unless a test says so
+  FakeKnownFolders Folders;
   std::unique_ptr<platform::INetwork> Network;
 
   // The bundle over the fakes above; valid while this object lives.

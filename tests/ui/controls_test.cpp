@@ -147,6 +147,24 @@ TEST_F(ControlsTest, ControlsFollowTheFontOfTheirParentUnlessTheyHaveTheirOwn) {
   EXPECT_EQ(backend.MirrorOf(plain).StyleChanges, style_changes + 1) << "the peer reads the new font";
 }
 
+// The shield reaches the peer whether it was set before the window was made
+// or after, and a button made with it off shows none.
+TEST_F(ControlsTest, AButtonsShieldReachesItsPeer) {
+  ui::TButton before(form, "Button1");
+  ui::TButton after(form, "Button2");
+  ui::TButton plain(form, "Button3");
+  before.SetElevationShield(true);
+  form.Show();
+  EXPECT_TRUE(backend.MirrorOf(before).ElevationShield);
+  EXPECT_FALSE(backend.MirrorOf(after).ElevationShield);
+  after.SetElevationShield(true);
+  EXPECT_TRUE(after.ElevationShield());
+  EXPECT_TRUE(backend.MirrorOf(after).ElevationShield);
+  after.SetElevationShield(false);
+  EXPECT_FALSE(backend.MirrorOf(after).ElevationShield);
+  EXPECT_FALSE(backend.MirrorOf(plain).ElevationShield);
+}
+
 TEST(Font, PointsBecomePixelsAtNinetySixDotsPerInch) {
   EXPECT_EQ(ui::PointsToPixels(8), 11);  // Tahoma 8 pt, as the log viewer asks
   EXPECT_EQ(ui::PointsToPixels(12), 16);

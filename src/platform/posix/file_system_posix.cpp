@@ -190,6 +190,27 @@ class PosixFileSystem final : public IFileSystem {
     return ReplaceContent(path, bytes) == 0;
   }
 
+  bool CanWrite(const std::string& path) override {
+    const std::string full_path = FullPath(path);
+    struct stat info {};
+    if (::stat(full_path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return false;
+      const Descriptor file(::open(full_path.c_str(), O_WRONLY | O_CLOEXEC));
+      return file.IsOpen();
+    }
+    if (RefusesNewFile(full_path)) return false;
+    const Descriptor file(::open(full_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) return false;
+    ::unlink(full_path.c_str());
+    return true;
+  }
+
+  bool MakeFolder(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
   std::unique_ptr<IExclusiveFile> OpenExclusive(const std::string& path) override;
 
   // ReplaceFileContent, with the errno of a failure (0 when done).

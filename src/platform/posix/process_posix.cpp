@@ -32,6 +32,20 @@ class PosixProcessService final : public IProcessService {
     return arguments.substr(start, arguments.find('\0', start) - start);
   }
 
+  // The arguments after the program name, joined by one blank each.
+  std::string Arguments() override {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t program_end = arguments.find('\0');
+    if (program_end == std::string::npos) return {};
+    std::string joined = arguments.substr(program_end + 1);
+    if (!joined.empty() && joined.back() == '\0') joined.pop_back();
+    for (char& c : joined) {
+      if (c == '\0') c = ' ';
+    }
+    return joined;
+  }
+
   std::string SystemDirectory() override { return "/usr/bin/"; }
 };
 

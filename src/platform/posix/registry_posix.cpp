@@ -11,6 +11,7 @@ class PosixRegistry final : public IRegistry {
  public:
   bool OpenKey(TRegistryRoot, const std::string&) override { return false; }
   bool OpenExistingKey(TRegistryRoot, const std::string&) override { return false; }
+  bool OpenKeyToRead(TRegistryRoot, const std::string&) override { return false; }
   std::optional<std::string> ReadString(const std::string&) override { return std::nullopt; }
   void DeleteValue(const std::string&) override {}
   void WriteString(const std::string& name, const std::string&) override {

@@ -11,6 +11,13 @@ class PosixShell final : public IShell {
  public:
   void Execute(TNativeWindowHandle, const std::string&, const std::string&, const std::string&, const std::string&,
                int) override {}
+
+  // No consent prompt here, and no Windows program to start.
+  TElevatedStart StartElevated(TNativeWindowHandle, const std::string&, const std::string&) override {
+    TElevatedStart start;
+    start.ErrorText = "An elevated start is not available on this system";
+    return start;
+  }
 };
 
 }  // namespace

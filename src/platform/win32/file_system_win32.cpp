@@ -188,6 +188,29 @@ class Win32FileSystem final : public IFileSystem {
     return ReplaceContent(path, bytes) == ERROR_SUCCESS;
   }
 
+  bool CanWrite(const std::string& path) override {
+    const std::wstring wide = win32::Utf8ToWide(FullPath(path));
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (SomethingIsAt(wide)) {
+      if (!IsFile(wide)) return false;
+      const FileHandle file(
+          CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      return file.IsOpen();
+    }
+    if (RefusesNewFile(wide)) return false;
+    // Made and, as its handle closes, removed again.
+    const FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return file.IsOpen();
+  }
+
+  bool MakeFolder(const std::string& path) override {
+    const std::wstring wide = win32::Utf8ToWide(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
   std::unique_ptr<IExclusiveFile> OpenExclusive(const std::string& path) override;
 
   // ReplaceFileContent, with the system's error code of a failure (ERROR_SUCCESS when done).

@@ -28,6 +28,8 @@ class Win32ProcessService final : public IProcessService {
     return FirstCommandLineArgument(win32::WideToUtf8(GetCommandLineW()));
   }
 
+  std::string Arguments() override { return CommandLineArguments(win32::WideToUtf8(GetCommandLineW())); }
+
   std::string SystemDirectory() override {
     std::wstring path(MAX_PATH, L'\0');
     const UINT length = GetSystemDirectoryW(path.data(), static_cast<UINT>(path.size()));

@@ -41,6 +41,16 @@ class Win32Registry final : public IRegistry {
     return true;
   }
 
+  bool OpenKeyToRead(TRegistryRoot root, const std::string& path) override {
+    CloseKey();
+    HKEY key = nullptr;
+    const LONG result =
+        RegOpenKeyExW(RootKey(root), win32::Utf8ToWide(path).c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (result != ERROR_SUCCESS) return false;
+    key_ = key;
+    return true;
+  }
+
   std::optional<std::string> ReadString(const std::string& name) override {
     if (key_ == nullptr) return std::nullopt;
     const std::string ansi_name = Utf8ToAnsi(name);

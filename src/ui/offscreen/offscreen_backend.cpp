@@ -51,8 +51,8 @@ std::unique_ptr<ICheckablePeer> TOffscreenBackend::CreateRadioButtonPeer(TRadioB
   return std::make_unique<TOffscreenCheckablePeer>(*this, button, button.Checked());
 }
 
-std::unique_ptr<IControlPeer> TOffscreenBackend::CreateButtonPeer(TButton& button) {
-  return std::make_unique<TMirroringPeer<IControlPeer>>(*this, button);
+std::unique_ptr<IButtonPeer> TOffscreenBackend::CreateButtonPeer(TButton& button) {
+  return std::make_unique<TOffscreenButtonPeer>(*this, button, button.ElevationShield());
 }
 
 std::unique_ptr<IControlPeer> TOffscreenBackend::CreateGroupBoxPeer(TGroupBox& box) {

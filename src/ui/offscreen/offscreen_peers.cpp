@@ -41,6 +41,11 @@ TOffscreenEditPeer::TOffscreenEditPeer(TOffscreenBackend& backend, const TContro
   mirror_.MaxLength = max_length;
 }
 
+TOffscreenButtonPeer::TOffscreenButtonPeer(TOffscreenBackend& backend, const TControl& control, bool shield)
+    : TMirroringPeer(backend, control) {
+  mirror_.ElevationShield = shield;
+}
+
 TOffscreenCheckablePeer::TOffscreenCheckablePeer(TOffscreenBackend& backend, const TControl& control, bool checked)
     : TMirroringPeer(backend, control) {
   mirror_.Checked = checked;

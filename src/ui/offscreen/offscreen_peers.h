@@ -32,6 +32,7 @@ struct TControlMirror {
   // line shown).
   size_t Caret = 0;
   int StyleChanges = 0;  // how often the model asked it to read its style again
+  bool ElevationShield = false;  // a button's shield for an administrator's action
 };
 
 // What a form's window would show.
@@ -104,6 +105,12 @@ class TOffscreenMemoPeer : public TMirroringPeer<IMemoPeer> {
     mirror_.Caret = 0;
   }
   void ShowEnd() override { mirror_.Caret = mirror_.Text.size(); }
+};
+
+class TOffscreenButtonPeer : public TMirroringPeer<IButtonPeer> {
+ public:
+  TOffscreenButtonPeer(TOffscreenBackend& backend, const TControl& control, bool shield);
+  void SetElevationShield(bool shield) override { mirror_.ElevationShield = shield; }
 };
 
 class TOffscreenCheckablePeer : public TMirroringPeer<ICheckablePeer> {

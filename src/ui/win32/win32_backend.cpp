@@ -128,7 +128,7 @@ std::unique_ptr<ICheckablePeer> TWin32Backend::CreateRadioButtonPeer(TRadioButto
   return std::make_unique<TRadioButtonPeer>(*this, button);
 }
 
-std::unique_ptr<IControlPeer> TWin32Backend::CreateButtonPeer(TButton& button) {
+std::unique_ptr<IButtonPeer> TWin32Backend::CreateButtonPeer(TButton& button) {
   return std::make_unique<TButtonPeer>(*this, button);
 }
 

@@ -43,7 +43,7 @@ class TWin32Backend : public IBackend, private TMessageTarget {
   std::unique_ptr<IMemoPeer> CreateMemoPeer(TMemo& memo) override;
   std::unique_ptr<ICheckablePeer> CreateCheckBoxPeer(TCheckBox& box) override;
   std::unique_ptr<ICheckablePeer> CreateRadioButtonPeer(TRadioButton& button) override;
-  std::unique_ptr<IControlPeer> CreateButtonPeer(TButton& button) override;
+  std::unique_ptr<IButtonPeer> CreateButtonPeer(TButton& button) override;
   std::unique_ptr<IControlPeer> CreateGroupBoxPeer(TGroupBox& box) override;
   std::unique_ptr<IControlPeer> CreateStatusBarPeer(TStatusBar& bar) override;
   std::unique_ptr<IControlPeer> CreateImagePeer(TImage& image) override;
