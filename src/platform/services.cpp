@@ -5,7 +5,8 @@
 
 namespace horalink::platform {
 
-TSystemServices::TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe)
+TSystemServices::TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe,
+                                 TUtcTicks clock_floor)
     : clock_(CreateSystemClock()),
       privilege_(CreateClockPrivilege()),
       network_(CreateNetwork()),
@@ -14,11 +15,12 @@ TSystemServices::TSystemServices(const std::string& time_service_name, const std
       shell_(CreateShell()),
       formats_(CreateRegionalFormats()),
       windows_(CreateWindowCloser()),
-      time_service_(CreateLocalService(time_service_name, time_service_pipe)) {}
+      time_service_(CreateLocalService(time_service_name, time_service_pipe)),
+      clock_floor_(clock_floor) {}
 
 TServices TSystemServices::Bundle() {
   return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
-                   *time_service_};
+                   *time_service_, clock_floor_};
 }
 
 }  // namespace horalink::platform

@@ -4,24 +4,42 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/system_clock.h"
+
 #include "platform/network.h"
 #include "platform/system_clock.h"
 #include "time_service/sync_exchanger.h"
 
 namespace horalink::time_service {
 
+// The most servers of the machine's list asked to confirm one large correction.
+inline constexpr int kMaxConfirmingServers = 2;
+// No server is asked to confirm with less time left than this.
+inline constexpr uint64_t kMinConfirmingWaitMs = 100;
+
 class TDirectExchanger final : public ISyncExchanger {
  public:
-  // pause_ms waits between samples.
+  // pause_ms waits between samples; clock_floor is the earliest time a
+  // correct clock can read (the build time, sync::BuildTimeFloor).
   TDirectExchanger(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
-                   std::function<void(int)> pause_ms)
-      : network_(network), clock_(clock), privilege_(privilege), pause_ms_(std::move(pause_ms)) {}
+                   std::function<void(int)> pause_ms, platform::TUtcTicks clock_floor)
+      : network_(network),
+        clock_(clock),
+        privilege_(privilege),
+        pause_ms_(std::move(pause_ms)),
+        clock_floor_(clock_floor) {}
 
   // The job as the service runs it: the wait for each reply capped at
   // sync::kServiceMaxReplyWaitMs (a default one for 0 or less), at most
   // sync::kServiceMaxAddresses of the name's addresses tried, the clock
-  // always set; local addresses refused and the correction bounded as
-  // limits say.
+  // always set; local addresses refused (all of them when this PC's own
+  // cannot be read: AddressRefused, ErrorText kOwnAddressesUnreadableDetail)
+  // and the correction bounded as limits say. A correction larger than one
+  // server may make alone is made when another address of the name agrees,
+  // or else one of the first kMaxConfirmingServers other entries of the
+  // machine's list, asked once each within the exchange's time
+  // (sync::TimeServiceExchangeMs); the result is then the confirming
+  // server's. The clock reading before clock_floor lets one server set it.
   sync::TSyncResult Exchange(const sync::TServerJob& job, const TExchangeLimits& limits) override;
 
  private:
@@ -29,6 +47,7 @@ class TDirectExchanger final : public ISyncExchanger {
   platform::ISystemClock& clock_;
   platform::IClockPrivilege& privilege_;
   std::function<void(int)> pause_ms_;
+  platform::TUtcTicks clock_floor_;
   // Exchanges for different servers run at once; the clock is set by one at a time.
   std::mutex set_mutex_;
 };

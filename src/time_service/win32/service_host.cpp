@@ -6,6 +6,7 @@
 
 #include "platform/system_services.h"
 #include "platform/win32/text_win32.h"
+#include "sync/step_agreement.h"
 #include "time_service/direct_exchanger.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/request_handler.h"
@@ -28,7 +29,8 @@ DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const s
   const std::unique_ptr<platform::INetwork> network = platform::CreateNetwork();
   TRegistryMachineSettings settings;
   const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
-  TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); });
+  TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); },
+                             sync::BuildTimeFloor());
   TTickClock ticks;
   TRequestHandler handler(settings, exchanger, ticks, events);
   TPipeServer server(handler, stop_event);
