@@ -5,7 +5,8 @@
 
 namespace horalink::platform {
 
-TSystemServices::TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe)
+TSystemServices::TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe,
+                                 TUtcTicks clock_floor)
     : clock_(CreateSystemClock()),
       privilege_(CreateClockPrivilege()),
       network_(CreateNetwork()),
@@ -15,11 +16,12 @@ TSystemServices::TSystemServices(const std::string& time_service_name, const std
       formats_(CreateRegionalFormats()),
       windows_(CreateWindowCloser()),
       time_service_(CreateLocalService(time_service_name, time_service_pipe)),
-      folders_(CreateKnownFolders()) {}
+      folders_(CreateKnownFolders()),
+      clock_floor_(clock_floor) {}
 
 TServices TSystemServices::Bundle() {
   return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
-                   *time_service_, *folders_};
+                   *time_service_, *folders_, clock_floor_};
 }
 
 }  // namespace horalink::platform

@@ -38,13 +38,18 @@ struct TServices {
   ILocalService& TimeService;
   // Where machine-wide and this user's data belong.
   IKnownFolders& Folders;
+  // The earliest time a correct clock can read (UTC): the program's build
+  // time, which its entry point hands in; 0 for none.
+  TUtcTicks ClockFloor = 0;
 };
 
 // The real services of the system this program is built for, owned together.
 class TSystemServices {
  public:
-  // The time service is the one of this name answering on this pipe.
-  TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe);
+  // The time service is the one of this name answering on this pipe;
+  // clock_floor is the bundle's ClockFloor.
+  TSystemServices(const std::string& time_service_name, const std::string& time_service_pipe,
+                  TUtcTicks clock_floor);
   TSystemServices(const TSystemServices&) = delete;
   TSystemServices& operator=(const TSystemServices&) = delete;
 
@@ -62,6 +67,7 @@ class TSystemServices {
   std::unique_ptr<IWindowCloser> windows_;
   std::unique_ptr<ILocalService> time_service_;
   std::unique_ptr<IKnownFolders> folders_;
+  TUtcTicks clock_floor_;
 };
 
 }  // namespace horalink::platform

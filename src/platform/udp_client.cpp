@@ -4,6 +4,13 @@
 #include "platform/exception.h"
 
 namespace horalink::platform {
+namespace {
+
+// The most datagrams one wait reads before it gives up: enough for any
+// stray traffic, few enough that a flood to the port ends the wait.
+constexpr int kMaxDatagramsPerWait = 64;
+
+}  // namespace
 
 TIdUDPClient::TIdUDPClient(INetwork& network) : network_(network) {}
 
@@ -25,19 +32,25 @@ void TIdUDPClient::Send(const std::string& payload) {
 }
 
 std::string TIdUDPClient::ReceiveString(int timeout_ms) {
+  return ReceiveAccepted(timeout_ms, kMaxDatagramsPerWait, [](const std::string&) { return true; });
+}
+
+std::string TIdUDPClient::ReceiveAccepted(int timeout_ms, int max_datagrams,
+                                          const std::function<bool(const std::string&)>& accept) {
   if (!socket_) return {};
   const size_t max_bytes = BufferSize > 0 ? static_cast<size_t>(BufferSize) : 0;
   const uint64_t deadline = network_.MonotonicMilliseconds() + (timeout_ms > 0 ? timeout_ms : 0);
-  for (;;) {
+  for (int read = 0; read < max_datagrams; ++read) {
     const uint64_t now = network_.MonotonicMilliseconds();
     const int left = now < deadline ? static_cast<int>(deadline - now) : 0;
     auto datagram = socket_->ReceiveFrom(left, max_bytes);
     if (!datagram) return {};
-    if (datagram->Address == peer_address_ && datagram->Port == peer_port_) {
+    if (datagram->Address == peer_address_ && datagram->Port == peer_port_ && accept(datagram->Payload)) {
       return std::move(datagram->Payload);
     }
     if (left == 0) return {};
   }
+  return {};
 }
 
 }  // namespace horalink::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ class TIdUDPClient {
   // at most BufferSize bytes; empty when none came. Datagrams from any other
   // sender are dropped. A timeout of 0 or less returns at once.
   std::string ReceiveString(int timeout_ms);
+
+  // The first datagram from the server's address and port that accept takes,
+  // within timeout_ms; empty when none did. Datagrams from any other sender,
+  // and those accept refuses, are dropped and the wait goes on, for at most
+  // max_datagrams datagrams read in all, so a flood cannot hold the reader.
+  std::string ReceiveAccepted(int timeout_ms, int max_datagrams,
+                              const std::function<bool(const std::string&)>& accept);
 
  protected:
   INetwork& network_;

@@ -23,7 +23,7 @@ TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock, pla
 }
 
 bool TIdSNTP::IsReplyUnusable(const TNTPGram& reply) const {
-  return JudgeReply(reply, request_, ValidateStratum) != TReplyVerdict::Usable;
+  return JudgeReply(reply, request_, ValidateStratum, NotBefore) != TReplyVerdict::Usable;
 }
 
 TLocalDateTime TIdSNTP::ReplyTimeToLocal(TNtpTime64 value) const {
@@ -46,7 +46,22 @@ TLocalDateTime TIdSNTP::QueryTime() {
   WriteGram(request_, bytes);
   Send(bytes);
 
-  const std::string reply_bytes = ReceiveString(ReceiveTimeout > 0 ? ReceiveTimeout : kDefaultReplyWaitMs);
+  // Anyone who guesses the port can send a datagram from the server's
+  // address; only one that echoes our nonce ends the wait, so a forged one
+  // cannot end the exchange before the server's own reply arrives.
+  std::string dropped;
+  std::string reply_bytes = ReceiveAccepted(
+      ReceiveTimeout > 0 ? ReceiveTimeout : kDefaultReplyWaitMs, kMaxDatagramsPerQuery,
+      [&](const std::string& bytes) {
+        TNTPGram candidate;
+        if (bytes.size() >= kNtpGramSize) {
+          ReadGram(candidate, bytes);
+          if (EchoesRequest(candidate, request_)) return true;
+        }
+        dropped = bytes;
+        return false;
+      });
+  if (reply_bytes.empty()) reply_bytes = std::move(dropped);
   if (reply_bytes.empty()) {
     last_outcome_ = TQueryOutcome::NoReply;
     return 0;
@@ -74,7 +89,7 @@ TLocalDateTime TIdSNTP::QueryTime() {
   RoundTripDelay = Precise.DelaySeconds / kSecondsPerDay;
   ClockOffset = Precise.OffsetSeconds / kSecondsPerDay;
 
-  last_verdict_ = JudgeReply(reply, request_, ValidateStratum);
+  last_verdict_ = JudgeReply(reply, request_, ValidateStratum, NotBefore);
   last_kiss_code_ = last_verdict_ == TReplyVerdict::KissOfDeath ? KissCode(reply) : std::string();
   if (last_verdict_ != TReplyVerdict::Usable) {
     last_outcome_ = TQueryOutcome::Unusable;

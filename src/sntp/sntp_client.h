@@ -22,6 +22,9 @@ enum class TQueryOutcome {
   Usable,
 };
 
+// The most datagrams one query reads while it waits for its reply.
+inline constexpr int kMaxDatagramsPerQuery = 64;
+
 class TIdSNTP : public platform::TIdUDPClient {
  public:
   // The services are borrowed; privilege is used only by SyncClock.
@@ -35,6 +38,9 @@ class TIdSNTP : public platform::TIdUDPClient {
   double RoundTripDelay = 0;
   TLocalDateTime TransmitTimestamp = 0;
   bool ValidateStratum = true;
+  // A reply sent before this time is unusable (BeforeFloor): the earliest
+  // time a correct clock can read, this program's build time; 0: no floor.
+  TNtpTime64 NotBefore = 0;
 
   // The last usable or unusable reply's four timestamps as precise as the
   // clock read them, and the offset and round trip from them in seconds;
@@ -44,6 +50,10 @@ class TIdSNTP : public platform::TIdUDPClient {
 
   // One request/reply exchange; the server's transmit time in local time
   // when the reply is usable, else 0. Transport errors raise EIdException.
+  // A datagram that is no answer to this request (fewer than 48 bytes, or
+  // its Originate not our Transmit) is dropped and the wait goes on for the
+  // real reply, at most kMaxDatagramsPerQuery datagrams in all; when the
+  // wait ends with only such datagrams, the last one is judged as the reply.
   TLocalDateTime QueryTime();
 
   // QueryTime, then sets the local clock from a usable reply; true when set.

@@ -14,11 +14,15 @@ using platform::HostToNetwork32;
 uint8_t LeapIndicator(const TNTPGram& g) { return g.LiVnMode >> 6; }
 uint8_t Mode(const TNTPGram& g) { return g.LiVnMode & 0x07; }
 
+TNtpTime64 Time64(uint32_t seconds, uint32_t fraction) {
+  return (static_cast<TNtpTime64>(platform::NetworkToHost32(seconds)) << 32) | platform::NetworkToHost32(fraction);
+}
+
 // One check on a reply to a request: the verdict and its reason when the reply fails it.
 struct TReplyCheck {
   TReplyVerdict Verdict;
   std::string_view Reason;
-  bool (*Fails)(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum);
+  bool (*Fails)(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum, TNtpTime64 floor);
 };
 
 // The checks on a reply, in the order they are applied.
@@ -28,32 +32,35 @@ constexpr TReplyCheck kReplyChecks[] = {
     // Only one that answers our request counts as the server's word: a
     // forged kiss must not silence a server.
     {TReplyVerdict::KissOfDeath, "kiss-o'-death: the server asks not to be queried",
-     [](const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
+     [](const TNTPGram& reply, const TNTPGram& request, bool validate_stratum, TNtpTime64) {
        return validate_stratum && reply.Stratum == 0 && reply.OriginateSeconds == request.TransmitSeconds &&
               reply.OriginateFraction == request.TransmitFraction;
      }},
     // RFC 4330 section 5: an alarm condition means the server is not synchronised.
     {TReplyVerdict::LeapAlarm, "leap alarm: the server's clock is not synchronised",
-     [](const TNTPGram& reply, const TNTPGram&, bool) { return LeapIndicator(reply) == 3; }},
+     [](const TNTPGram& reply, const TNTPGram&, bool, TNtpTime64) { return LeapIndicator(reply) == 3; }},
     // A reply without a transmit time tells nothing of the server's clock.
     {TReplyVerdict::ZeroTransmit, "zero transmit time",
-     [](const TNTPGram& reply, const TNTPGram&, bool) {
+     [](const TNTPGram& reply, const TNTPGram&, bool, TNtpTime64) {
        return reply.TransmitSeconds == 0 && reply.TransmitFraction == 0;
      }},
     // Other stratum-0 replies and 16 and above are unsynchronised or reserved.
     {TReplyVerdict::BadStratum, "stratum 0 or above 15",
-     [](const TNTPGram& reply, const TNTPGram&, bool validate_stratum) {
+     [](const TNTPGram& reply, const TNTPGram&, bool validate_stratum, TNtpTime64) {
        return validate_stratum && (reply.Stratum == 0 || reply.Stratum > 15);
      }},
     // Only server (4) and broadcast (5) messages carry the server's time.
     {TReplyVerdict::WrongMode, "wrong mode: not a server reply",
-     [](const TNTPGram& reply, const TNTPGram&, bool) { return Mode(reply) != 4 && Mode(reply) != 5; }},
+     [](const TNTPGram& reply, const TNTPGram&, bool, TNtpTime64) { return Mode(reply) != 4 && Mode(reply) != 5; }},
     // The server copies our Transmit Timestamp, random bits included, into
     // Originate; anything else answers some other request, or none.
     {TReplyVerdict::OriginMismatch, "origin mismatch: not an answer to our request",
-     [](const TNTPGram& reply, const TNTPGram& request, bool) {
-       return reply.OriginateSeconds != request.TransmitSeconds ||
-              reply.OriginateFraction != request.TransmitFraction;
+     [](const TNTPGram& reply, const TNTPGram& request, bool, TNtpTime64) { return !EchoesRequest(reply, request); }},
+    // No correct clock reads earlier than the day this program was built: a
+    // server that says so (a dead battery's year 2000, a wrapped era) is wrong.
+    {TReplyVerdict::BeforeFloor, "sent before this program was built",
+     [](const TNTPGram& reply, const TNTPGram&, bool, TNtpTime64 floor) {
+       return floor != 0 && NtpSecondsBetween(floor, Time64(reply.TransmitSeconds, reply.TransmitFraction)) < 0;
      }},
 };
 
@@ -87,11 +94,15 @@ std::string KissCode(const TNTPGram& reply) {
   return code;
 }
 
-TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum) {
+TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum, TNtpTime64 floor) {
   for (const TReplyCheck& check : kReplyChecks) {
-    if (check.Fails(reply, request, validate_stratum)) return check.Verdict;
+    if (check.Fails(reply, request, validate_stratum, floor)) return check.Verdict;
   }
   return TReplyVerdict::Usable;
+}
+
+bool EchoesRequest(const TNTPGram& reply, const TNTPGram& request) {
+  return reply.OriginateSeconds == request.TransmitSeconds && reply.OriginateFraction == request.TransmitFraction;
 }
 
 std::string_view DescribeVerdict(TReplyVerdict verdict) {

@@ -32,13 +32,22 @@ enum class TReplyVerdict {
   BadStratum,      // stratum 0 not answering our request, or above 15
   WrongMode,       // not a server (4) or broadcast (5) message
   OriginMismatch,  // not an answer to our request
+  BeforeFloor,     // sent before the earliest time a correct clock can read (this program's build)
 };
 
 // The verdict on a reply to request: the first of the checks, in the order
 // the verdicts are listed above, that the reply fails; else Usable. The
 // request's Transmit words are the nonce that the reply's Originate must echo.
-// validate_stratum false lets any stratum pass.
-TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum);
+// validate_stratum false lets any stratum pass. A reply whose Transmit time
+// is before floor (compared within 68 years either way, RFC 5905 section 6)
+// is BeforeFloor; a floor of 0 lets any time pass.
+TReplyVerdict JudgeReply(const TNTPGram& reply, const TNTPGram& request, bool validate_stratum,
+                         TNtpTime64 floor = 0);
+
+// True when reply echoes request's Transmit words in its Originate words: an
+// answer to that very request. Anything else came from someone who did not
+// see the request and is dropped unread (RFC 4330 section 5, RFC 5905 section 8).
+bool EchoesRequest(const TNTPGram& reply, const TNTPGram& request);
 
 // The kiss code of a stratum-0 reply: its Reference Identifier as four
 // ASCII characters (RFC 4330 section 8), "RATE", "DENY", "RSTR"...; a byte

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "sync/step_agreement.h"
 #include "sync/sync_result.h"
 
 namespace horalink::sync {
@@ -14,6 +15,12 @@ struct TServerJob {
   int TimeoutMs = 1000;  // the wait for each reply; 0 or less: one second
   int MaxSamples = 1;    // 1..kMaxSamples
   bool SetClock = true;  // false: measure only (Measured on success)
+  // The measurements of the synchronisation this job is part of, which a
+  // large correction must agree with (borrowed; null: this job's alone).
+  TStepAgreement* Agreement = nullptr;
+  // True when the server is asked only to confirm an earlier measurement:
+  // it sets the clock only by agreeing with one (see TStepAgreement::Decide).
+  bool ConfirmOnly = false;
 };
 
 class IClockSetter {
@@ -21,7 +28,8 @@ class IClockSetter {
   virtual ~IClockSetter() = default;
   // Takes up to job.MaxSamples samples from the server (every address its
   // name resolves to, in turn, until one answers) and sets the clock from
-  // the one with the least round trip. The result names the server and
+  // the one with the least round trip; a large correction only as
+  // TStepAgreement allows, asking the name's further addresses to agree. The result names the server and
   // says what happened; transport errors come back as NetworkError, not
   // as exceptions.
   virtual TSyncResult SetFromServer(const TServerJob& job) = 0;

@@ -63,6 +63,10 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
   if (addresses.size() > static_cast<size_t>(kMaxAddressesPerServer)) addresses.resize(kMaxAddressesPerServer);
 
   const int samples_wanted = std::clamp(job.MaxSamples, 1, kMaxSamples);
+  TStepAgreement own_agreement;
+  TStepAgreement& agreement = job.Agreement != nullptr ? *job.Agreement : own_agreement;
+  // The first correction held back for want of agreement: the answer when no address agrees.
+  std::optional<TSyncResult> held;
   result.Outcome = TSyncOutcome::NoReply;
   for (const platform::TIpAddress& address : addresses) {
     result.Address = platform::FormatAddress(address);
@@ -91,6 +95,16 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
       client.Host = result.Address;
       client.Port = job.Port;
       client.ReceiveTimeout = job.TimeoutMs;
+      if (limits_.DeadlineMs != 0) {
+        const uint64_t now = network_.MonotonicMilliseconds();
+        if (now >= limits_.DeadlineMs) {
+          failure.Outcome = TSyncOutcome::NoReply;
+          break;
+        }
+        const uint64_t asked = job.TimeoutMs > 0 ? static_cast<uint64_t>(job.TimeoutMs) : 1000;
+        client.ReceiveTimeout = static_cast<int>(std::min(asked, limits_.DeadlineMs - now));
+      }
+      if (limits_.Steps.ClockFloor != 0) client.NotBefore = UtcTicksToNtp(limits_.Steps.ClockFloor);
       try {
         client.QueryTime();
       } catch (const EIdSocketError& e) {
@@ -144,6 +158,18 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
       return result;
     }
     if (!job.SetClock) return result;
+    // The clock is read once: for the rules (is it before the build?) and
+    // for the time to set, the time now plus the offset: the best sample may
+    // be seconds old, and the server's hold time is part of what the offset measured.
+    const platform::TUtcTicks now_utc = clock_.ReadPreciseUtc();
+    if (agreement.Decide(limits_.Steps, SourceOf(result.Address, job.Port), best->OffsetSeconds, now_utc,
+                         !job.ConfirmOnly) == TStepDecision::NeedsAgreement) {
+      result.Outcome = TSyncOutcome::CorrectionRefused;
+      result.Unconfirmed = true;
+      if (!held) held = result;
+      if (job.ConfirmOnly) break;
+      continue;
+    }
     std::unique_lock<std::mutex> one_set_at_a_time;
     if (limits_.SetLock != nullptr) one_set_at_a_time = std::unique_lock<std::mutex>(*limits_.SetLock);
     // Asked and told under the same lock as the set, so two exchanges cannot both pass it.
@@ -151,12 +177,11 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
       result.Outcome = TSyncOutcome::StepBudgetRefused;
       return result;
     }
-    // The time now plus the offset: the best sample may be seconds old,
-    // and the server's hold time is part of what the offset measured.
-    const TLocalDateTime now = UtcTicksToLocalTime(clock_.ReadPreciseUtc(), clock_);
+    const TLocalDateTime now = UtcTicksToLocalTime(now_utc, clock_);
     const TLocalDateTime target = now + best->OffsetSeconds / kSecondsPerDay;
     const bool set = SetLocalClock(target, clock_, privilege_);
     result.Outcome = set ? TSyncOutcome::Set : TSyncOutcome::ClockNotSet;
+    result.Unconfirmed = false;
     if (set) {
       if (limits_.StepBudget != nullptr) limits_.StepBudget->Spend(best->OffsetSeconds);
       result.ClockBefore = now;
@@ -164,6 +189,7 @@ TSyncResult TDirectClockSetter::SetFromServer(const TServerJob& job) {
     }
     return result;
   }
+  if (held) return *held;
   return result;
 }
 

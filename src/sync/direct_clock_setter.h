@@ -20,6 +20,12 @@ struct TDirectLimits {
   std::function<bool(const platform::TIpAddress&)> RefuseAddress;
   // The largest correction in seconds; 0 means no bound.
   uint32_t MaxCorrectionSeconds = 0;
+  // When a correction needs a second source, and the build-time floor: a
+  // reply sent before the floor is unusable.
+  TStepRules Steps;
+  // A steady millisecond count (the network's) after which no exchange
+  // starts, and at which each wait for a reply is cut short; 0: none.
+  uint64_t DeadlineMs = 0;
   // Held while the clock is set, when several setters may set it at once
   // (the service's exchanges for different servers); borrowed, may be null.
   std::mutex* SetLock = nullptr;
@@ -38,6 +44,10 @@ class TDirectClockSetter final : public IClockSetter {
   // Resolves the name once and queries the very addresses checked (at most
   // kMaxAddressesPerServer); takes the samples with the first address that
   // answers; sets the clock to the time now plus the best sample's offset.
+  // A correction the agreement holds back (too large for one source) asks
+  // the next addresses in turn for one that agrees; when none does, the
+  // result is CorrectionRefused, Unconfirmed, with the first one's figures.
+  // A job that only confirms stops at the first address that answers.
   TSyncResult SetFromServer(const TServerJob& job) override;
 
  private:

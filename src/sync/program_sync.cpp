@@ -9,13 +9,21 @@ namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A program's own limits: none but the rules for large steps, with its build time as the floor.
+TDirectLimits ProgramLimits(platform::TUtcTicks clock_floor) {
+  TDirectLimits limits;
+  limits.Steps.ClockFloor = clock_floor;
+  return limits;
+}
+
 }  // namespace
 
 TProgramSync::TProgramSync(const platform::TServices& services, bool always_use_service,
                            std::function<void(int)> pause_ms)
     : services_(services),
       always_use_service_(always_use_service),
-      direct_(services_.Network, services_.Clock, services_.Privilege, pause_ms ? std::move(pause_ms) : Sleep),
+      direct_(services_.Network, services_.Clock, services_.Privilege, pause_ms ? std::move(pause_ms) : Sleep,
+              ProgramLimits(services_.ClockFloor)),
       service_(services_.TimeService) {}
 
 bool TProgramSync::UsesTimeService() {

@@ -33,7 +33,9 @@ std::string DescribeOutcome(const TSyncResult& r) {
     case TSyncOutcome::ClockNotSet: return "usable reply, but the clock could not be set";
     case TSyncOutcome::ServiceUnavailable: return "the time service did not answer";
     case TSyncOutcome::AddressRefused: return "refused: the server's address is local to this PC";
-    case TSyncOutcome::CorrectionRefused: return "refused: the correction is larger than allowed";
+    case TSyncOutcome::CorrectionRefused:
+      return r.Unconfirmed ? "refused: a correction this large needs a second server to agree"
+                           : "refused: the correction is larger than allowed";
     case TSyncOutcome::StepBudgetRefused:
       return "refused: the clock's steps in the last 24 hours would be larger than allowed";
   }

@@ -21,7 +21,8 @@ enum class TSyncOutcome {
   ServiceUnavailable, // the time service did not answer in time, or not as itself
   // Made only where limits apply (the time service's own exchange):
   AddressRefused,     // every address of the name was one any user of this PC could answer on
-  CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much)
+  CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much),
+                      // or the one a server may make alone without a second one agreeing (Unconfirmed)
   StepBudgetRefused,  // the step would take the steps made in the last 24 hours beyond the
                       // largest correction allowed (OffsetSeconds is the step refused)
 };
@@ -54,6 +55,10 @@ struct TSyncResult {
   std::string KissCode;                           // for KissOfDeath: four ASCII letters
   std::string RefusalWord;                        // for RefusedByService
   std::string ErrorText;                          // for NetworkError
+  // For CorrectionRefused: the correction was larger than one server may
+  // make alone and no second source agreed within a second; false: it was
+  // beyond the absolute bound.
+  bool Unconfirmed = false;
 
   bool ClockSet() const { return Outcome == TSyncOutcome::Set; }
   bool Usable() const { return Outcome == TSyncOutcome::Set || Outcome == TSyncOutcome::Measured; }

@@ -1,6 +1,8 @@
 // The list's servers tried in order until one answers, with kisses remembered.
 #include "sync/synchroniser.h"
 
+#include <optional>
+
 #include "sync/server_list.h"
 
 namespace horalink::sync {
@@ -22,14 +24,22 @@ TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   TSyncResult result;
   result.Port = job.Port;
   int tried = 0;
+  // Every server's measurement of this synchronisation: a large correction
+  // one server holds back may be confirmed by the next.
+  TStepAgreement agreement;
+  std::optional<TSyncResult> held;
   for (const std::string& server : ParseServerList(job.Servers)) {
     if (kisses_.IsHeldBack(server, now_ms_())) continue;
     ++tried;
-    result = setter_.SetFromServer({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock});
+    result = setter_.SetFromServer({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock, &agreement});
     if (result.Outcome == TSyncOutcome::KissOfDeath) kisses_.NoteKiss(server, result.KissCode, now_ms_());
     if (result.Usable()) kisses_.NoteUsable(server);
     if (EndsTheList(result.Outcome)) break;
+    if (result.Outcome == TSyncOutcome::CorrectionRefused && !held) held = result;
   }
+  // A correction refused says more than a later server's silence: the clock
+  // is off by that much, and no server confirmed it.
+  if (held && !EndsTheList(result.Outcome)) result = *held;
   result.ServersTried = tried;
   return result;
 }

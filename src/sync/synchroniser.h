@@ -28,7 +28,9 @@ class TSynchroniser {
   // Tries the listed servers in order, skipping those held back after a
   // kiss-o'-death, until one gives a usable reply (or one the clock could
   // not be set from, which no other server would change);
-  // that server's result, else the last one tried's (NoServer when none was).
+  // that server's result, else the first correction refused as too large
+  // (a large one needs two servers to agree: each server's measurement is
+  // kept for the next to confirm), else the last one tried's (NoServer when none was).
   TSyncResult Synchronise(const TSyncJob& job);
 
  private:

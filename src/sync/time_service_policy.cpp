@@ -79,42 +79,40 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
   return address;
 }
 
-// True for an IPv6 literal (brackets allowed) that is unspecified (::),
-// loopback (::1), link-local (fe80::/10) or multicast (ff00::/8), or an
-// IPv4-mapped form of a refused IPv4 kind.
-bool IsLocalKindIPv6Text(std::string_view text) {
-  text = Unbracketed(text);
-  if (text.find(':') == std::string_view::npos) return false;
-  std::string lower = platform::AsciiLowered(text);
-  const size_t zone = lower.find('%');
-  if (zone != std::string::npos) lower.resize(zone);
-  if (lower == "::" || lower == "::1" || lower == "0:0:0:0:0:0:0:0" || lower == "0:0:0:0:0:0:0:1") return true;
-  if (lower.rfind("ff", 0) == 0) return true;
-  if (lower.size() >= 4 && lower[0] == 'f' && lower[1] == 'e' &&
-      (lower[2] == '8' || lower[2] == '9' || lower[2] == 'a' || lower[2] == 'b')) {
-    return true;
-  }
-  constexpr std::string_view kMapped = "::ffff:";
-  if (lower.rfind(kMapped, 0) == 0) {
-    const std::optional<uint32_t> v4 = ParseDottedIPv4(std::string_view(lower).substr(kMapped.size()));
-    return v4 && IsLocalKindIPv4(*v4);
-  }
-  return false;
-}
-
-// The IPv4 address (host order) of an IPv4 address or an IPv4-mapped IPv6
-// one (::ffff:a.b.c.d); nothing for any other.
-std::optional<uint32_t> AsIPv4(const platform::TIpAddress& address) {
+// The IPv4 address (host order) of an IPv4 address, or the one an IPv6
+// address carries: IPv4-mapped ::ffff:0:0/96, IPv4-compatible ::/96 (:: and
+// ::1 among them, as 0.0.0.0 and 0.0.0.1), NAT64's well-known prefix
+// 64:ff9b::/96 (RFC 6052) and 6to4's 2002::/16 (RFC 3056); nothing for any other.
+std::optional<uint32_t> EmbeddedIPv4(const platform::TIpAddress& address) {
   const auto& b = address.Bytes;
+  const auto zero = [&](size_t from, size_t to) {
+    return std::all_of(b.begin() + from, b.begin() + to, [](uint8_t x) { return x == 0; });
+  };
   size_t first = 0;
   if (address.Family == platform::TAddressFamily::IPv6) {
-    const bool mapped =
-        std::all_of(b.begin(), b.begin() + 10, [](uint8_t x) { return x == 0; }) && b[10] == 0xFF && b[11] == 0xFF;
-    if (!mapped) return std::nullopt;
-    first = 12;
+    if (zero(0, 10) && b[10] == 0xFF && b[11] == 0xFF) {
+      first = 12;  // mapped
+    } else if (zero(0, 12)) {
+      first = 12;  // compatible
+    } else if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B && zero(4, 12)) {
+      first = 12;  // NAT64
+    } else if (b[0] == 0x20 && b[1] == 0x02) {
+      first = 2;  // 6to4
+    } else {
+      return std::nullopt;
+    }
   }
   return (uint32_t {b[first]} << 24) | (uint32_t {b[first + 1]} << 16) | (uint32_t {b[first + 2]} << 8) |
          uint32_t {b[first + 3]};
+}
+
+// The address an IPv6 literal names (brackets allowed, a zone after '%'
+// ignored: it does not change the kind); nothing for any other text.
+std::optional<platform::TIpAddress> IPv6Literal(std::string_view text) {
+  text = Unbracketed(text);
+  if (text.find(':') == std::string_view::npos) return std::nullopt;
+  text = text.substr(0, text.find('%'));
+  return platform::ParseAddressLiteral(text);
 }
 
 }  // namespace
@@ -194,23 +192,26 @@ bool IsLocalKindIPv4(uint32_t address) {
 }
 
 bool IsLocalKindAddress(const platform::TIpAddress& address) {
-  if (const std::optional<uint32_t> v4 = AsIPv4(address)) return IsLocalKindIPv4(*v4);
+  const std::optional<uint32_t> v4 = EmbeddedIPv4(address);
+  if (v4 && IsLocalKindIPv4(*v4)) return true;
+  if (address.Family == platform::TAddressFamily::IPv4) return false;
   const auto& b = address.Bytes;
-  const bool unspecified_or_loopback =
-      std::all_of(b.begin(), b.begin() + 15, [](uint8_t x) { return x == 0; }) && (b[15] == 0 || b[15] == 1);
   const bool link_local = b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
   const bool multicast = b[0] == 0xFF;
-  return unspecified_or_loopback || link_local || multicast;
+  return link_local || multicast;
 }
 
 bool IsRefusedServerAddress(const platform::TIpAddress& address,
                             const std::vector<platform::TIpAddress>& own_addresses) {
-  if (IsLocalKindAddress(address)) return true;
-  const std::optional<uint32_t> v4 = AsIPv4(address);
+  // Unknown own addresses could be any: fail closed.
+  if (own_addresses.empty() || IsLocalKindAddress(address)) return true;
+  const std::optional<uint32_t> v4 = EmbeddedIPv4(address);
   return std::any_of(own_addresses.begin(), own_addresses.end(), [&](const platform::TIpAddress& own) {
-    // The zone does not make another address of this PC.
-    if (v4) return AsIPv4(own) == v4;
-    return own.Family == platform::TAddressFamily::IPv6 && own.Bytes == address.Bytes;
+    // The zone does not make another address of this PC; an address that
+    // carries an IPv4 one reaches this PC when that is one of its own.
+    if (v4 && EmbeddedIPv4(own) == v4) return true;
+    return address.Family == platform::TAddressFamily::IPv6 && own.Family == platform::TAddressFamily::IPv6 &&
+           own.Bytes == address.Bytes;
   });
 }
 
@@ -218,7 +219,8 @@ bool IsRefusedServerText(std::string_view host) {
   const std::string_view text = Trim(host);
   if (text == "*" || SameHost(text, "localhost") || SameHost(text, "localhost.")) return true;
   if (const std::optional<uint32_t> v4 = ParseDottedIPv4(text)) return IsLocalKindIPv4(*v4);
-  return IsLocalKindIPv6Text(text);
+  const std::optional<platform::TIpAddress> v6 = IPv6Literal(text);
+  return v6 && IsLocalKindAddress(*v6);
 }
 
 }  // namespace horalink::platform

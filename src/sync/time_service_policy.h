@@ -59,19 +59,23 @@ std::string WithServersFirst(std::string_view list, std::string_view servers, in
 bool IsLocalKindIPv4(uint32_t address);
 
 // True for an address the service refuses by its kind: an IPv4 one above;
-// IPv6 unspecified ::, loopback ::1, link-local fe80::/10, multicast
-// ff00::/8; an IPv4-mapped ::ffff:a.b.c.d as its IPv4 address.
+// IPv6 link-local fe80::/10, multicast ff00::/8; and an IPv6 address that
+// carries an IPv4 address of a kind above: IPv4-mapped ::ffff:a.b.c.d,
+// IPv4-compatible ::a.b.c.d (so :: and ::1 too), NAT64 64:ff9b::a.b.c.d,
+// 6to4 2002:AABB:CCDD::/48.
 bool IsLocalKindAddress(const platform::TIpAddress& address);
 
 // True when the service refuses to use address: of a kind above, or one of
-// this PC's own addresses (an IPv4-mapped one as its IPv4 address).
+// this PC's own addresses (an address that carries an IPv4 one as that
+// IPv4 address). With no own addresses (they could not be read) every
+// address is refused: any might be one of them.
 bool IsRefusedServerAddress(const platform::TIpAddress& address,
                             const std::vector<platform::TIpAddress>& own_addresses);
 
 // True when host, as written, names a server the service would refuse
 // whatever it resolves to: "*", "localhost", a dotted IPv4 address of a kind
-// above, or an IPv6 literal (bracketed or not) that is unspecified,
-// loopback, link-local or multicast. Names are not resolved here.
+// above, or an IPv6 literal (bracketed or not, a zone ignored) of a kind
+// above. Names are not resolved here.
 bool IsRefusedServerText(std::string_view host);
 
 }  // namespace horalink::sync

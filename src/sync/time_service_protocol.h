@@ -33,6 +33,15 @@ inline constexpr char kAllowLocalServersValue[] = "AllowLocalServers";
 // makes to the clock; 0 means no bound; missing means kDefaultMaxCorrectionSeconds.
 inline constexpr char kMaxCorrectionSecondsValue[] = "MaxCorrectionSeconds";
 inline constexpr unsigned long kDefaultMaxCorrectionSeconds = 48UL * 3600UL;
+// REG_DWORD in the same key: the largest correction in seconds the service
+// makes from one server alone; a larger one needs a second source to agree
+// within a second (another address of the name, or another entry of
+// AllowedServers), unless the clock reads before the program's build; 0
+// means any; missing means kDefaultMaxUnconfirmedCorrectionSeconds (step_agreement.h).
+inline constexpr char kMaxUnconfirmedCorrectionSecondsValue[] = "MaxUnconfirmedCorrectionSeconds";
+// The detail of a local-server refusal when this PC's own addresses could
+// not be read, so that any address might be one of them.
+inline constexpr char kOwnAddressesUnreadableDetail[] = "own-addresses-unreadable";
 
 // The port an allowed-list entry without a port allows.
 inline constexpr int kStandardNtpPort = 123;
@@ -94,10 +103,14 @@ enum class TRefusal {
   ClockNotSet,    // "clock-not-set"
   NetworkError,   // "network-error": the name did not resolve or the socket failed
   LocalServer,    // "local-server": the name resolves to an address of this PC,
-                  // loopback, link-local, unspecified, multicast or broadcast,
-                  // and AllowLocalServers is not set
-  TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds;
-                  // the detail is the offset in seconds
+                  // loopback, link-local, unspecified, multicast or broadcast
+                  // (or an IPv6 one carrying such an IPv4 address), and
+                  // AllowLocalServers is not set; the detail
+                  // kOwnAddressesUnreadableDetail when this PC's addresses
+                  // could not be read, which refuses every address
+  TooFar,         // "too-far": the correction exceeds MaxCorrectionSeconds,
+                  // or MaxUnconfirmedCorrectionSeconds with no second source
+                  // agreeing; the detail is the offset in seconds
   KissOfDeath,    // "kiss-o-death": the server said stop; the detail is its code
   OverBudget,     // "over-budget": the step would take the sum of the steps the
                   // service made in the last 24 hours beyond MaxCorrectionSeconds;

@@ -10,12 +10,13 @@
 namespace horalink::sync {
 namespace {
 
-constexpr std::array<std::pair<TReplyVerdict, std::string_view>, 5> kVerdictWords {{
+constexpr std::array<std::pair<TReplyVerdict, std::string_view>, 6> kVerdictWords {{
     {TReplyVerdict::LeapAlarm, "leap-alarm"},
     {TReplyVerdict::ZeroTransmit, "zero-transmit"},
     {TReplyVerdict::BadStratum, "bad-stratum"},
     {TReplyVerdict::WrongMode, "wrong-mode"},
     {TReplyVerdict::OriginMismatch, "origin-mismatch"},
+    {TReplyVerdict::BeforeFloor, "before-build-time"},
 }};
 
 TSyncReply Refused(TRefusal reason, std::string detail = {}) {
@@ -86,7 +87,9 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
     case TSyncOutcome::NetworkError:
       return Refused(TRefusal::NetworkError);
     case TSyncOutcome::AddressRefused:
-      return Refused(TRefusal::LocalServer);
+      // Said apart, so the caller and the event tell a fault of this PC from a local server.
+      return Refused(TRefusal::LocalServer,
+                     result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
     case TSyncOutcome::CorrectionRefused:
       return Refused(TRefusal::TooFar, SecondsDetail(result.OffsetSeconds));
     case TSyncOutcome::StepBudgetRefused:

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: horalink-sync [--server HOST]... [--port N] [--timeout MS] [--samples N] [--set]\n"
+    "                     [--allow-large-step]\n"
     "  --server HOST  time server: a name, an IPv4 address or an IPv6 address\n"
     "                 (::1 or [::1]); repeat it, or give a list separated by\n"
     "                 ';' or blanks, to try several servers in order\n"
@@ -27,7 +28,12 @@ constexpr const char* kUsage =
     "  --samples N    exchanges with a server, 1 to 4, two seconds apart; the\n"
     "                 one with the least round trip counts (default 4; fewer\n"
     "                 when a round trip is already within 2 ms)\n"
-    "  --set          set this computer's clock from the reply\n"
+    "  --set          set this computer's clock from the reply; a correction of\n"
+    "                 more than 10 minutes only when a second server (another\n"
+    "                 address of the name, or the next server) agrees within a\n"
+    "                 second, or the clock reads before this program was built\n"
+    "  --allow-large-step\n"
+    "                 with --set: let one server correct the clock by any amount\n"
     "  --help         show this text\n"
     "Servers, port and timeout not given here come from Settings.ini beside\n"
     "this program, as the Agent reads them.\n";
@@ -38,6 +44,7 @@ struct TOptions {
   int TimeoutMs = 0;
   int Samples = sync::kMaxSamples;
   bool Set = false;
+  bool AllowLargeStep = false;
   bool Help = false;
 };
 
@@ -58,6 +65,8 @@ std::string ParseArguments(const std::vector<std::string>& args, TOptions& optio
       options.Help = true;
     } else if (arg == "--set") {
       options.Set = true;
+    } else if (arg == "--allow-large-step") {
+      options.AllowLargeStep = true;
     } else if (arg == "--server" || arg == "--port" || arg == "--timeout" || arg == "--samples") {
       if (i + 1 >= args.size()) return arg + " needs a value";
       const std::string& value = args[++i];
@@ -80,6 +89,7 @@ std::string ParseArguments(const std::vector<std::string>& args, TOptions& optio
       return "unknown argument '" + arg + "'";
     }
   }
+  if (options.AllowLargeStep && !options.Set) return "--allow-large-step goes with --set";
   return {};
 }
 
@@ -103,6 +113,9 @@ std::string DescribeFailure(const sync::TSyncResult& result, int timeout_ms) {
     return result.Server + " (" + result.Address + "): no reply within the timeout (" +
            std::to_string(timeout_ms > 0 ? timeout_ms : 1000) + " ms)";
   }
+  if (result.Outcome == sync::TSyncOutcome::CorrectionRefused && result.Unconfirmed) {
+    return sync::DescribeResult(result) + " (--allow-large-step lets one server make it)";
+  }
   return sync::DescribeResult(result);
 }
 
@@ -117,8 +130,8 @@ TServerDefaults ReadServerDefaults(const settings::TIniFile& ini) {
 }
 
 int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
-                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, std::ostream& out,
-                std::ostream& err) {
+                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, platform::TUtcTicks clock_floor,
+                std::ostream& out, std::ostream& err) {
   TOptions options;
   options.Servers = defaults.Server;
   options.Port = defaults.Port;
@@ -133,8 +146,13 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
     return kExitUsable;
   }
 
-  sync::TDirectClockSetter setter(network, clock, privilege,
-                                  [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  sync::TDirectLimits limits;
+  limits.Steps.ClockFloor = clock_floor;
+  // A person who means it may let one server make any correction; replies
+  // sent before the build time stay unusable all the same.
+  if (options.AllowLargeStep) limits.Steps.MaxUnconfirmedSeconds = 0;
+  sync::TDirectClockSetter setter(
+      network, clock, privilege, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, limits);
   sync::TKissMemory kisses;
   sync::TSynchroniser synchroniser(setter, kisses, [&network] { return network.MonotonicMilliseconds(); });
   sync::TSyncResult result;

@@ -26,9 +26,11 @@ constexpr int kExitUsable = 0;      // a usable reply (and, with --set, the cloc
 constexpr int kExitNoUsable = 1;    // no usable reply, or the clock could not be set
 constexpr int kExitBadUsage = 2;    // bad arguments, or a name that did not resolve or a socket error
 
-// Runs the tool on the arguments after the program name; returns the exit code.
+// Runs the tool on the arguments after the program name; returns the exit
+// code. clock_floor is the earliest time a correct clock can read (the build
+// time, sync::BuildTimeFloor).
 int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& defaults, platform::INetwork& network,
-                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, std::ostream& out,
-                std::ostream& err);
+                platform::ISystemClock& clock, platform::IClockPrivilege& privilege, platform::TUtcTicks clock_floor,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace horalink::sync_tool

@@ -1,6 +1,7 @@
 // A name's lookup on a worker thread, waited for until a deadline and abandoned after it.
 #include "time_service/bounded_lookup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -27,7 +28,8 @@ struct TLookupState {
 TBoundedLookup::TBoundedLookup(TResolveFunction resolve, int deadline_ms, int max_running)
     : resolve_(std::move(resolve)), deadline_ms_(deadline_ms), max_running_(max_running) {}
 
-TLookup TBoundedLookup::Resolve(const std::string& host) {
+TLookup TBoundedLookup::Resolve(const std::string& host, int within_ms) {
+  const int wait_ms = within_ms >= 0 ? std::min(within_ms, deadline_ms_) : deadline_ms_;
   TLookup lookup;
   if (const std::optional<platform::TIpAddress> literal = platform::ParseAddressLiteral(host)) {
     lookup.Addresses.push_back(*literal);
@@ -67,8 +69,8 @@ TLookup TBoundedLookup::Resolve(const std::string& host) {
     return lookup;
   }
   std::unique_lock<std::mutex> lock(state->Mutex);
-  if (!state->Done.wait_for(lock, std::chrono::milliseconds(deadline_ms_), [&] { return state->Finished; })) {
-    lookup.ErrorText = "the name lookup took longer than " + std::to_string(deadline_ms_) + " ms";
+  if (!state->Done.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return state->Finished; })) {
+    lookup.ErrorText = "the name lookup took longer than " + std::to_string(wait_ms) + " ms";
     return lookup;
   }
   return std::move(state->Result);

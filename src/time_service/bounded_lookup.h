@@ -31,10 +31,11 @@ class TBoundedLookup {
   // resolver that never answers cannot make the service pile up threads.
   TBoundedLookup(TResolveFunction resolve, int deadline_ms, int max_running);
 
-  // The name's addresses within deadline_ms. An address literal is read
-  // at once, without a worker. No address, the deadline passed, or too
-  // many lookups still running: none, with the reason.
-  TLookup Resolve(const std::string& host);
+  // The name's addresses within deadline_ms (or within_ms, when that is
+  // shorter and not negative). An address literal is read at once, without a
+  // worker. No address, the deadline passed, or too many lookups still
+  // running: none, with the reason.
+  TLookup Resolve(const std::string& host, int within_ms = -1);
 
   // The lookups whose workers have not ended yet (abandoned ones too).
   int Running() const { return running_->load(); }

@@ -2,16 +2,30 @@
 #include "time_service/direct_exchanger.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "sync/direct_clock_setter.h"
 #include "sync/sample_plan.h"
+#include "sync/step_agreement.h"
+#include "sync/time_service_deadline.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
 #include "time_service/pinned_network.h"
 
 namespace horalink::time_service {
+namespace {
+
+// The host without the brackets of an IPv6 literal, for comparing entries with a request.
+std::string_view Unbracketed(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
+
+}  // namespace
+
 int ServiceReplyWaitMs(int asked_ms) {
   if (asked_ms <= 0) return sync::kDefaultExchangeWaitMs;
   return std::min(asked_ms, sync::kServiceMaxReplyWaitMs);
@@ -28,16 +42,32 @@ TLookup TDirectExchanger::Resolve(const std::string& server) {
 sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
                                              const std::vector<platform::TIpAddress>& addresses,
                                              const TExchangeLimits& limits) {
+  // Everything this request does, confirmations included, ends within the
+  // time the callers allow for the exchange (time_service_deadline.h).
+  const uint64_t deadline =
+      network_.MonotonicMilliseconds() + static_cast<uint64_t>(sync::TimeServiceExchangeMs(job.TimeoutMs, job.MaxSamples));
   sync::TDirectLimits direct_limits;
   if (!limits.AllowLocalServers) {
     // Any user of this PC can answer on a local address and port, so a
     // time from there is nobody's to trust unless an administrator said so.
-    // The PC's own addresses are read once per request.
-    direct_limits.RefuseAddress = [own = network_.LocalAddresses()](const platform::TIpAddress& address) {
+    // The PC's own addresses are read once per request; when they cannot be
+    // read, any address might be one of them, and none is used.
+    std::vector<platform::TIpAddress> own = network_.LocalAddresses();
+    if (own.empty()) {
+      sync::TSyncResult refused;
+      refused.Server = job.Server;
+      refused.Port = job.Port;
+      refused.Outcome = sync::TSyncOutcome::AddressRefused;
+      refused.ErrorText = sync::kOwnAddressesUnreadableDetail;
+      return refused;
+    }
+    direct_limits.RefuseAddress = [own = std::move(own)](const platform::TIpAddress& address) {
       return sync::IsRefusedServerAddress(address, own);
     };
   }
   direct_limits.MaxCorrectionSeconds = limits.MaxCorrectionSeconds;
+  direct_limits.Steps.MaxUnconfirmedSeconds = limits.MaxUnconfirmedCorrectionSeconds;
+  direct_limits.Steps.ClockFloor = clock_floor_;
   direct_limits.SetLock = &set_mutex_;
   TStepBudgetUnderBound budget(budget_, limits.MaxCorrectionSeconds);
   direct_limits.StepBudget = &budget;
@@ -45,11 +75,46 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   // request was checked and rate-limited by, and nothing is looked up again.
   TPinnedNetwork pinned(network_, job.Server, addresses);
   sync::TDirectClockSetter setter(pinned, clock_, privilege_, pause_ms_, direct_limits);
+  sync::TStepAgreement agreement;
   sync::TServerJob capped = job;
   capped.TimeoutMs = ServiceReplyWaitMs(job.TimeoutMs);
   capped.MaxSamples = std::clamp(job.MaxSamples, 1, sync::kMaxSamples);
   capped.SetClock = true;
-  return setter.SetFromServer(capped);
+  capped.Agreement = &agreement;
+  capped.ConfirmOnly = false;
+  const sync::TSyncResult result = setter.SetFromServer(capped);
+  if (result.Outcome != sync::TSyncOutcome::CorrectionRefused || !result.Unconfirmed) return result;
+
+  // No other address of the name agreed: other servers of the machine's
+  // list may confirm, one sample each, in the time the request has left.
+  // They only confirm: none of them sets the clock by its own measurement.
+  direct_limits.DeadlineMs = deadline;
+  int asked = 0;
+  for (const sync::TAllowedServer& entry : sync::AllowedServerEntries(limits.ConfirmingServers)) {
+    if (asked == kMaxConfirmingServers || network_.MonotonicMilliseconds() + kMinConfirmingWaitMs > deadline) break;
+    const bool same = entry.Port == job.Port &&
+                      platform::SameIgnoringAsciiCase(Unbracketed(entry.Host), Unbracketed(job.Server));
+    if (entry.Host == "*" || same) continue;
+    ++asked;
+    // Looked up as the request's own name is, bounded, and no longer than
+    // the time left; then pinned, so that nothing resolves it again.
+    const uint64_t left = deadline - network_.MonotonicMilliseconds();
+    const TLookup found = lookup_.Resolve(entry.Host, static_cast<int>(std::min<uint64_t>(left, INT32_MAX)));
+    if (found.Addresses.empty()) continue;
+    std::vector<platform::TIpAddress> confirming_addresses = found.Addresses;
+    if (confirming_addresses.size() > static_cast<size_t>(sync::kServiceMaxAddresses)) {
+      confirming_addresses.resize(sync::kServiceMaxAddresses);
+    }
+    TPinnedNetwork confirming_network(network_, entry.Host, std::move(confirming_addresses));
+    sync::TDirectClockSetter confirming(confirming_network, clock_, privilege_, pause_ms_, direct_limits);
+    sync::TServerJob confirm {entry.Host, entry.Port, capped.TimeoutMs, 1, true, &agreement, /*ConfirmOnly=*/true};
+    const sync::TSyncResult confirmed = confirming.SetFromServer(confirm);
+    // Set, or agreed but the clock could not be set: either way the answer.
+    if (confirmed.Outcome == sync::TSyncOutcome::Set || confirmed.Outcome == sync::TSyncOutcome::ClockNotSet) {
+      return confirmed;
+    }
+  }
+  return result;
 }
 
 }  // namespace horalink::time_service

@@ -12,19 +12,27 @@
 
 namespace horalink::time_service {
 
+// The most servers of the machine's list asked to confirm one large correction.
+inline constexpr int kMaxConfirmingServers = 2;
+// No server is asked to confirm with less time left than this.
+inline constexpr uint64_t kMinConfirmingWaitMs = 100;
+
 class TDirectExchanger final : public ISyncExchanger {
  public:
   // pause_ms waits between samples; lookup resolves names (over the same
   // network, bounded in time); budget is the service's bound on its steps
-  // over a day, shared by every exchange.
+  // over a day, shared by every exchange; clock_floor is the earliest time a
+  // correct clock can read (the build time, sync::BuildTimeFloor).
   TDirectExchanger(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
-                   std::function<void(int)> pause_ms, TBoundedLookup& lookup, TStepBudget& budget)
+                   std::function<void(int)> pause_ms, TBoundedLookup& lookup, TStepBudget& budget,
+                   platform::TUtcTicks clock_floor)
       : network_(network),
         clock_(clock),
         privilege_(privilege),
         pause_ms_(std::move(pause_ms)),
         lookup_(lookup),
-        budget_(budget) {}
+        budget_(budget),
+        clock_floor_(clock_floor) {}
 
   // The name's addresses through the bounded lookup, the first
   // sync::kServiceMaxAddresses of them.
@@ -32,9 +40,16 @@ class TDirectExchanger final : public ISyncExchanger {
 
   // The job as the service runs it: the wait for each reply capped at
   // sync::kServiceMaxReplyWaitMs (a default one for 0 or less), the
-  // addresses used as given, the clock always set; local addresses refused,
-  // the correction bounded and the step kept within the day's budget as
-  // limits say.
+  // addresses used as given, the clock always set; local addresses refused
+  // (all of them when this PC's own cannot be read: AddressRefused,
+  // ErrorText kOwnAddressesUnreadableDetail), the correction bounded and the
+  // step kept within the day's budget as limits say. A correction larger
+  // than one server may make alone is made when another address of the name
+  // agrees, or else one of the first kMaxConfirmingServers other entries of
+  // the machine's list, each looked up (bounded) and asked once within the
+  // exchange's time (sync::TimeServiceExchangeMs); the result is then the
+  // confirming server's. The clock reading before clock_floor lets one
+  // server set it.
   sync::TSyncResult Exchange(const sync::TServerJob& job, const std::vector<platform::TIpAddress>& addresses,
                              const TExchangeLimits& limits) override;
 
@@ -45,6 +60,7 @@ class TDirectExchanger final : public ISyncExchanger {
   std::function<void(int)> pause_ms_;
   TBoundedLookup& lookup_;
   TStepBudget& budget_;
+  platform::TUtcTicks clock_floor_;
   // Exchanges for different servers run at once; the clock is set by one at a time.
   std::mutex set_mutex_;
 };

@@ -14,6 +14,11 @@ TMachineSettings CombineMachineSettings(const TStoredMachineValues& group_policy
   const std::optional<uint32_t> bound =
       group_policy.MaxCorrectionSeconds.has_value() ? group_policy.MaxCorrectionSeconds : own.MaxCorrectionSeconds;
   settings.Limits.MaxCorrectionSeconds = bound.value_or(sync::kDefaultMaxCorrectionSeconds);
+  const std::optional<uint32_t> unconfirmed = group_policy.MaxUnconfirmedCorrectionSeconds.has_value()
+                                                  ? group_policy.MaxUnconfirmedCorrectionSeconds
+                                                  : own.MaxUnconfirmedCorrectionSeconds;
+  settings.Limits.MaxUnconfirmedCorrectionSeconds = unconfirmed.value_or(sync::kDefaultMaxUnconfirmedCorrectionSeconds);
+  settings.Limits.ConfirmingServers = settings.AllowedServers;
   return settings;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "sync/step_agreement.h"
 #include "sync/time_service_protocol.h"
 
 namespace horalink::time_service {
@@ -16,6 +17,11 @@ struct TExchangeLimits {
   bool AllowLocalServers = false;
   // The largest correction of the clock in seconds; 0 means no bound.
   uint32_t MaxCorrectionSeconds = sync::kDefaultMaxCorrectionSeconds;
+  // The largest correction one server may make alone; 0 means any.
+  uint32_t MaxUnconfirmedCorrectionSeconds = sync::kDefaultMaxUnconfirmedCorrectionSeconds;
+  // The machine's allowed-servers list: its entries may confirm a large
+  // correction that the requested server measured.
+  std::string ConfirmingServers;
 };
 
 struct TMachineSettings {
@@ -31,6 +37,7 @@ struct TStoredMachineValues {
   std::optional<std::string> AllowedServers;
   std::optional<uint32_t> AllowLocalServers;
   std::optional<uint32_t> MaxCorrectionSeconds;
+  std::optional<uint32_t> MaxUnconfirmedCorrectionSeconds;
 };
 
 // The settings from group policy's key and the service's own key, value by

@@ -6,7 +6,7 @@ presentation the ADMX names is in every ADML; each presentation shows exactly
 its policy's elements; categories and supportedOn references resolve; and
 every policy writes, under the machine's group policy key, exactly the values
 the time service reads, each of the type it reads (REG_SZ for the list,
-REG_DWORD for the numbers), all three of them. The key and value names are
+REG_DWORD for the numbers), all four of them. The key and value names are
 taken from the service's own header.
 
 Usage: check_policy.py ADMX ADML_FOLDER... HEADER
@@ -114,7 +114,8 @@ def main(argv):
     key = names.get("kTimeServiceGroupPolicyKey")
     expected = {names.get("kAllowedServersValue"): "REG_SZ",
                 names.get("kAllowLocalServersValue"): "REG_DWORD",
-                names.get("kMaxCorrectionSecondsValue"): "REG_DWORD"}
+                names.get("kMaxCorrectionSecondsValue"): "REG_DWORD",
+                names.get("kMaxUnconfirmedCorrectionSecondsValue"): "REG_DWORD"}
     if key is None or None in expected:
         print("%s: the group policy key or a value name is missing" % header, file=sys.stderr)
         return 2

@@ -192,6 +192,47 @@ TEST_F(SntpClientTest, ShortReplyAfterAGoodOneKeepsTheEarlierValues) {
   EXPECT_EQ(client->DestinationTimestamp, destination);
 }
 
+// Datagrams from the server's address and port that answer no request of
+// ours (a forger's, who guesses the port) are dropped, and the client waits
+// on for the real reply; a flood ends the wait after kMaxDatagramsPerQuery.
+TEST_F(SntpClientTest, ForgedDatagramsBeforeTheRealReplyAreDropped) {
+  struct Case {
+    const char* name;
+    int forged, short_ones;
+    uint8_t forged_stratum;
+    bool answer;
+    TQueryOutcome outcome;
+  };
+  const Case cases[] = {
+      {"one forged reply first", 1, 0, 2, true, TQueryOutcome::Usable},
+      {"forged and short ones first", 3, 2, 2, true, TQueryOutcome::Usable},
+      {"a forged kiss first", 1, 0, 0, true, TQueryOutcome::Usable},
+      // Only forgeries: judged as the last one seen, once the wait is over.
+      {"forged only, server silent", 2, 0, 2, false, TQueryOutcome::Unusable},
+      {"a flood beyond the bound", kMaxDatagramsPerQuery + 8, 0, 2, true, TQueryOutcome::Unusable},
+  };
+  // The local clock reads the real time, as the scripted server's does.
+  clock_.Now = testing::RealNtpSecondsNow() / kDay + 2.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedReply reply;
+    reply.ForgedBefore = c.forged;
+    reply.ForgedShort = c.short_ones;
+    reply.ForgedStratum = c.forged_stratum;
+    reply.Answer = c.answer;
+    server_.SetReply(reply);
+    auto client = NewClient(c.answer ? 2000 : 300);
+    const bool usable = client->QueryTime() != 0;
+    EXPECT_EQ(client->LastOutcome(), c.outcome);
+    EXPECT_EQ(usable, c.outcome == TQueryOutcome::Usable);
+    if (usable) {
+      EXPECT_NEAR(client->Precise.OffsetSeconds, 0.0, 0.5);  // the real reply's, not the forger's time
+    } else {
+      EXPECT_EQ(client->LastVerdict(), TReplyVerdict::OriginMismatch);
+    }
+  }
+}
+
 // The wait asked of the transport: ReceiveTimeout, or one second for 0 or less.
 TEST(SntpClientOverReplayingNetwork, TimeoutOfZeroOrLessWaitsOneSecond) {
   for (const auto& [timeout, wait] : {std::pair {0, 1000}, std::pair {-1, 1000}, std::pair {250, 250}}) {

@@ -206,6 +206,34 @@ TEST_F(JudgeReplyTable, TheNonceIsTheRequestsTransmitWords) {
   EXPECT_EQ(JudgeReply(reply, other_request, true), TReplyVerdict::OriginMismatch);
 }
 
+// The floor: no reply sent before this program's build is usable, compared
+// across the era wrap; a floor of 0 lets every time pass.
+TEST_F(JudgeReplyTable, AReplySentBeforeTheFloorIsUnusable) {
+  const TNTPGram reply = GoodReply();  // sent at 3'000'000'010.060 NTP seconds
+  struct Case {
+    const char* name;
+    TNtpTime64 floor;
+    TReplyVerdict verdict;
+  };
+  const Case cases[] = {
+      {"no floor", 0, TReplyVerdict::Usable},
+      {"floor a second before", T64(3'000'000'009u, 0), TReplyVerdict::Usable},
+      {"floor at the very fraction", T64(3'000'000'010u, FractionForMs(60)), TReplyVerdict::Usable},
+      {"floor a millisecond after", T64(3'000'000'010u, FractionForMs(61)), TReplyVerdict::BeforeFloor},
+      {"floor 26 years after", T64(3'820'000'000u, 0), TReplyVerdict::BeforeFloor},
+      // A floor in the next era (after 2036) lies after a reply of this one.
+      {"floor after the era wrap", T64(5u, 0), TReplyVerdict::BeforeFloor},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JudgeReply(reply, request_, true, c.floor), c.verdict) << c.name;
+  }
+  // Any other failure comes first: the floor is the last check.
+  TNTPGram kiss = reply;
+  kiss.Stratum = 0;
+  EXPECT_EQ(JudgeReply(kiss, request_, true, T64(3'820'000'000u, 0)), TReplyVerdict::KissOfDeath);
+  EXPECT_EQ(DescribeVerdict(TReplyVerdict::BeforeFloor), "sent before this program was built");
+}
+
 TEST(KissCode, TheReferenceIdentifierAsFourCharacters) {
   TNTPGram kiss;
   kiss.ReferenceIdentifier = WordFromBytes('R', 'A', 'T', 'E');

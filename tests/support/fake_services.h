@@ -19,6 +19,9 @@
 
 namespace horalink::testing {
 
+// 2026-01-01 00:00 UTC as a clock reading (100 ns since 1601).
+inline constexpr platform::TUtcTicks kTestClockFloor = 13411699200LL * 10000000LL;
+
 class FakeServices {
  public:
   FakeServices();
@@ -35,6 +38,11 @@ class FakeServices {
   FakeTimeServiceLink TimeService;  // not installed unless a test says so
   FakeKnownFolders Folders;
   std::unique_ptr<platform::INetwork> Network;
+  // The build time the programs are handed: 2026-01-01 00:00 UTC, fixed so
+  // that no test depends on when it was built. The fake clocks that read
+  // 2025 are then certainly wrong, as after a dead battery, and one server
+  // with the real time (the scripted one) may correct them however far.
+  platform::TUtcTicks ClockFloor = kTestClockFloor;
 
   // The bundle over the fakes above; valid while this object lives.
   platform::TServices Bundle();

@@ -70,6 +70,15 @@ void ScriptedSntpServer::Serve() {
       requests_.push_back(request->Payload);
       reply = reply_;
     }
+    for (int i = 0; i < reply.ForgedBefore; ++i) {
+      TScriptedReply forged = reply;
+      forged.Originate = TScriptedTimestamp {0x12345678u, static_cast<uint32_t>(i)};
+      forged.Length = 48;
+      forged.Stratum = reply.ForgedStratum;
+      socket_->SendTo(request->Address, request->Port,
+                      BuildReply(forged, request->Payload, received_at + reply.ForgedOffsetSeconds));
+    }
+    for (int i = 0; i < reply.ForgedShort; ++i) socket_->SendTo(request->Address, request->Port, std::string(20, '\x24'));
     if (!reply.Answer) continue;
     const std::string bytes = BuildReply(reply, request->Payload, received_at + reply.ClockOffsetSeconds);
     socket_->SendTo(request->Address, request->Port, bytes);

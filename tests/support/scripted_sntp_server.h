@@ -43,6 +43,16 @@ struct TScriptedReply {
   std::optional<TScriptedTimestamp> Originate;
   std::optional<TScriptedTimestamp> Receive;
   std::optional<TScriptedTimestamp> Transmit;
+
+  // Datagrams sent from the server's port before the reply, as an off-path
+  // forger who spoofs the server's address sends them: each a reply whose
+  // Originate is not the request's Transmit, its time ForgedOffsetSeconds
+  // off and its stratum ForgedStratum (0: a forged kiss); then ForgedShort
+  // datagrams of 20 bytes.
+  int ForgedBefore = 0;
+  uint8_t ForgedStratum = 2;
+  int ForgedShort = 0;
+  double ForgedOffsetSeconds = -850000000.0;
 };
 
 class ScriptedSntpServer {

@@ -2,6 +2,9 @@
 // samples, spacing, failover, kisses, several addresses, and each reason.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include "sync/direct_clock_setter.h"
 #include "sync/sample_plan.h"
 #include "sync/synchroniser.h"
@@ -227,6 +230,148 @@ TEST(DirectClockSetterLimits, RefusedAddressesAndTooLargeCorrections) {
   ASSERT_EQ(world.Sent.size(), 1u);
   EXPECT_EQ(world.Sent[0].Address, "10.0.0.1");  // the refused address was skipped, not sent to
   EXPECT_TRUE(world.TimesSet.empty());
+}
+
+}  // namespace
+}  // namespace horalink::sync
+
+namespace horalink::sync {
+namespace {
+
+using testing::TServerAct;
+using testing::VirtualWorld;
+
+constexpr double kHour = 3600.0;
+
+// A large correction needs a second source within a second: another name of
+// the list or another address of the same name; two names of one address
+// are one source. A small one, or a query, needs none.
+TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
+  struct TCase {
+    const char* Name;
+    const char* Servers;
+    std::map<std::string, std::vector<platform::TIpAddress>> Names;
+    std::map<std::string, std::deque<TServerAct>> Script;
+    TSyncOutcome Outcome;
+    double Offset;
+    const char* Address;
+  };
+  const auto a1 = platform::IPv4Address(0x0A000001);
+  const auto a2 = platform::IPv4Address(0x0A000002);
+  const auto good = [](double offset) { return std::deque<TServerAct> {{TServerAct::Good, offset, 0.001}}; };
+  const TCase cases[] = {
+      {"small, one server", "a.example", {{"a.example", {a1}}}, {{"10.0.0.1", good(599.0)}}, TSyncOutcome::Set,
+       599.0, "10.0.0.1"},
+      {"large, one address only", "a.example", {{"a.example", {a1}}}, {{"10.0.0.1", good(kHour)}},
+       TSyncOutcome::CorrectionRefused, kHour, "10.0.0.1"},
+      {"two servers agree", "a.example b.example", {{"a.example", {a1}}, {"b.example", {a2}}},
+       {{"10.0.0.1", good(kHour)}, {"10.0.0.2", good(kHour + 0.9)}}, TSyncOutcome::Set, kHour + 0.9, "10.0.0.2"},
+      {"two servers disagree", "a.example b.example", {{"a.example", {a1}}, {"b.example", {a2}}},
+       {{"10.0.0.1", good(kHour)}, {"10.0.0.2", good(kHour + 1.1)}}, TSyncOutcome::CorrectionRefused, kHour,
+       "10.0.0.1"},
+      {"the first lies, the second is small", "a.example b.example", {{"a.example", {a1}}, {"b.example", {a2}}},
+       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(0.25)}}, TSyncOutcome::Set, 0.25, "10.0.0.2"},
+      {"a pool name with two addresses that agree", "pool.example", {{"pool.example", {a1, a2}}},
+       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(-kHour - 0.5)}}, TSyncOutcome::Set, -kHour - 0.5,
+       "10.0.0.2"},
+      {"a pool name with two addresses that disagree", "pool.example", {{"pool.example", {a1, a2}}},
+       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(-kHour + 5)}}, TSyncOutcome::CorrectionRefused, -kHour,
+       "10.0.0.1"},
+      {"a pool name whose second address is small", "pool.example", {{"pool.example", {a1, a2}}},
+       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(0.5)}}, TSyncOutcome::Set, 0.5, "10.0.0.2"},
+      {"two names of one address are one source", "a.example alias.example",
+       {{"a.example", {a1}}, {"alias.example", {a1}}}, {{"10.0.0.1", good(kHour)}},
+       TSyncOutcome::CorrectionRefused, kHour, "10.0.0.1"},
+      {"refused first, then silence: the refusal is the answer", "a.example b.example",
+       {{"a.example", {a1}}, {"b.example", {a2}}}, {{"10.0.0.1", good(kHour)}}, TSyncOutcome::CorrectionRefused,
+       kHour, "10.0.0.1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    VirtualWorld world;
+    world.Names = c.Names;
+    world.Script = c.Script;
+    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
+    TKissMemory kisses;
+    TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
+    const TSyncResult r = synchroniser.Synchronise({c.Servers, 123, 500, 1, true});
+    EXPECT_EQ(r.Outcome, c.Outcome) << DescribeResult(r);
+    EXPECT_NEAR(r.OffsetSeconds, c.Offset, 1e-3);
+    EXPECT_EQ(r.Address, c.Address);
+    EXPECT_EQ(world.TimesSet.empty(), c.Outcome != TSyncOutcome::Set);
+    if (c.Outcome == TSyncOutcome::CorrectionRefused) {
+      EXPECT_TRUE(r.Unconfirmed);
+      EXPECT_NE(DescribeResult(r).find("needs a second server to agree; offset "), std::string::npos)
+          << DescribeResult(r);
+    }
+    // A query measures whatever the offset, from the first server.
+    VirtualWorld again;
+    again.Names = c.Names;
+    again.Script = c.Script;
+    TDirectClockSetter query(again, again, again, [&](int ms) { again.Advance(ms / 1000.0); });
+    TSynchroniser asker(query, kisses, [&] { return again.MonotonicMilliseconds(); });
+    EXPECT_EQ(asker.Synchronise({c.Servers, 123, 500, 1, false}).Outcome, TSyncOutcome::Measured);
+  }
+}
+
+// The threshold: 600 s by default, 0 lifts it; the absolute bound still holds.
+TEST(LargeStepAgreement, TheThresholdAndItsLifting) {
+  for (const auto& [max_unconfirmed, offset, outcome] :
+       {std::tuple {600u, 600.0, TSyncOutcome::Set}, std::tuple {600u, 600.002, TSyncOutcome::CorrectionRefused},
+        std::tuple {60u, 61.0, TSyncOutcome::CorrectionRefused}, std::tuple {0u, 1e6, TSyncOutcome::Set}}) {
+    VirtualWorld world;
+    world.Script["10.0.0.1"] = {{TServerAct::Good, offset, 0.001}};
+    TDirectLimits limits;
+    limits.Steps.MaxUnconfirmedSeconds = max_unconfirmed;
+    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+    EXPECT_EQ(setter.SetFromServer({"10.0.0.1", 123, 500, 1, true}).Outcome, outcome) << offset;
+  }
+}
+
+// No reply sent before the build time is usable; a clock that reads before
+// it (a dead battery) is certainly wrong, and one server after it may set it.
+TEST(LargeStepAgreement, TheBuildTimeFloor) {
+  constexpr double kDay = 86400.0;
+  struct TCase {
+    const char* Name;
+    double FloorFromNowDays;  // the floor relative to the local clock
+    std::vector<double> Offsets;  // a server each, in the list's order
+    TSyncOutcome Outcome;
+    TReplyVerdict Verdict;
+  };
+  const TCase cases[] = {
+      {"clock before the floor: one server after it sets", 1.0, {2 * kDay}, TSyncOutcome::Set, TReplyVerdict::Usable},
+      {"clock before the floor: a server still before it is unusable", 1.0, {0.5 * kDay},
+       TSyncOutcome::UnusableReply, TReplyVerdict::BeforeFloor},
+      {"clock after the floor: a reply of the year 2000 is unusable", -1.0, {-26 * 365 * kDay},
+       TSyncOutcome::UnusableReply, TReplyVerdict::BeforeFloor},
+      {"two servers agreeing on 2000 are unusable too", -1.0, {-26 * 365 * kDay, -26 * 365 * kDay},
+       TSyncOutcome::UnusableReply, TReplyVerdict::BeforeFloor},
+      {"clock after the floor: a large step still needs agreement", -1.0, {2 * kDay},
+       TSyncOutcome::CorrectionRefused, TReplyVerdict::Usable},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    VirtualWorld world;
+    std::string servers;
+    for (size_t i = 0; i < c.Offsets.size(); ++i) {
+      const std::string address = "10.0.0." + std::to_string(i + 1);
+      world.Script[address] = {{TServerAct::Good, c.Offsets[i], 0.001}};
+      servers += address + " ";
+    }
+    TDirectLimits limits;
+    limits.Steps.ClockFloor =
+        world.ReadPreciseUtc() + static_cast<platform::TUtcTicks>(c.FloorFromNowDays * kDay * 1e7);
+    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+    TKissMemory kisses;
+    TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
+    const TSyncResult r = synchroniser.Synchronise({servers, 123, 500, 1, true});
+    EXPECT_EQ(r.Outcome, c.Outcome) << DescribeResult(r);
+    if (c.Outcome == TSyncOutcome::UnusableReply) {
+      EXPECT_EQ(r.Verdict, c.Verdict);
+    }
+    EXPECT_EQ(world.TimesSet.empty(), c.Outcome != TSyncOutcome::Set);
+  }
 }
 
 }  // namespace

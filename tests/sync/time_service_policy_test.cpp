@@ -196,7 +196,22 @@ TEST(TimeServicePolicy, LocalAddressesAreRefusedByKindOrAsThisPcs) {
       {"::ffff:169.254.0.9", V6({0, 0, 0, 0, 0, 0xffff, 0xa9fe, 9}), true},
       {"::ffff:10.0.0.5, own as IPv4", V6({0, 0, 0, 0, 0, 0xffff, 0x0a00, 5}), true},
       {"::ffff:8.8.8.8", V6({0, 0, 0, 0, 0, 0xffff, 0x0808, 0x0808}), false},
-      {"::2, not loopback", V6({0, 0, 0, 0, 0, 0, 0, 2}), false},
+      // Addresses that carry an IPv4 address are judged by it too.
+      {"::2, IPv4-compatible 0.0.0.2", V6({0, 0, 0, 0, 0, 0, 0, 2}), true},
+      {"::127.0.0.1 IPv4-compatible", V6({0, 0, 0, 0, 0, 0, 0x7f00, 1}), true},
+      {"::10.0.0.5 IPv4-compatible, own", V6({0, 0, 0, 0, 0, 0, 0x0a00, 5}), true},
+      {"::8.8.8.8 IPv4-compatible", V6({0, 0, 0, 0, 0, 0, 0x0808, 0x0808}), false},
+      {"64:ff9b::7f00:1 NAT64 of loopback", V6({0x64, 0xff9b, 0, 0, 0, 0, 0x7f00, 1}), true},
+      {"64:ff9b::e000:1 NAT64 of multicast", V6({0x64, 0xff9b, 0, 0, 0, 0, 0xe000, 1}), true},
+      {"64:ff9b::ffff:ffff NAT64 of broadcast", V6({0x64, 0xff9b, 0, 0, 0, 0, 0xffff, 0xffff}), true},
+      {"64:ff9b::c0a8:102 NAT64 of own", V6({0x64, 0xff9b, 0, 0, 0, 0, 0xc0a8, 0x102}), true},
+      {"64:ff9b::808:808 NAT64 of 8.8.8.8", V6({0x64, 0xff9b, 0, 0, 0, 0, 0x0808, 0x0808}), false},
+      {"64:ff9b:1::7f00:1, not the well-known prefix", V6({0x64, 0xff9b, 1, 0, 0, 0, 0x7f00, 1}), false},
+      {"2002:7f00:1::1 6to4 of loopback", V6({0x2002, 0x7f00, 1, 0, 0, 0, 0, 1}), true},
+      {"2002:a9fe:101:: 6to4 of link-local", V6({0x2002, 0xa9fe, 0x101, 0, 0, 0, 0, 0}), true},
+      {"2002::1 6to4 of 0.0.0.0", V6({0x2002, 0, 0, 0, 0, 0, 0, 1}), true},
+      {"2002:a00:5::1 6to4 of own", V6({0x2002, 0x0a00, 5, 0, 0, 0, 0, 1}), true},
+      {"2002:808:808::1 6to4 of 8.8.8.8", V6({0x2002, 0x0808, 0x0808, 0, 0, 0, 0, 1}), false},
       {"::1:0:0:1, not loopback", V6({0, 0, 0, 0, 1, 0, 0, 1}), false},
       {"own 2001:db8::5", V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 5}), true},
       {"own 2001:db8::5 with a zone", V6({0x2001, 0xdb8, 0, 0, 0, 0, 0, 5}, 7), true},
@@ -206,7 +221,9 @@ TEST(TimeServicePolicy, LocalAddressesAreRefusedByKindOrAsThisPcs) {
   for (const TCase& c : cases) {
     EXPECT_EQ(IsRefusedServerAddress(c.Address, own), c.Refused) << c.Name;
   }
-  EXPECT_FALSE(IsRefusedServerAddress(V4(0x0A000005), {}));
+  // When this PC's own addresses cannot be read, any address may be one: all are refused.
+  EXPECT_TRUE(IsRefusedServerAddress(V4(0x08080808), {}));
+  EXPECT_TRUE(IsRefusedServerAddress(V6({0x2001, 0x4860, 0x4860, 0, 0, 0, 0, 0x8888}), {}));
   // The same bytes as another family are another address.
   EXPECT_FALSE(IsRefusedServerAddress(V6({0x0a00, 5, 0, 0, 0, 0, 0, 0}), own));
 }
@@ -229,6 +246,14 @@ TEST(TimeServicePolicy, RefusedServerTexts) {
       {"FF02::101", true},
       {"::ffff:127.0.0.1", true},
       {"[fe80::1]", true},
+      {"::127.0.0.1", true},
+      {"[::7f00:1]", true},
+      {"64:ff9b::7f00:1", true},
+      {"[64:FF9B::127.0.0.1]", true},
+      {"2002:7f00:1::1", true},
+      {"2002:a9fe::%4", true},
+      {"64:ff9b::808:808", false},
+      {"2002:808:808::1", false},
       {"ntp.example.ru", false},  // names are not resolved here
       {"10.0.0.1", false},
       {"127.0.0.1.example", false},

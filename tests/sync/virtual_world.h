@@ -43,6 +43,9 @@ class VirtualWorld final : public platform::ISystemClock, public platform::ICloc
   };
   std::vector<TSend> Sent;
 
+  // This PC's own addresses; empty as when they cannot be read.
+  std::vector<platform::TIpAddress> OwnAddresses = {platform::IPv4Address(platform::kLoopbackAddress)};
+
   bool SetSucceeds = true;
   bool PrivilegeEnables = true;
   // The local times set (UTC, the zone has no bias), as day counts.
@@ -69,7 +72,7 @@ class VirtualWorld final : public platform::ISystemClock, public platform::ICloc
   // INetwork
   std::vector<platform::TIpAddress> Resolve(const std::string& host) override;
   std::unique_ptr<platform::IUdpSocket> OpenUdpSocket(platform::TAddressFamily family) override;
-  std::vector<platform::TIpAddress> LocalAddresses() override { return {}; }
+  std::vector<platform::TIpAddress> LocalAddresses() override { return OwnAddresses; }
   uint64_t MonotonicMilliseconds() override { return static_cast<uint64_t>((ticks_ - start_ticks_) / 10000); }
 
   // The reply to a request sent to address now, moving time on by its

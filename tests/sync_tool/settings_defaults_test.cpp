@@ -7,6 +7,7 @@
 #include "platform/system_services.h"
 #include "settings/ini_file.h"
 #include "support/fake_file_system.h"
+#include "support/fake_services.h"
 #include "support/fake_system_clock.h"
 #include "support/scripted_sntp_server.h"
 #include "sync_tool/sync_tool.h"
@@ -52,12 +53,12 @@ TEST(ServerDefaultsTest, TheFileChoosesTheServerAndTheOptionsStillWin) {
   const TServerDefaults defaults = ReadServerDefaults(settings::TIniFile(files, kPath));
   std::ostringstream out, err;
 
-  EXPECT_EQ(RunSyncTool({}, defaults, *network, clock, clock, out, err), kExitUsable) << err.str();
+  EXPECT_EQ(RunSyncTool({}, defaults, *network, clock, clock, testing::kTestClockFloor, out, err), kExitUsable) << err.str();
   EXPECT_EQ(from_file.Requests().size(), 1u);
   EXPECT_NE(out.str().find("127.0.0.1 (127.0.0.1) port " + std::to_string(from_file.Port())), std::string::npos)
       << out.str();
 
-  EXPECT_EQ(RunSyncTool({"--port", std::to_string(from_option.Port())}, defaults, *network, clock, clock, out, err),
+  EXPECT_EQ(RunSyncTool({"--port", std::to_string(from_option.Port())}, defaults, *network, clock, clock, testing::kTestClockFloor, out, err),
             kExitUsable)
       << err.str();
   EXPECT_EQ(from_option.Requests().size(), 1u);

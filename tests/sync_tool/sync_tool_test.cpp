@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/system_services.h"
+#include "support/fake_services.h"
 #include "support/fake_system_clock.h"
 #include "support/scripted_sntp_server.h"
 #include "sync_tool/sync_tool.h"
@@ -29,7 +30,7 @@ class SyncToolTest : public ::testing::Test {
     TServerDefaults defaults;
     defaults.Port = server_.Port();  // the defaults point at the scripted server
     defaults.TimeoutMs = 300;
-    return RunSyncTool(args, defaults, *network_, clock_, clock_, out_, err_);
+    return RunSyncTool(args, defaults, *network_, clock_, clock_, testing::kTestClockFloor, out_, err_);
   }
 };
 
@@ -103,10 +104,37 @@ TEST_F(SyncToolTest, SetReportsWhetherTheClockWasSet) {
   EXPECT_NE(err_.str().find("the clock was not set"), std::string::npos);
 }
 
+// A clock an hour slow, read after the build time: one server may not step
+// it; --allow-large-step lets it, a query reports it either way.
+TEST_F(SyncToolTest, ALargeStepFromOneServerNeedsAllowLargeStep) {
+  clock_.Now = testing::RealNtpSecondsNow() / 86400.0 + 2.0 - 3600.0 / 86400.0;
+  EXPECT_EQ(Run({"--set"}), kExitNoUsable);
+  EXPECT_NE(err_.str().find("refused: a correction this large needs a second server to agree; offset +36"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("--allow-large-step"), std::string::npos) << err_.str();
+  EXPECT_TRUE(clock_.Calls.empty());
+
+  EXPECT_EQ(Run({}), kExitUsable) << err_.str();
+  EXPECT_NE(out_.str().find("Offset:      +36"), std::string::npos) << out_.str();
+  EXPECT_TRUE(clock_.Calls.empty());
+
+  EXPECT_EQ(Run({"--set", "--allow-large-step"}), kExitUsable) << err_.str();
+  EXPECT_NE(out_.str().find("Clock set."), std::string::npos);
+  EXPECT_EQ(clock_.TimesSet.size(), 2u);
+
+  // Ten minutes or less needs no second server.
+  clock_.TimesSet.clear();
+  clock_.Now = testing::RealNtpSecondsNow() / 86400.0 + 2.0 - 590.0 / 86400.0;
+  EXPECT_EQ(Run({"--set"}), kExitUsable) << err_.str();
+  EXPECT_EQ(clock_.TimesSet.size(), 2u);
+}
+
 TEST_F(SyncToolTest, BadArgumentsGiveUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port"}, {"--port", "12x"}, {"--timeout", ""}, {"--timeout", "1.5"}, {"--server"}, {"--server", ""},
       {"--bogus"}, {"extra"}, {"--port", "99999999999"}, {"--samples", "0"}, {"--samples", "5"}, {"--server", " ; "},
+      {"--allow-large-step"},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(Run(args), kExitBadUsage) << args[0];
@@ -123,6 +151,7 @@ TEST_F(SyncToolTest, TransportErrorExitsTwoWithItsMessage) {
 TEST_F(SyncToolTest, HelpPrintsUsage) {
   EXPECT_EQ(Run({"--help"}), kExitUsable);
   EXPECT_NE(out_.str().find("--timeout MS"), std::string::npos);
+  EXPECT_NE(out_.str().find("--allow-large-step"), std::string::npos);
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST_F(RequestHandlerTest, BadRequestsAreRefusedWithTheirWordAndNoExchange) {
 
 TEST_F(RequestHandlerTest, AnAllowedServerGetsOneExchangeWithTheRequestsFieldsAndTheMachinesLimits) {
   Allow("ntp1.example.ru; 127.0.0.1:1230");
-  settings_.Settings.Limits = {true, 600};
+  settings_.Settings.Limits.AllowLocalServers = true;
+  settings_.Settings.Limits.MaxCorrectionSeconds = 600;
   EXPECT_EQ(handler_.Handle("SYNC 127.0.0.1 1230 4500 3\n"), "OK 1.000000000 0.010000000 192.0.2.1 3\n");
   const std::vector<TServerJob> requests = exchanger_.Requests();
   ASSERT_EQ(requests.size(), 1u);

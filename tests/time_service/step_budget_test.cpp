@@ -77,7 +77,7 @@ class ServiceExchangeTest : public ::testing::Test {
   TStepBudget budget_ {ticks_};
   TBoundedLookup lookup_ {[this](const std::string& host) { return world_.Resolve(host); }, 1000, 2};
   TDirectExchanger exchanger_ {world_, world_, world_, [this](int ms) { world_.Advance(ms / 1000.0); }, lookup_,
-                               budget_};
+                               budget_, 0};
 
   sync::TSyncResult Exchange(const std::string& name, const TExchangeLimits& limits) {
     const TLookup lookup = exchanger_.Resolve(name);
@@ -88,7 +88,9 @@ class ServiceExchangeTest : public ::testing::Test {
 TEST_F(ServiceExchangeTest, ThreeStepsOfTwoFifthsOfTheBoundTheThirdRefused) {
   world_.Names["time.example"] = {platform::IPv4Address(0xC0000201)};
   world_.Script["192.0.2.1"] = {{TServerAct::Good, 40.0, 0.002}};
-  const TExchangeLimits limits {true, 100};
+  TExchangeLimits limits;
+  limits.AllowLocalServers = true;
+  limits.MaxCorrectionSeconds = 100;
   const TSyncOutcome expected[] = {TSyncOutcome::Set, TSyncOutcome::Set, TSyncOutcome::StepBudgetRefused};
   for (const TSyncOutcome outcome : expected) {
     ticks_.Now += 60000;

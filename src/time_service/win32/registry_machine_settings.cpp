@@ -50,13 +50,15 @@ std::optional<uint32_t> ReadDword(const std::wstring& key, const std::wstring& v
   return data;
 }
 
-// The three values under one key (a missing key has none of them).
+// The four values under one key (a missing key has none of them).
 TStoredMachineValues ReadStored(const std::string& key_path) {
   const std::wstring key = platform::win32::Utf8ToWide(key_path);
   TStoredMachineValues values;
   values.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(sync::kAllowedServersValue));
   values.AllowLocalServers = ReadDword(key, platform::win32::Utf8ToWide(sync::kAllowLocalServersValue));
   values.MaxCorrectionSeconds = ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxCorrectionSecondsValue));
+  values.MaxUnconfirmedCorrectionSeconds =
+      ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxUnconfirmedCorrectionSecondsValue));
   return values;
 }
 

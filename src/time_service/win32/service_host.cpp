@@ -9,6 +9,7 @@
 #include "platform/win32/text_win32.h"
 #include "sync/time_service_protocol.h"
 #include "time_service/bounded_lookup.h"
+#include "sync/step_agreement.h"
 #include "time_service/direct_exchanger.h"
 #include "time_service/monotonic_clock.h"
 #include "time_service/request_handler.h"
@@ -43,7 +44,7 @@ DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const s
                         sync::kServiceMaxLookupMs, kMaxRunningLookups);
   TStepBudget budget(ticks);
   TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); }, lookup,
-                             budget);
+                             budget, sync::BuildTimeFloor());
   TRequestHandler handler(settings, exchanger, ticks, events);
   TPipeServer server(handler, stop_event);
   const DWORD opened = server.Open();
