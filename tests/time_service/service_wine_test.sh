@@ -337,9 +337,22 @@ taken_expected='error 102 another program holds the name of its pipe \\.\pipe\Ho
 
 wine_tool sc stop HoralinkTimeService >/dev/null
 wait_state 1 10 || fail "the service did not stop for the plain process (state '$(state)')"
-"${plain[@]}" "$(in_windows "$plain_stop")" >"$work/plain.out" 2>"$work/plain.err" &
-plain_pid=$!
-wait_for_word "$work/plain.out" RUNNING 60 || fail "the plain process did not open the pipe: $(cat "$work/plain.out")"
+# The service manager may show the service stopped a moment before its
+# process, and the pipe's name with it, is gone: a start that finds the
+# name still taken (EXIT 5 at once) is tried again, for at most 20 s.
+plain_deadline=$((SECONDS + 20))
+while true; do
+  "${plain[@]}" "$(in_windows "$plain_stop")" >"$work/plain.out" 2>"$work/plain.err" &
+  plain_pid=$!
+  # Either it opens the pipe, or it ends.
+  until grep -q 'RUNNING\|EXIT' "$work/plain.out" 2>/dev/null || ! kill -0 "$plain_pid" 2>/dev/null; do sleep 0.1; done
+  grep -q RUNNING "$work/plain.out" && break
+  wait "$plain_pid" || true
+  if ! grep -q '^EXIT 5' "$work/plain.out" || [ "$SECONDS" -gt "$plain_deadline" ]; then break; fi
+  echo "the pipe's name was still taken after the service stopped; starting the plain process again"
+  sleep 1
+done
+grep -q RUNNING "$work/plain.out" || fail "the plain process did not open the pipe: $(cat "$work/plain.out")"
 synced=$(probe send "SYNC 127.0.0.1 $port 2000\n")
 refused=$(probe send "SYNC 127.0.0.2 $port 2000\n")
 refused_at=$SECONDS
