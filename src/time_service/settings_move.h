@@ -27,9 +27,11 @@ struct TDataFolderFacts {
   bool Exists = false;
   bool ReparsePoint = false;  // a junction or a symbolic link
   bool Directory = false;
-  bool OwnedByAdministrators = false;  // owner SYSTEM or Administrators
-  // The folder's rights let nobody but SYSTEM and the administrators write,
-  // add, delete or change rights, in it or on what is made in it later.
+  // Owner SYSTEM, Administrators or the account the command runs as (SYSTEM
+  // in the install).
+  bool OwnedByAdministrators = false;
+  // The folder's rights let nobody but those write, add, delete or change
+  // rights, in it or on what is made in it later.
   bool OnlyAdministratorsWrite = false;
 };
 
@@ -55,7 +57,9 @@ struct TOldFileFacts {
   bool ReparsePoint = false;
   bool Directory = false;
   uint32_t LinkCount = 0;
-  bool InsideInstallFolder = false;  // its final path is directly in the install folder
+  // Its final path is the install folder's Settings.ini itself (not another
+  // file a link leads to, where a system follows links anyway).
+  bool InsideInstallFolder = false;
 };
 
 // Only a regular file, not a link, with one name, directly in the install
@@ -92,7 +96,8 @@ class IMachineDataFiles {
   // Makes the new Settings.ini (never over an existing one); false when it cannot.
   virtual bool WriteDataSettings(std::string_view bytes) = 0;
   // Deletes the old Settings.ini and Log.txt from the install folder (a link
-  // itself, not what it points to), whatever was read.
+  // itself, never what it points to: a name whose final path is elsewhere is
+  // left), whatever was read.
   virtual void DeleteOldFiles() = 0;
 };
 

@@ -42,8 +42,27 @@ bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
   return CreateWellKnownSid(type, nullptr, buffer, &size) && EqualSid(sid, buffer);
 }
 
+// The account this program runs as: SYSTEM in the install. (Under Wine,
+// which keeps no rights on files and shows its one user as every file's
+// owner, it is that user.)
+bool IsThisAccount(PSID sid) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  std::vector<BYTE> buffer(256);
+  DWORD size = 0;
+  bool same = false;
+  if (GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size) ||
+      (GetLastError() == ERROR_INSUFFICIENT_BUFFER &&
+       (buffer.resize(size), GetTokenInformation(token, TokenUser, buffer.data(), size, &size)))) {
+    same = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid) != FALSE;
+  }
+  CloseHandle(token);
+  return same;
+}
+
+// SYSTEM, the administrators, or the account this program runs as.
 bool IsAdministratorOrSystem(PSID sid) {
-  return IsWellKnown(sid, WinLocalSystemSid) || IsWellKnown(sid, WinBuiltinAdministratorsSid);
+  return IsWellKnown(sid, WinLocalSystemSid) || IsWellKnown(sid, WinBuiltinAdministratorsSid) || IsThisAccount(sid);
 }
 
 // Whether every ACE that lets anyone write, add, delete or change rights (on
@@ -87,19 +106,36 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
+// The final path of the folder at path; empty when it cannot be opened.
+std::wstring FinalFolderPath(const std::wstring& path) {
+  THandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return folder.Valid() ? FinalPath(folder.Get()) : std::wstring();
+}
+
+// Whether what the handle opened is the file named name directly in the
+// folder (final path folder_final) itself, not something a link there leads
+// to (a system that follows a link in spite of FILE_FLAG_OPEN_REPARSE_POINT,
+// as Wine does, shows the target's path here).
+bool IsItself(HANDLE file, const std::wstring& folder_final, const std::wstring& name) {
+  return !folder_final.empty() && SameText(FinalPath(file), folder_final + L"\\" + name);
+}
+
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// Deletes the name itself (a link's, not its target's), read-only or not.
-void DeleteName(const std::wstring& path) {
+// Deletes the name in the folder (a link itself, never its target), read-only or not.
+void DeleteName(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = folder + L"\\" + name;
   THandle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.Valid()) return;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (!GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      !IsItself(file.Get(), FinalFolderPath(folder), name)) {
     return;
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -196,21 +232,17 @@ bool TMachineDataFiles::DataSettingsExist() {
 }
 
 std::optional<std::string> TMachineDataFiles::ReadOldSettings(uint64_t max_bytes) {
-  THandle folder(CreateFileW(install_folder_.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // No writer while it is read; the link itself, if it is one.
   THandle file(CreateFileW((install_folder_ + L"\\" + SettingsName()).c_str(), GENERIC_READ, FILE_SHARE_READ,
                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!folder.Valid() || !file.Valid()) return std::nullopt;
+  if (!file.Valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
   TOldFileFacts facts;
   facts.ReparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   facts.Directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   facts.LinkCount = info.nNumberOfLinks;
-  const std::wstring folder_path = FinalPath(folder.Get());
-  facts.InsideInstallFolder = !folder_path.empty() && SameText(FolderOf(FinalPath(file.Get())), folder_path);
+  facts.InsideInstallFolder = IsItself(file.Get(), FinalFolderPath(install_folder_), SettingsName());
   if (!IsOldSettingsFileTrusted(facts)) return std::nullopt;
   const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   if (size > max_bytes) return std::nullopt;
@@ -245,8 +277,8 @@ bool TMachineDataFiles::WriteDataSettings(std::string_view bytes) {
 }
 
 void TMachineDataFiles::DeleteOldFiles() {
-  DeleteName(install_folder_ + L"\\" + SettingsName());
-  DeleteName(install_folder_ + L"\\" + kOldLogName);
+  DeleteName(install_folder_, SettingsName());
+  DeleteName(install_folder_, kOldLogName);
 }
 
 }  // namespace horalink::time_service::win32
