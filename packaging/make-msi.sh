@@ -101,8 +101,9 @@ event_source_key=$(sed -n 's/^inline constexpr char kEventSourceKey\[\] = R"(\(.
 # (LocalService) read and write, interactive users read. No other account
 # may write it, so no user can put an event of the service's source there
 # (a user's ReportEvent under that source is refused by the log).
-service_log_key="SYSTEM\CurrentControlSet\Services\EventLog\$service_event_log"
-service_source_key="$service_log_key\$service_event_source"
+service_log_key='SYSTEM\CurrentControlSet\Services\EventLog\'$service_event_log
+service_source_key=$service_log_key'\'$service_event_source
+service_log_file='%SystemRoot%\System32\Winevt\Logs\'$service_event_log.evtx
 service_log_sddl='O:BAG:SYD:(A;;0x7;;;SY)(A;;0x7;;;BA)(A;;0x3;;;LS)(A;;0x1;;;IU)'
 # The settings folder's rights, as the service program makes the folder.
 settings_move_header=$(dirname "$0")/../src/time_service/settings_move.h
@@ -167,7 +168,7 @@ WXS
             <RegistryValue Root="HKLM" Key="$event_source_key" Name="TypesSupported" Type="integer" Value="7"/>
             <RegistryValue Root="HKLM" Key="$service_log_key" Name="CustomSD" Type="string" Value="$service_log_sddl"/>
             <RegistryValue Root="HKLM" Key="$service_log_key" Name="File" Type="string"
-                           Value="%SystemRoot%\System32\Winevt\Logs\$service_event_log.evtx"/>
+                           Value="$service_log_file"/>
             <RegistryValue Root="HKLM" Key="$service_source_key" Name="EventMessageFile" Type="string"
                            Value="[#HoralinkService.exe]"/>
             <RegistryValue Root="HKLM" Key="$service_source_key" Name="TypesSupported" Type="integer" Value="7"/>
@@ -190,10 +191,12 @@ WXS
             <CreateFolder/>
           </Component>
 WXS
+  # The settings' components live in the settings folder now, so their codes
+  # are new: those of the older layout's, in the install folder, stay theirs.
   for key in "${properties[@]#*|}" LockPort; do
     key=${key%%|*}
     printf '          <Component Id="Ini%s" Guid="%s" Win64="%s"><CreateFolder/></Component>\n' \
-      "$key" "$(component_guid "Ini$key")" "$win64"
+      "$key" "$(component_guid "DataIni$key")" "$win64"
   done
   cat <<WXS
         </Directory>
@@ -241,7 +244,7 @@ tab=$'\t'
 # TypesSupported 7 (error, warning, information).
 query "UPDATE Registry SET Value = '#%[#HoralinkService.exe]' WHERE Name = 'EventMessageFile'"
 # The log's file, as the event log expects it (REG_EXPAND_SZ).
-query "UPDATE Registry SET Value = '#%%SystemRoot%\System32\Winevt\Logs\$service_event_log.evtx' WHERE Name = 'File'"
+query "UPDATE Registry SET Value = '#%$service_log_file' WHERE Name = 'File'"
 
 # The machine's Settings.ini in %ProgramData%\Horalink: one component per
 # property, installed only when the property is given; each writes its key
