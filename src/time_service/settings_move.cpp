@@ -28,9 +28,14 @@ namespace {
 
 std::optional<std::string> TakenValue(const settings::TSettingRow& row, std::string_view stored) {
   if (row.Type == settings::TSettingType::Text) {
+    // Blanks at either end would not read back (a value cut at a NUL keeps them).
+    while (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
+    while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
     if (stored.empty() || stored.size() > settings::kMaxValueLength) return std::nullopt;
+    // No quote: the profile functions would drop a pair of them around the
+    // value written, and no server name holds one.
     for (const char c : stored) {
-      if (c < 0x20 || c > 0x7E) return std::nullopt;
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\'') return std::nullopt;
     }
     return std::string(stored);
   }

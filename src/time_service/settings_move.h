@@ -73,7 +73,8 @@ inline constexpr uint64_t kMaxOldSettingsBytes = 64 * 1024;
 // settings table (settings/settings_keys.h), in its [Settings] section, in
 // the table's order, each with a value of its kind: an integer key's value
 // as the number the programs read from it (within the installer's range
-// where the key has one), a text key's value of printable ASCII only.
+// where the key has one), a text key's value of printable ASCII without
+// quotes only.
 // Anything else in the old file (other sections, other keys, comments,
 // streams of junk) is left behind. Empty when no key is taken.
 std::string MovedSettingsText(std::string_view old_bytes);

@@ -71,6 +71,10 @@ TEST(PrepareSettingsCommand, MovesOnlyTheTablesKeysWithValuesOfTheirKind) {
        "MinutesTimerInterval=3600\r\n",
        "[Settings]\r\nMinutesTimerInterval=3600\r\n"},
       {"[Settings]\r\nLastServer=\xd0\xb2\xd1\x80\r\nSyncMethod=-1\r\n", ""},
+      // Blanks before a NUL that ends the value are dropped with it.
+      {std::string("[Settings]\r\nLastServer=a.example \0x\r\n", 37), "[Settings]\r\nLastServer=a.example\r\n"},
+      // A quote would not read back as written.
+      {"[Settings]\r\nLastServer='\"a.example\"'\r\nLog=1\r\n", "[Settings]\r\nLog=1\r\n"},
       {"", ""},
       {"\xEF\xBB\xBF[Settings]\r\nLastServer=a.example b.example\r\n",
        "[Settings]\r\nLastServer=a.example b.example\r\n"},
