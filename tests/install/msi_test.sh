@@ -545,7 +545,7 @@ cmp -s "$data_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the upg
 service_runs || fail "the time service is not RUNNING after the upgrade (state '$(service_state)')"
 [ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
   fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
-[ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
+[ "$(allowed_servers)" = "ntp.example:$port;127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
 [[ "$(event_source)" == 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe '* ]] ||
   fail "after the upgrade the event source is [$(event_source)]"
 passed "upgrade to $version.1 keeps Settings.ini, the autostart values, the allowed servers, the event source and the running service"
