@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds one Windows Installer package of the product with wixl: the two programs,
-# the two files users write (Settings.ini and Log.txt, installed empty), the
-# time service (installed, started, stopped and removed with the package), the
-# event source "Horalink" whose messages are in the service program, and the
-# machine's list of allowed time servers. It then adds, with msibuild,
-# what wixl cannot write: the initial Settings.ini from public properties
-# (IniFile, conditioned components), the rights in the install folder
-# (MsiLockPermissionsEx: users may add nothing there), the service's one
-# privilege and its restart after a failure (MsiServiceConfig,
-# MsiServiceConfigFailureActions), the list's value written only by an
-# administrator's install or upgrade (each name of SERVER put on it by the
-# installed service program), and the clean-up at uninstall (every
-# file in the folder, the folder and the Agent's autostart value under both
-# Run keys).
+# the time service (installed, started, stopped and removed with the package),
+# the install folder recorded under the machine's key (by which the programs
+# know they are installed), the machine's settings folder in ProgramData, the
+# Agent's event source "Horalink" in the Application log and the time
+# service's own event log with its source, whose messages are in the service
+# program, and the machine's list of allowed time servers. It then adds, with
+# msibuild, what wixl cannot write: the machine's Settings.ini from public
+# properties (IniFile, conditioned components), the rights in the install
+# folder and the settings folder (MsiLockPermissionsEx: users add nothing to
+# the first and only read the second), the settings folder made the
+# administrators' and an older package's settings moved there (by the
+# installed service program, as SYSTEM), the service's one privilege and its
+# restart after a failure (MsiServiceConfig, MsiServiceConfigFailureActions),
+# the list's value written only by a real administrator's install or upgrade
+# (each name of SERVER put on it by the installed service program), and the
+# clean-up at uninstall (every file in the install folder, the folder and the
+# Agent's autostart value under both Run keys).
 #
 # Usage: make-msi.sh ARCH VERSION MAKER TREE OUTPUT.msi
 #   ARCH     x64 or x86
@@ -87,10 +91,24 @@ policy_key=$machine_key
 protocol_header=$(dirname "$0")/../src/sync/time_service_protocol.h
 policy_value=$(sed -n 's/^inline constexpr char kAllowedServersValue\[\] = "\([^"]*\)";$/\1/p' "$protocol_header")
 [ -n "$policy_value" ] || { echo "make-msi.sh: no kAllowedServersValue in $protocol_header" >&2; exit 1; }
-# The event source the programs write under, and its key, from the events' catalogue.
+# The Agent's event source in the Application log, and its key, from the events' catalogue.
 catalogue_header=$(dirname "$0")/../src/product/event_catalogue.h
 event_source_key=$(sed -n 's/^inline constexpr char kEventSourceKey\[\] = R"(\(.*\))";$/\1/p' "$catalogue_header")
 [ -n "$event_source_key" ] || { echo "make-msi.sh: no kEventSourceKey in $catalogue_header" >&2; exit 1; }
+# The time service's own event log and its source (product.sh), and who may
+# read, write and clear the log (CustomSD; 0x1 read, 0x2 write, 0x4 clear):
+# SYSTEM and the administrators all three, the service's own account
+# (LocalService) read and write, interactive users read. No other account
+# may write it, so no user can put an event of the service's source there
+# (a user's ReportEvent under that source is refused by the log).
+service_log_key='SYSTEM\CurrentControlSet\Services\EventLog\'$service_event_log
+service_source_key=$service_log_key'\'$service_event_source
+service_log_file='%SystemRoot%\System32\Winevt\Logs\'$service_event_log.evtx
+service_log_sddl='O:BAG:SYD:(A;;0x7;;;SY)(A;;0x7;;;BA)(A;;0x3;;;LS)(A;;0x1;;;IU)'
+# The settings folder's rights, as the service program makes the folder.
+settings_move_header=$(dirname "$0")/../src/time_service/settings_move.h
+data_folder_sddl=$(sed -n 's/^inline constexpr char kDataFolderSddl\[\] = "\([^"]*\)";$/\1/p' "$settings_move_header")
+[ -n "$data_folder_sddl" ] || { echo "make-msi.sh: no kDataFolderSddl in $settings_move_header" >&2; exit 1; }
 
 # --- The package as far as wixl writes it.
 maker_xml=$(xml_escape "$maker")
@@ -108,6 +126,7 @@ maker_xml=$(xml_escape "$maker")
     <Property Id="ARPPRODUCTICON" Value="$configurator_exe"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="HoralinkServerPort" Value="123"/>
+    <Property Id="MSIUSEREALADMINDETECTION" Value="1"/>
     <Property Id="PreviousAllowedServers">
       <RegistrySearch Id="PreviousAllowedServers" Root="HKLM" Key="$policy_key" Name="$policy_value"
                       Type="raw" Win64="$win64"/>
@@ -147,22 +166,37 @@ WXS
             <RegistryValue Root="HKLM" Key="$event_source_key" Name="EventMessageFile" Type="string"
                            Value="[#HoralinkService.exe]"/>
             <RegistryValue Root="HKLM" Key="$event_source_key" Name="TypesSupported" Type="integer" Value="7"/>
+            <RegistryValue Root="HKLM" Key="$service_log_key" Name="CustomSD" Type="string" Value="$service_log_sddl"/>
+            <RegistryValue Root="HKLM" Key="$service_log_key" Name="File" Type="string"
+                           Value="$service_log_file"/>
+            <RegistryValue Root="HKLM" Key="$service_source_key" Name="EventMessageFile" Type="string"
+                           Value="[#HoralinkService.exe]"/>
+            <RegistryValue Root="HKLM" Key="$service_source_key" Name="TypesSupported" Type="integer" Value="7"/>
           </Component>
-          <Component Id="Settings" Guid="$(component_guid Settings)" Win64="$win64">
-            <File Id="Settings.ini" Source="Settings.ini" KeyPath="yes"/>
-          </Component>
-          <Component Id="Log" Guid="$(component_guid Log)" Win64="$win64">
-            <File Id="Log.txt" Source="Log.txt" KeyPath="yes"/>
+          <Component Id="InstallFolder" Guid="$(component_guid InstallFolder)" Win64="$win64">
+            <RegistryValue Root="HKLM" Key="$policy_key" Name="$install_folder_value" Type="string"
+                           Value="[INSTALLDIR]" KeyPath="yes"/>
           </Component>
           <Component Id="Policy" Guid="$(component_guid Policy)" Win64="$win64">
             <RegistryValue Root="HKLM" Key="$policy_key" Name="$policy_value" Type="string"
                            Value="[HoralinkAllowedServers]" KeyPath="yes"/>
           </Component>
 WXS
+  cat <<WXS
+        </Directory>
+      </Directory>
+      <Directory Id="CommonAppDataFolder">
+        <Directory Id="DATADIR" Name="$data_folder_name">
+          <Component Id="DataFolder" Guid="$(component_guid DataFolder)" Win64="$win64">
+            <CreateFolder/>
+          </Component>
+WXS
+  # The settings' components live in the settings folder now, so their codes
+  # are new: those of the older layout's, in the install folder, stay theirs.
   for key in "${properties[@]#*|}" LockPort; do
     key=${key%%|*}
     printf '          <Component Id="Ini%s" Guid="%s" Win64="%s"><CreateFolder/></Component>\n' \
-      "$key" "$(component_guid "Ini$key")" "$win64"
+      "$key" "$(component_guid "DataIni$key")" "$win64"
   done
   cat <<WXS
         </Directory>
@@ -174,8 +208,8 @@ WXS
       <ComponentRef Id="Configurator"/>
       <ComponentRef Id="Agent"/>
       <ComponentRef Id="Service"/>
-      <ComponentRef Id="Settings"/>
-      <ComponentRef Id="Log"/>
+      <ComponentRef Id="InstallFolder"/>
+      <ComponentRef Id="DataFolder"/>
       <ComponentRef Id="Policy"/>
 WXS
   for key in "${properties[@]#*|}" LockPort; do
@@ -189,11 +223,6 @@ WXS
 } >"$work/horalink.wxs"
 # wixl takes the files by names relative to its working folder.
 cp "$bin/$configurator_exe" "$bin/$agent_exe" "$bin/$service_exe" "$work/"
-# Settings.ini and Log.txt are installed empty, so that they exist with the
-# rights users need to write them (below): users may not create a file in the
-# folder.
-: >"$work/Settings.ini"
-: >"$work/Log.txt"
 output=$(realpath -m "$output")
 rm -f "$output"
 (cd "$work" && wixl -a "$arch" -o "$output" horalink.wxs) 2>"$work/wixl.log" || { cat "$work/wixl.log" >&2; exit 1; }
@@ -214,55 +243,49 @@ tab=$'\t'
 # event log expects it ("#%"; wixl 0.101 writes every string as REG_SZ), and
 # TypesSupported 7 (error, warning, information).
 query "UPDATE Registry SET Value = '#%[#HoralinkService.exe]' WHERE Name = 'EventMessageFile'"
+# The log's file, as the event log expects it (REG_EXPAND_SZ).
+query "UPDATE Registry SET Value = '#%$service_log_file' WHERE Name = 'File'"
 
-# Settings.ini's and Log.txt's components (wixl 0.101 drops these
-# attributes, so they are set here): never installed over a file already
-# there (NeverOverwrite, 128: an upgrade or a repair keeps what users wrote),
-# and never removed by the installer itself (Permanent, 16: the removal of
-# the older version early in an upgrade would otherwise delete them); a real
-# uninstall deletes them with every other file in the folder (RemoveFile,
-# below).
-data_attributes=$((16 + 128))
-[ "$win64" = yes ] && data_attributes=$((data_attributes + 256))
-query "UPDATE Component SET Attributes = $data_attributes WHERE Component = 'Settings' OR Component = 'Log'"
-
-# The initial Settings.ini: one component per property, installed only when
-# the property is given; each writes its key (Action 0: add or replace the
-# line) into the installed file, whose rights stay. RemoveIniValues is not
-# scheduled: these lines are the user's settings from then on, kept by an
-# upgrade; the uninstall deletes the file.
+# The machine's Settings.ini in %ProgramData%\Horalink: one component per
+# property, installed only when the property is given; each writes its key
+# (Action 0: add or replace the line) into the file, made if need be with
+# the folder's rights (inherited: users read it). RemoveIniValues is not
+# scheduled: these lines are the machine's settings from then on, kept by an
+# upgrade and by the uninstall.
 ini_rows=()
 for entry in "${properties[@]}"; do
   IFS='|' read -r property key min max meaning <<<"$entry"
   query "UPDATE Component SET Condition = '$property' WHERE Component = 'Ini$key'"
-  ini_rows+=("Ini$key${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
+  ini_rows+=("Ini$key${tab}Settings.ini${tab}DATADIR${tab}Settings${tab}$key${tab}[$property]${tab}0${tab}Ini$key")
 done
 # A port other than 123 also clears the Configurator's "Стандартный" box
 # (LockPort), which would otherwise show 123, use it and write it back over
 # the given port when the Configurator is next closed.
 query "UPDATE Component SET Condition = 'PORT AND PORT <> 123' WHERE Component = 'IniLockPort'"
-ini_rows+=("IniLockPort${tab}Settings.ini${tab}INSTALLDIR${tab}Settings${tab}LockPort${tab}0${tab}0${tab}IniLockPort")
+ini_rows+=("IniLockPort${tab}Settings.ini${tab}DATADIR${tab}Settings${tab}LockPort${tab}0${tab}0${tab}IniLockPort")
 write_idt IniFile \
   "IniFile${tab}FileName${tab}DirProperty${tab}Section${tab}Key${tab}Value${tab}Action${tab}Component_" \
   "s72${tab}l255${tab}S72${tab}l96${tab}l128${tab}l255${tab}i2${tab}s72" \
   "IniFile${tab}IniFile" \
   "${ini_rows[@]}"
 
-# Rights in the install folder (SDDL, Windows Installer 5). The folder is
-# the administrators': users may list it and read and run what is in it
+# Rights (SDDL, Windows Installer 5). The install folder is the
+# administrators': users may list it and read and run what is in it
 # (inherited by anything an administrator adds later), nothing more: no new
-# file or subfolder (a planted program would run where application control
-# allows Program Files, and a file left behind would keep the folder alive
-# after the uninstall), no "delete subfolders and files", no change of
-# rights. The programs keep explicit rights: users read and execute. The
-# two files the programs write, Settings.ini and Log.txt, give users read
-# and write (FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_EXECUTE) but not
-# DELETE: a file a user deleted could not be made again by anybody but an
-# administrator. SYSTEM and the administrators have full control everywhere.
-# Every DACL is protected, so nothing is inherited from Program Files.
+# file or subfolder, no stream, no write to any file (a planted program
+# would run where application control allows Program Files, and a file left
+# behind would keep the folder alive after the uninstall), no "delete
+# subfolders and files", no change of rights. The programs keep explicit
+# rights: users read and execute. The settings folder in ProgramData
+# (kDataFolderSddl, the same rights the service program gives it when it
+# makes it): owner Administrators, SYSTEM and the administrators full
+# control inherited by all in it, users list the folder and read its files,
+# nothing more; Settings.ini inherits them. SYSTEM and the administrators
+# have full control everywhere. Every DACL is protected, so nothing is
+# inherited from Program Files or ProgramData (whose rights let users make
+# files and folders).
 folder_sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
 program_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)'
-data_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1201bf;;;BU)'
 write_idt MsiLockPermissionsEx \
   "MsiLockPermissionsEx${tab}LockObject${tab}Table${tab}SDDLText${tab}Condition" \
   "s72${tab}s72${tab}s32${tab}s0${tab}S255" \
@@ -271,8 +294,7 @@ write_idt MsiLockPermissionsEx \
   "LockConfigurator${tab}$configurator_exe${tab}File${tab}$program_sddl${tab}" \
   "LockAgent${tab}$agent_exe${tab}File${tab}$program_sddl${tab}" \
   "LockService${tab}$service_exe${tab}File${tab}$program_sddl${tab}" \
-  "LockSettings${tab}Settings.ini${tab}File${tab}$data_sddl${tab}" \
-  "LockLog${tab}Log.txt${tab}File${tab}$data_sddl${tab}"
+  "LockDataFolder${tab}DATADIR${tab}CreateFolder${tab}$data_folder_sddl${tab}"
 
 # The service's configuration beyond wixl's (Windows Installer 5), set at
 # install and reinstall (Event 1 + 4) by MsiConfigureServices, which runs
@@ -300,8 +322,8 @@ write_idt MsiServiceConfigFailureActions \
   "MsiServiceConfigFailureActions${tab}MsiServiceConfigFailureActions" \
   "TimeServiceRestart${tab}$service_name${tab}5${tab}86400${tab}${tab}${tab}1[~]1[~]1${tab}10000[~]30000[~]60000${tab}Service"
 
-# Uninstall: every file left in the folder (Settings.ini and Log.txt, and
-# whatever older versions let users add there) and the folder itself, so
+# Uninstall: every file left in the folder (whatever older versions let users
+# add there) and the folder itself, so
 # nothing keeps it alive for a program planted under the machine's Run value.
 # Windows Installer removes them by the wildcard row; Wine's installer takes
 # the wildcard as a file's name, so a deferred "del" after RemoveFiles
@@ -309,7 +331,7 @@ write_idt MsiServiceConfigFailureActions \
 # folder itself, never below it.
 # All of it names the folder by HORALINK_CLEANUP_DIR, a property set only
 # for a real removal, not for the removal of an older version during an
-# upgrade, so an upgrade keeps Settings.ini, Log.txt and the autostart value.
+# upgrade, so an upgrade keeps the autostart value.
 # An upgrade removes the older version by naming its one feature
 # (REMOVE="Complete"), while a real uninstall removes ALL: Wine's installer
 # does not set UPGRADINGPRODUCTCODE for the older version's removal, so that
@@ -323,6 +345,23 @@ write_idt RemoveFile \
   "CleanFiles${tab}Configurator${tab}*${tab}HORALINK_CLEANUP_DIR${tab}2" \
   "CleanFolder${tab}Configurator${tab}${tab}HORALINK_CLEANUP_DIR${tab}2"
 
+# The machine's settings folder, before anything is written into it: any user
+# may make %ProgramData%\Horalink before the install (ProgramData lets users
+# make folders, and makes them their owners), as a folder of their own with a
+# Settings.ini of their choosing or as a junction to another folder, whose
+# rights the installer's CreateFolders would then set. So the installed
+# service program runs first, as SYSTEM ("--prepare-settings", deferred, not
+# impersonated, type 18 + 1024 + 2048, its failure fails the install): a
+# folder that is not the administrators' alone (owner, rights) or is a link
+# is renamed aside untouched and a new one made with the folder's rights;
+# then, when the folder holds no Settings.ini, an older package's
+# Settings.ini in the install folder (which users could write) gives the
+# known keys of a regular file with one name there, never a link; and the
+# older package's Settings.ini and Log.txt there are deleted. It needs the
+# installed program, so it runs after InstallFiles, and CreateFolders (which
+# applies the folder's rights) is moved after it; WriteIniValues comes later
+# still, so the properties given to an upgrade win over the moved settings.
+#
 # The machine's list of allowed time servers. A first install or an upgrade
 # (this product not yet installed) run by an administrator that gives SERVER
 # or ALLOWEDSERVERS sets the list to exactly those, SERVER's first. Every
@@ -331,7 +370,13 @@ write_idt RemoveFile \
 # no server: a repair or a change of the installed product, and any run by a
 # user who is not an administrator, even one the installer runs with its own
 # rights (a repair, an advertised or "always elevated" install), so no such
-# user can name a server the service trusts.
+# user can name a server the service trusts. AdminUser means a real
+# administrator because MSIUSEREALADMINDETECTION is 1 (without it, Windows
+# Installer sets AdminUser for every install it runs with its own rights).
+# A name the Configurator would not put on the list ("*", "localhost", a
+# local address) makes the program fail, and with it the install: the
+# install's verbose log shows the action's command line with the names and
+# the exit code 13.
 # It takes two steps:
 # - the Policy component writes HoralinkAllowedServers, made after AppSearch
 #   by one of three exclusive actions: ALLOWEDSERVERS as given, empty (SERVER
@@ -371,11 +416,16 @@ write_idt CustomAction \
   "SetAllowedServersEmpty${tab}51${tab}HoralinkAllowedServers${tab}${tab}" \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "AllowInstallServers${tab}3090${tab}$service_exe${tab}--allow-servers [HoralinkServerPort] [SERVER]${tab}" \
+  "PrepareSettings${tab}3090${tab}$service_exe${tab}--prepare-settings${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}"
 
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
+# CreateFolders moves after the settings folder is made safe (above).
+grep -q $'^CreateFolders\t\t3700$' "$work/sequence.txt" ||
+  { echo "make-msi.sh: CreateFolders is not where wixl put it: $(grep CreateFolders "$work/sequence.txt")" >&2; exit 1; }
+sed -i $'s/^CreateFolders\t\t3700$/CreateFolders\t\t4002/' "$work/sequence.txt"
 mapfile -t sequence <"$work/sequence.txt"
 by_administrator='NOT Installed AND AdminUser'
 write_idt InstallExecuteSequence "${sequence[@]}" \
@@ -387,6 +437,7 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "SetCleanupFolder${tab}$cleanup_condition${tab}1010" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
+  "PrepareSettings${tab}NOT REMOVE~=\"ALL\"${tab}4001" \
   "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\$product_name\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "AllowInstallServers${tab}$by_administrator AND SERVER${tab}5110" \
@@ -397,13 +448,11 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
 # other with error 1633 on every machine), the Russian language.
 msibuild "$output" -s "$product_name $version" "$maker" "$platform;1049"
 
-# The properties reach the installing account's part of the install even
-# when a standard user's install is elevated: those of Settings.ini only,
-# which that user may write anyway (SERVER among them, as LastServer; its
-# place in the list is guarded by the actions' conditions above).
-# ALLOWEDSERVERS is not among them: it names servers for the list alone, and
-# no standard user may pass it to an install that runs with the installer's
-# rights.
+# No public property of the product is a secure one: in an install that
+# Windows Installer runs with its own rights for a user who is not an
+# administrator (an assigned or advertised package, AlwaysInstallElevated),
+# that user's command line cannot pass SERVER, ALLOWEDSERVERS or any
+# property of Settings.ini, which is now the machine's, the administrators'
+# alone. Only the upgrade's own detection properties are secure.
 secure="WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
-for entry in "${properties[@]}"; do secure+=";${entry%%|*}"; done
 query "UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'"

@@ -2,6 +2,7 @@
 #include "time_service/allow_servers_command.h"
 
 #include "platform/exception.h"
+#include "sync/server_list.h"
 #include "sync/time_service_policy.h"
 #include "sync/time_service_protocol.h"
 
@@ -19,8 +20,19 @@ std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<s
   return command;
 }
 
-bool RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry) {
-  if (!registry.OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) return false;
+std::vector<std::string> RefusedServerNames(const TAllowServersCommand& command) {
+  std::vector<std::string> refused;
+  for (const std::string& name : sync::ParseServerList(command.Servers)) {
+    if (sync::IsRefusedServerText(name)) refused.push_back(name);
+  }
+  return refused;
+}
+
+TAllowServersResult RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry) {
+  if (!RefusedServerNames(command).empty()) return TAllowServersResult::RefusedName;
+  if (!registry.OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) {
+    return TAllowServersResult::CannotWrite;
+  }
   const std::string list = registry.ReadString(sync::kAllowedServersValue).value_or("");
   const std::string allowed = sync::WithServersFirst(list, command.Servers, command.Port);
   bool written = true;
@@ -32,7 +44,7 @@ bool RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegi
     }
   }
   registry.CloseKey();
-  return written;
+  return written ? TAllowServersResult::Done : TAllowServersResult::CannotWrite;
 }
 
 }  // namespace horalink::time_service

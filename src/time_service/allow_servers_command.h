@@ -26,10 +26,25 @@ struct TAllowServersCommand {
 // Nothing for any other arguments.
 std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<std::string>& arguments);
 
+// The command's names that the service would refuse whatever they resolve
+// to, by the same rule as the Configurator's (sync::IsRefusedServerText: "*",
+// "localhost", local address literals), in their order.
+std::vector<std::string> RefusedServerNames(const TAllowServersCommand& command);
+
+// How the command ended.
+enum class TAllowServersResult {
+  Done,
+  // A name is refused (RefusedServerNames): nothing is written, and the
+  // install fails, so an administrator sees the name in the install's log.
+  RefusedName,
+  // The policy key is missing (the package makes it, with the list's value)
+  // or cannot be written; this too fails the install.
+  CannotWrite,
+};
+
 // Puts an entry for each of the command's names first on the list in
-// HKEY_LOCAL_MACHINE's policy key (sync::WithServersFirst). The key must
-// exist already (the package makes it, with the list's value); false when it
-// is missing or cannot be written, which fails the install.
-bool RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry);
+// HKEY_LOCAL_MACHINE's policy key (sync::WithServersFirst), unless a name is
+// refused; then nothing is written.
+TAllowServersResult RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry);
 
 }  // namespace horalink::time_service

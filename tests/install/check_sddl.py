@@ -2,9 +2,11 @@
 """Checks the rights an MSI's MsiLockPermissionsEx table grants (its rows as
 msiinfo exports them) against the package's File table: standard users may
 list the install folder and read and run what is in it, and add nothing to
-it; every file the package installs has explicit rights; the programs stay
-read-and-execute for users; Settings.ini and Log.txt are read-and-write for
-users, without DELETE. Wine does not enforce rights, so they are read.
+it; every file the package installs has explicit rights, and none lets users
+write (each is a program: read and execute); the machine's settings folder in
+ProgramData belongs to the administrators, users list it and read what is in
+it (Settings.ini inherits that), nothing more. Wine does not enforce rights,
+so they are read.
 
 Usage: check_sddl.py LOCKS.idt FILES.idt"""
 import re
@@ -29,21 +31,24 @@ BIT_NAMES = {FILE_ADD_FILE: "FILE_ADD_FILE", FILE_ADD_SUBDIRECTORY: "FILE_ADD_SU
              WRITE_OWNER: "WRITE_OWNER"}
 USERS = "BU"
 TRUSTED = {"SY", "BA"}
-# The files users write: File table keys.
-DATA_FILES = {"Settings.ini", "Log.txt"}
+# The folders with rights of their own: Directory keys.
+INSTALL_FOLDER = "INSTALLDIR"
+DATA_FOLDER = "DATADIR"
 
 
 def parse(sddl):
-    """Returns (flags of the DACL, [(ace type, ace flags, rights, trustee)])."""
-    match = re.fullmatch(r"D:([A-Z]*)((?:\([^()]*\))+)", sddl)
+    """Returns (flags of the DACL, [(ace type, ace flags, rights, trustee)], owner)."""
+    match = re.fullmatch(r"(?:O:([A-Z]{2}|S(?:-\d+)+))?(?:G:(?:[A-Z]{2}|S(?:-\d+)+))?D:([A-Z]*)((?:\([^()]*\))+)", sddl)
     if not match:
-        raise ValueError(f"not a DACL-only SDDL: {sddl}")
+        raise ValueError(f"not an SDDL of owner, group and DACL: {sddl}")
+    owner = match.group(1)
+    match = re.fullmatch(r"D:([A-Z]*)((?:\([^()]*\))+)", sddl[sddl.index("D:"):])
     aces = []
     for ace in re.findall(r"\(([^()]*)\)", match.group(2)):
         kind, flags, rights, _, _, trustee = ace.split(";")
         mask = int(rights, 16) if rights.lower().startswith("0x") else NAMED_RIGHTS[rights]
         aces.append((kind, {flags[i:i + 2] for i in range(0, len(flags), 2)}, mask, trustee))
-    return match.group(1), aces
+    return match.group(1), aces, owner
 
 
 def named(mask):
@@ -51,9 +56,9 @@ def named(mask):
 
 
 def check(kind_of_object, sddl):
-    """kind_of_object: "folder", "program" or "data"."""
+    """kind_of_object: "folder" (the install folder), "program" or "data folder"."""
     problems = []
-    dacl_flags, aces = parse(sddl)
+    dacl_flags, aces, owner = parse(sddl)
     if "P" not in dacl_flags:
         problems.append("rights are inherited from the parent (no P flag)")
     for kind, flags, mask, trustee in aces:
@@ -83,16 +88,24 @@ def check(kind_of_object, sddl):
         if not users:
             problems.append("users cannot run the program")
     else:
-        if len(users) != 1:
-            problems.append("users need exactly one ACE on the file")
+        # Any user may make a folder in ProgramData and own it: the folder's
+        # owner is the administrators', so no user keeps a way to its rights.
+        if owner not in TRUSTED:
+            problems.append(f"the folder's owner is {owner}, not SYSTEM or the administrators")
         for flags, mask in users:
-            if flags:
-                problems.append("the file's ACE must not be inherited further")
-            needed = FILE_GENERIC_READ | FILE_GENERIC_WRITE
-            if mask & needed != needed:
-                problems.append(f"users cannot read and write the file: {mask:#x}")
-            if mask & (DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER):
-                problems.append(f"users may delete the file or change its rights: {mask:#x} {named(mask)}")
+            if mask & ~READ_AND_EXECUTE:
+                problems.append(f"users get more than read and execute ({mask:#x} {named(mask)}) by {sorted(flags)}")
+            # What files in it inherit: read only.
+            if "OI" in flags and mask & ~FILE_GENERIC_READ:
+                problems.append(f"files in the folder give users more than read ({mask:#x}) by {sorted(flags)}")
+        needed = FILE_LIST_DIRECTORY | FILE_TRAVERSE
+        if not any("IO" not in flags and mask & needed == needed for flags, mask in users):
+            problems.append("users cannot list and traverse the folder")
+        if not any("OI" in flags and mask & FILE_GENERIC_READ == FILE_GENERIC_READ for flags, mask in users):
+            problems.append("users cannot read the files in the folder")
+        for trustee in TRUSTED:
+            if not any(t == trustee and {"OI", "CI"} <= flags and "IO" not in flags for _, flags, _, t in aces):
+                problems.append(f"{trustee}'s full control is not inherited by all in the folder")
     return problems
 
 
@@ -104,20 +117,18 @@ def main(locks_path, files_path):
     locks = rows_of(locks_path)
     files = {row[0] for row in rows_of(files_path)}
     problems = []
-    folders = [row for row in locks if row[2] == "CreateFolder"]
-    if [row[1] for row in folders] != ["INSTALLDIR"]:
-        problems.append(f"expected one folder row, for INSTALLDIR: {[row[:3] for row in folders]}")
+    folders = sorted(row[1] for row in locks if row[2] == "CreateFolder")
+    if folders != sorted([INSTALL_FOLDER, DATA_FOLDER]):
+        problems.append(f"expected a folder row for {INSTALL_FOLDER} and one for {DATA_FOLDER}: {folders}")
     locked_files = {row[1] for row in locks if row[2] == "File"}
     if locked_files != files:
         problems.append(f"files without explicit rights: {sorted(files - locked_files)}; "
                         f"rows for no installed file: {sorted(locked_files - files)}")
-    if not DATA_FILES <= files:
-        problems.append(f"the package does not install {sorted(DATA_FILES - files)}")
     for row in locks:
         if row[2] == "CreateFolder":
-            kind = "folder"
+            kind = "data folder" if row[1] == DATA_FOLDER else "folder"
         elif row[2] == "File":
-            kind = "data" if row[1] in DATA_FILES else "program"
+            kind = "program"
         else:
             problems.append(f"{row[0]}: unexpected table {row[2]}")
             continue

@@ -6,32 +6,46 @@
 #    template (no service: they have no installer to register it), and the
 #    template is in the packages' folder too;
 #  - read from both MSIs: the rights in the install folder (users add
-#    nothing there; Settings.ini and Log.txt, installed, read and write
-#    without delete), the conditions that let only an administrator's first
-#    install or upgrade write the allowed servers, the secure properties,
-#    the time service's entries (its restart after a failure, a start at
-#    install that is not awaited), the event source "Horalink" with the
-#    service program as its message file, the wildcard clean-up at uninstall;
-#  - a bad property value is refused and nothing is installed;
+#    nothing there, and no installed file lets them write) and in the
+#    machine's settings folder in ProgramData (the administrators' own, users
+#    read), the settings written there, the install folder recorded under the
+#    machine's key, the settings folder made safe and older settings moved by
+#    the service program as SYSTEM before the folder's rights and the
+#    settings are written, the conditions that let only a real
+#    administrator's first install or upgrade write the allowed servers
+#    (MSIUSEREALADMINDETECTION), no product property a secure one, the time
+#    service's entries (its restart after a failure, a start at install that
+#    is not awaited), the Agent's event source "Horalink" and the service's
+#    own event log with its CustomSD and source, the wildcard clean-up at
+#    uninstall;
+#  - a bad property value is refused and nothing is installed; so is a
+#    server name the Configurator refuses, named in the install's log;
 #  - an install with properties lays out the programs, the shortcuts, the
-#    entry in Programs and Features, the described Settings.ini and an empty
-#    Log.txt, registers and starts the time service, registers the event
-#    source and writes the allowed servers; the installed Configurator
-#    synchronises against a local chronyd on its own;
+#    entry in Programs and Features, the described Settings.ini in
+#    ProgramData and nothing in the install folder to write, records the
+#    install folder, registers and starts the time service, registers the
+#    event sources and writes the allowed servers; the installed Configurator
+#    synchronises against a local chronyd;
 #  - the installed Agent (local servers allowed by AllowLocalServers), started
 #    normally or as a process that cannot enable the privilege to set the
 #    clock, goes through the service: success against an allowed chronyd,
 #    failure against one not on the list; the service stays up through bad
 #    requests on its pipe;
-#  - a higher version upgrades in place and keeps Settings.ini, Log.txt, the
+#  - a higher version upgrades in place and keeps Settings.ini, the
 #    autostart values, the allowed servers and the running service; one with
 #    SERVER or ALLOWEDSERVERS replaces the allowed servers (each name of a
 #    SERVER list with PORT, then ALLOWEDSERVERS), even while another program
 #    holds the service's pipe name (no roll-back); a repair given
-#    ALLOWEDSERVERS keeps the list, Settings.ini and Log.txt;
+#    ALLOWEDSERVERS keeps the list and Settings.ini;
 #  - the uninstall leaves no file (not even one dropped into the folder), no
-#    folder, shortcut, Run value, entry, service, event source or
-#    allowed-servers value.
+#    folder, shortcut, Run value, entry, service, event source, event log,
+#    install folder value or allowed-servers value; the machine's settings
+#    in ProgramData stay;
+#  - an upgrade from the previous package (its own make-msi.sh, from git),
+#    which kept Settings.ini and Log.txt in the install folder, moves a
+#    changed setting to ProgramData (the upgrade's properties still win,
+#    unknown keys stay behind) and leaves neither file in the install folder;
+#    an old Settings.ini that is a hard link is not read.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
@@ -48,8 +62,13 @@ passed() {
   section_failures=$failures
 }
 
-# The event source the MSI registers, under HKEY_LOCAL_MACHINE.
+# The event sources and log the MSI registers, under HKEY_LOCAL_MACHINE:
+# the Agent's source in the Application log, the time service's own log and
+# its source in it.
 event_source_key='SYSTEM\CurrentControlSet\Services\EventLog\Application\Horalink'
+service_log_key='SYSTEM\CurrentControlSet\Services\EventLog\Horalink Time Service'
+service_source_key="$service_log_key\\HoralinkTimeService"
+service_log_sddl='O:BAG:SYD:(A;;0x7;;;SY)(A;;0x7;;;BA)(A;;0x3;;;LS)(A;;0x1;;;IU)'
 
 # --- The packages: the project's version (X.Y, whose MSI is X.Y.0) and
 # four higher ones to upgrade to, X.Y.1 to X.Y.4.
@@ -65,6 +84,18 @@ v2=$work/$version.1/Horalink-$version.1-win64.msi
 v3=$work/$version.2/Horalink-$version.2-win64.msi
 v4=$work/$version.3/Horalink-$version.3-win64.msi
 v5=$work/$version.4/Horalink-$version.4-win64.msi
+# The previous package, which kept Settings.ini and Log.txt in the install
+# folder for users to write: its own make-msi.sh and the headers it reads,
+# from the last commit of that layout, packaging this build's programs at
+# the lowest version.
+previous_commit=73ecc49853b74a13045f648d5ffe3c75d566604e
+previous=$work/previous/Horalink-$version.0-win64-previous.msi
+for file in packaging/make-msi.sh src/sync/time_service_protocol.h src/product/event_catalogue.h; do
+  mkdir -p "$(dirname "$work/previous/$file")"
+  git -C "$source_dir" show "$previous_commit:$file" >"$work/previous/$file"
+done
+bash "$work/previous/packaging/make-msi.sh" x64 "$version.0" "$(sed -n 's/^HORALINK_MAKER_COMPANY:[A-Z]*=//p' "$win64/CMakeCache.txt")" \
+  "$win64" "$previous"
 
 for suffix in win64 win32; do
   zip=$work/v1/Horalink-$version-$suffix.zip
@@ -113,11 +144,11 @@ grep -q $'^ARPPRODUCTICON\tHoralink.exe$' <<<"$(table "$v1" Property)" &&
 passed "MSIs: install folders, 64-bit components, icon"
 
 # --- Read from both packages (Wine enforces no rights, skips
-# MsiConfigureServices and cannot run as a user who is not an administrator):
-# the rights in the install folder, the allowed-servers actions' conditions,
-# the secure properties, the clean-up of every file at uninstall, and
-# Settings.ini's and Log.txt's components, never installed over a file there
-# (128) nor removed by the installer itself (16).
+# MsiConfigureServices, cannot run as a user who is not an administrator and
+# has no managed installs): the rights in the install folder and the settings
+# folder, the allowed-servers actions' conditions, real administrators only,
+# the secure properties, the settings' place and the command that prepares
+# it, the install folder's value, the clean-up of every file at uninstall.
 for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   name=$(basename "$msi")
   # The platform in the summary's template is one Windows Installer knows
@@ -134,24 +165,51 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   table "$msi" Property >"$work/properties.txt"
   python3 "$here/check_list_actions.py" "$work/sequence.txt" "$work/actions.txt" "$work/properties.txt" ||
     fail "$name: the allowed-servers actions"
-  secure=$(table "$msi" Property | sed -n 's/^SecureCustomProperties\t//p')
-  [[ ";$secure;" == *";SERVER;"* && ";$secure;" != *";ALLOWEDSERVERS;"* ]] ||
-    fail "$name: SecureCustomProperties is [$secure], expected SERVER without ALLOWEDSERVERS"
+  # AdminUser is a real administrator's (without MSIUSEREALADMINDETECTION it
+  # is set for every install Windows Installer runs with its own rights), and
+  # no property of the product is secure: a standard user's command line
+  # reaches no install that runs with the installer's rights (a managed or
+  # "always elevated" one) with SERVER, ALLOWEDSERVERS or a setting.
+  grep -qx $'MSIUSEREALADMINDETECTION\t1' "$work/properties.txt" || fail "$name: MSIUSEREALADMINDETECTION is not 1"
+  secure=$(sed -n 's/^SecureCustomProperties\t//p' "$work/properties.txt")
+  [ "$secure" = "WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED" ] ||
+    fail "$name: SecureCustomProperties is [$secure], expected the upgrade's detection properties alone"
   grep -qx $'CleanFiles\tConfigurator\t\\*\tHORALINK_CLEANUP_DIR\t2' <<<"$(table "$msi" RemoveFile)" ||
     fail "$name: no RemoveFile row for every file in the folder at uninstall: $(table "$msi" RemoveFile | tail -n +4 | tr '\n' ' ')"
-  for component in Settings Log; do
-    attributes=$(table "$msi" Component | awk -F'\t' -v c="$component" 'NR > 3 && $1 == c { print $4 }')
-    [ -n "$attributes" ] && [ $((attributes & 144)) = 144 ] ||
-      fail "$name: the $component component's attributes are [$attributes], expected NeverOverwrite and Permanent"
-  done
+  # The settings: the folder in ProgramData, every IniFile row writing there,
+  # no Settings.ini or Log.txt installed anywhere.
+  grep -qx $'DATADIR\tCommonAppDataFolder\tHoralink' <<<"$(table "$msi" Directory)" ||
+    fail "$name: no settings folder Horalink under CommonAppDataFolder"
+  ini_folders=$(table "$msi" IniFile | awk -F'\t' 'NR > 3 { print $2 "|" $3 }' | sort -u | tr '\n' ' ')
+  [ "$ini_folders" = "Settings.ini|DATADIR " ] || fail "$name: the IniFile rows write [$ini_folders], expected Settings.ini in DATADIR alone"
+  files=$(awk -F'\t' 'NR > 3 { print $3 }' "$work/files.txt" | sed 's/.*|//' | sort | tr '\n' ' ')
+  [ "$files" = "Horalink.exe HoralinkAgent.exe HoralinkService.exe " ] || fail "$name: the package installs [$files], expected the programs alone"
+  # The install folder recorded, with its trailing backslash, by a component of its own.
+  [ "$(table "$msi" Registry | awk -F'\t' -v OFS='|' 'NR > 3 && $4 == "InstallFolder" { print $2, $3, $5, $6 }')" = \
+    '2|SOFTWARE\Horalink|[INSTALLDIR]|InstallFolder' ] ||
+    fail "$name: no InstallFolder value [INSTALLDIR] under HKLM\\SOFTWARE\\Horalink: $(grep InstallFolder <<<"$(table "$msi" Registry)")"
+  # The settings folder made safe and older settings moved by the installed
+  # service program, as SYSTEM, its failure failing the install; after the
+  # files are installed, before the folder's rights are set and before the
+  # properties are written into Settings.ini; not at uninstall.
+  grep -qx $'PrepareSettings\t3090\tHoralinkService.exe\t--prepare-settings\t' "$work/actions.txt" ||
+    fail "$name: PrepareSettings is [$(grep '^PrepareSettings' "$work/actions.txt")]"
+  order=$(awk -F'\t' 'NR > 3 && $1 ~ /^(InstallFiles|PrepareSettings|CreateFolders|WriteIniValues)$/ { print $3, $1 }' \
+          "$work/sequence.txt" | sort -n | awk '{ print $2 }' | tr '\n' ' ')
+  [ "$order" = "InstallFiles PrepareSettings CreateFolders WriteIniValues " ] ||
+    fail "$name: the settings' actions run in the order [$order]"
+  grep -qx $'PrepareSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
+    fail "$name: PrepareSettings runs under [$(grep '^PrepareSettings' "$work/sequence.txt")]"
 done
-passed "MSIs: platforms, rights in the install folder, the list's actions, secure properties, clean-up, the users' files' components"
+passed "MSIs: platforms, rights in the install folder and the settings folder, the list's actions for real administrators, no secure product property, the settings in ProgramData, the install folder's value, clean-up"
 
 # The rights checker itself refuses the faults that matter, each a row of
-# the x86 package's table changed: users adding files to the folder,
-# deleting Settings.ini, writing a program, an unprotected Log.txt.
-for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockSettings|0x1201bf;;;BU|0x1301bf;;;BU" \
-             "LockAgent|0x1200a9;;;BU|0x1201bf;;;BU" "LockLog|D:PAI|D:AI"; do
+# the x86 package's table changed: users adding files to the install folder,
+# writing a program, writing the settings or adding to their folder, a
+# settings folder that inherits ProgramData's rights or that a user owns.
+for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockAgent|0x1200a9;;;BU|0x1201bf;;;BU" \
+             "LockDataFolder|(A;OICIIO;FR;;;BU)|(A;OICIIO;0x1201bf;;;BU)" "LockDataFolder|(A;;0x1200a9;;;BU)|(A;;0x1200af;;;BU)" \
+             "LockDataFolder|D:PAI|D:AI" "LockDataFolder|O:BA|O:BU"; do
   IFS='|' read -r row from to <<<"$fault"
   awk -F'\t' -v OFS='\t' -v row="$row" -v from="$from" -v to="$to" \
     '$1 == row { i = index($4, from); $4 = substr($4, 1, i - 1) to substr($4, i + length(from)) } 1' \
@@ -159,7 +217,7 @@ for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockSettings|0x120
   ! cmp -s "$work/locks.txt" "$work/locks-fault.txt" || fail "the fault $fault changed nothing"
   python3 "$here/check_sddl.py" "$work/locks-fault.txt" "$work/files.txt" >/dev/null && fail "check_sddl.py accepts $fault"
 done
-passed "the rights checker refuses added files, deleted files, writable programs, inherited rights"
+passed "the rights checker refuses added files, writable programs, writable settings, inherited rights, a user's folder"
 
 # The list's checker refuses the faults that matter, each a row of the x86
 # package's tables changed: the service program run for a user who is not
@@ -212,8 +270,16 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
                 'NR > 3 && $3 == ENVIRON["KEY"] { print $2, $4, $5, $6 }' | sort | tr '\n' ' ')
   [ "$source_rows" = '2|EventMessageFile|#%[#HoralinkService.exe]|Service 2|TypesSupported|#7|Service ' ] ||
     fail "$name: the event source's registry rows are [$source_rows]"
+  # The service's own log: who may read, write and clear it (CustomSD), its
+  # file, and its source with the service program's messages.
+  log_rows=$(table "$msi" Registry | LOG=$service_log_key SOURCE=$service_source_key awk -F'\t' -v OFS='|' \
+             'NR > 3 && ($3 == ENVIRON["LOG"] || $3 == ENVIRON["SOURCE"]) { print ($3 == ENVIRON["LOG"] ? "log" : "source"), $2, $4, $5, $6 }' |
+             sort | tr '\n' ' ')
+  expected_rows="log|2|CustomSD|$service_log_sddl|Service log|2|File|#%%SystemRoot%\\System32\\Winevt\\Logs\\Horalink Time Service.evtx|Service "
+  expected_rows+="source|2|EventMessageFile|#%[#HoralinkService.exe]|Service source|2|TypesSupported|#7|Service "
+  [ "$log_rows" = "$expected_rows" ] || fail "$name: the service's event log rows are [$log_rows], expected [$expected_rows]"
 done
-passed "MSIs: the time service, its control, its one privilege, its restart after a failure and the event source"
+passed "MSIs: the time service, its control, its one privilege, its restart after a failure, the event source and the service's own event log"
 
 # --- Under Wine, in a prefix of this test's own.
 export HORALINK_WINEPREFIX=$work/wineprefix
@@ -222,6 +288,7 @@ bash "$runner" --init
 export WINEPREFIX=$HORALINK_WINEPREFIX
 drive_c=$WINEPREFIX/drive_c
 install_dir=$drive_c/Program\ Files/Horalink
+data_dir=$drive_c/ProgramData/Horalink
 run_key='Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
@@ -256,6 +323,13 @@ event_source() {
   reg query "HKLM\\$event_source_key" | sed -n 's/^ *\([A-Za-z]*\) *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2|\3/p' | sort | tr '\n' ' '
 }
 allowed_servers() { reg query 'HKLM\SOFTWARE\Horalink' /v AllowedServers | sed -n 's/^ *AllowedServers *REG_SZ *//p'; }
+install_folder() { reg query 'HKLM\SOFTWARE\Horalink' /v InstallFolder | sed -n 's/^ *InstallFolder *REG_SZ *//p'; }
+# The service's event log's and source's values, each as name|type|data.
+service_log() {
+  { reg query "HKLM\\$service_log_key" | sed -n 's/^ *\([A-Za-z]*\) *\(REG_[A-Z_]*\) *\(.*\)$/log|\1|\2|\3/p'
+    reg query "HKLM\\$service_source_key" | sed -n 's/^ *\([A-Za-z]*\) *\(REG_[A-Z_]*\) *\(.*\)$/source|\1|\2|\3/p'; } |
+    sort | tr '\n' ' '
+}
 policy_key_exists() { bash "$runner" reg query 'HKLM\SOFTWARE\Horalink' >/dev/null 2>&1; }
 
 # A bad value: refused before anything is installed.
@@ -289,24 +363,45 @@ trap cleanup EXIT
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 bash "$source_dir/tests/peer/chronyd-local.sh" start "$other_chronyd_dir" "$other_port" 127.0.0.2
 
+# A server name the Configurator refuses is refused by the install too, all
+# of it rolled back. Windows Installer's verbose log shows the action's
+# command line with the names and its exit code (13, ERROR_INVALID_DATA);
+# Wine's shows the action and SERVER's value, which is what is checked here.
+for refused in 127.0.0.1 '*' localhost; do
+  status=0
+  msiexec /i "$(windows_path "$v1")" /qn /l*v "$(windows_path "$work/refused.log")" SERVER="ntp.example $refused" || status=$?
+  if [ "$status" = 0 ]; then
+    fail "msiexec accepted SERVER=\"ntp.example $refused\""
+  elif [ -e "$install_dir/Horalink.exe" ] || [ -n "$(entries)" ]; then
+    fail "msiexec refused SERVER=\"ntp.example $refused\" but installed something"
+  fi
+  log_text=$(iconv -f CP1251 -t UTF-8 "$work/refused.log")
+  grep -qF "SERVER = ntp.example $refused" <<<"$log_text" && grep -q 'AllowInstallServers' <<<"$log_text" ||
+    fail "the install's log does not name the action and SERVER=\"ntp.example $refused\": $(grep -a -i 'allowinstallservers\|SERVER =' <<<"$log_text" | head -5)"
+done
+passed "server names the Configurator refuses are refused by the install, named in its log, nothing installed"
+
 # Install with every property. SERVER goes on the list with chronyd's port,
-# as PORT is not 123: an entry without a port allows port 123 only.
-msiexec /i "$(windows_path "$v1")" /qn SERVER=127.0.0.1 ALLOWEDSERVERS="time.example" PORT="$port" TIMEOUT=2000 \
+# as PORT is not 123 (an entry without a port allows port 123 only), before
+# ALLOWEDSERVERS, which names the local chronyd the later checks use.
+msiexec /i "$(windows_path "$v1")" /qn SERVER=ntp.example ALLOWEDSERVERS="127.0.0.1:$port;time.example" PORT="$port" TIMEOUT=2000 \
   SYNCMETHOD=1 INTERVAL=3600 SYNCHOURS=5 SYNCMINUTES=30 SHOWTRAYICON=0 || fail "msiexec /i with properties exited with $?"
 for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
 done
-expected_settings=$(printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
-[ "$(od -c <"$install_dir/Settings.ini")" = "$expected_settings" ] || {
-  fail "Settings.ini after the install:"; od -c "$install_dir/Settings.ini" | sed 's/^/  /'; }
-[ -f "$install_dir/Log.txt" ] && [ ! -s "$install_dir/Log.txt" ] || fail "the install did not make an empty Log.txt"
+expected_settings=$(printf '[Settings]\r\nLastServer=ntp.example\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
+[ "$(od -c <"$data_dir/Settings.ini" 2>/dev/null)" = "$expected_settings" ] || {
+  fail "ProgramData\\Horalink\\Settings.ini after the install:"; od -c "$data_dir/Settings.ini" | sed 's/^/  /'; }
+left=$(ls -A "$install_dir" | sort | tr '\n' ' ')
+[ "$left" = "Horalink.exe HoralinkAgent.exe HoralinkService.exe " ] || fail "the install folder holds [$left], expected the programs alone"
+[ "$(install_folder)" = 'C:\Program Files\Horalink\' ] || fail "InstallFolder is [$(install_folder)]"
 [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] || fail "Start menu shortcuts: [$(shortcuts)]"
 entry=$(entries)
 for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ $version.0" \
             "Publisher REG_SZ $(sed -n 's/^HORALINK_MAKER_COMPANY:[A-Z]*=//p' "$win64/CMakeCache.txt")"; do
   grep -qxF "$line" <<<"$entry" || fail "Programs and Features lacks \"$line\": [$entry]"
 done
-passed "install with properties: programs, shortcuts, entry, Settings.ini, Log.txt"
+passed "install with properties: programs alone in the install folder, shortcuts, entry, Settings.ini in ProgramData, InstallFolder"
 
 # The time service: registered for the install folder's executable, as
 # LocalService, automatic, and running; the list of allowed servers from
@@ -316,17 +411,22 @@ service_runs || fail "the time service is not RUNNING after the install (state '
   fail "the service's ImagePath is [$(service_value ImagePath)]"
 [ "$(service_value ObjectName)" = 'NT AUTHORITY\LocalService' ] || fail "the service's ObjectName is [$(service_value ObjectName)]"
 [ "$(service_value Start)" = 0x2 ] || fail "the service's Start is [$(service_value Start)], expected 0x2 (automatic)"
-[ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
+[ "$(allowed_servers)" = "ntp.example:$port;127.0.0.1:$port;time.example" ] || fail "AllowedServers after the install is [$(allowed_servers)]"
 [ "$(event_source)" = 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe TypesSupported|REG_DWORD|0x7 ' ] ||
   fail "the event source after the install is [$(event_source)]"
-passed "install: the time service registered and running, the event source registered, the allowed servers written"
+expected_log="log|CustomSD|REG_SZ|$service_log_sddl log|File|REG_EXPAND_SZ|%SystemRoot%\\System32\\Winevt\\Logs\\Horalink Time Service.evtx "
+expected_log+='source|EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe source|TypesSupported|REG_DWORD|0x7 '
+[ "$(service_log)" = "$expected_log" ] || fail "the service's event log after the install is [$(service_log)], expected [$expected_log]"
+passed "install: the time service registered and running, the event sources and the service's log registered, the allowed servers written"
 
 # The chronyd servers of this test are on loopback addresses, which the
 # service refuses unless the machine allows local servers.
 reg add 'HKLM\SOFTWARE\Horalink' /v AllowLocalServers /t REG_DWORD /d 1 /f >/dev/null
 
 # The installed Configurator, started from there, synchronises against
-# chronyd itself (it holds the privilege to set the clock under Wine).
+# chronyd with the machine's settings (through the service, as every sync on
+# an installed PC).
+printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nLockPort=0\r\n' "$port" >"$data_dir/Settings.ini"
 result=$work/sync-result.txt
 status=0
 bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
@@ -365,16 +465,20 @@ service_pid() {
   done
   return 0
 }
+# The user's own log of the installed Agent, in the profile's LocalAppData.
+local_app_data=$(bash "$runner" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r' | tail -n 1)
+agent_log="$local_app_data\\Horalink\\Log.txt"
 # Runs the installed Agent once (mode "at logon", /onstart) against SERVER
-# PORT, through the launcher when one is given; prints the line it logged.
+# PORT (the machine's settings), through the launcher when one is given;
+# prints the line it logged in the user's log.
 agent_line() {
   local server=$1 port=$2 result=$work/agent-result.txt
   shift 2
   printf '[Settings]\r\nLastServer=%s\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=4\r\nLockPort=0\r\n' \
-    "$server" "$port" >"$install_dir/Settings.ini"
+    "$server" "$port" >"$data_dir/Settings.ini"
   rm -f "$result"
   bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots-agent" -- "$win64/bin/agent_sync_once.exe" \
-    "$(windows_path "$result")" 'C:\Program Files\Horalink\HoralinkAgent.exe' "$@" >"$work/agent-run.log" 2>&1 ||
+    --log "$agent_log" "$(windows_path "$result")" 'C:\Program Files\Horalink\HoralinkAgent.exe' "$@" >"$work/agent-run.log" 2>&1 ||
     sed 's/^/  /' "$work/agent-run.log" >&2
   cat "$result" 2>/dev/null || echo "(no result)"
 }
@@ -400,7 +504,8 @@ echo "Agent without the privilege, 127.0.0.2 not on the list: $line"
 line=$(agent_line 127.0.0.2 "$other_port")
 echo "Agent started normally, 127.0.0.2 not on the list: $line"
 [[ "$line" =~ $failure ]] || fail "the Agent started normally did not log failure against a server not on the list"
-passed "the installed Agent, with or without the privilege: success through the service for an allowed server, failure for one not on the list"
+[ -e "$install_dir/Log.txt" ] && fail "the installed Agent wrote Log.txt in the install folder"
+passed "the installed Agent, with or without the privilege, with the machine's settings: success through the service for an allowed server, failure for one not on the list, in the user's own log"
 
 # Bad requests on the pipe (the service's own test client): garbage, an
 # over-long line, half a request then gone, a client that says nothing.
@@ -423,10 +528,9 @@ passed "the service stays up through bad requests and serves the next one"
 wineserver -k
 wineserver -w
 
-# The state a user leaves: settings the Configurator wrote, a log, and the
+# The state left: settings an administrator's Configurator wrote, and the
 # autostart values under both Run keys. A higher version keeps all of it.
-cp "$install_dir/Settings.ini" "$work/settings-before-upgrade"
-printf 'a line of the log\r\n' >"$install_dir/Log.txt"
+cp "$data_dir/Settings.ini" "$work/settings-before-upgrade"
 for root in HKLM HKCU; do
   reg add "$root\\$run_key" /v "$autostart_value" /d '"C:\Program Files\Horalink\HoralinkAgent.exe"' /f >/dev/null
 done
@@ -434,18 +538,17 @@ msiexec /i "$(windows_path "$v2")" /qn || fail "msiexec /i of the higher version
 entry=$(entries)
 [ "$(grep -c '^DisplayVersion ' <<<"$entry")" = 1 ] && grep -qxF "DisplayVersion REG_SZ $version.1" <<<"$entry" ||
   fail "after the upgrade Programs and Features lists [$entry], expected $version.1 alone"
-cmp -s "$install_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the upgrade changed Settings.ini"
-[ -f "$install_dir/Log.txt" ] || fail "the upgrade removed Log.txt"
+cmp -s "$data_dir/Settings.ini" "$work/settings-before-upgrade" || fail "the upgrade changed Settings.ini"
 [ "$(run_value HKLM)$(run_value HKCU)" = 11 ] || fail "the upgrade removed an autostart value"
 [ -f "$install_dir/Horalink.exe" ] && [ "$(shortcuts)" = "Horalink Agent.lnk Horalink.lnk " ] ||
   fail "after the upgrade the programs or shortcuts are missing"
 service_runs || fail "the time service is not RUNNING after the upgrade (state '$(service_state)')"
 [ "$(service_value ImagePath)" = 'C:\Program Files\Horalink\HoralinkService.exe' ] && [ "$(service_value Start)" = 0x2 ] ||
   fail "after the upgrade the service's ImagePath is [$(service_value ImagePath)], Start [$(service_value Start)]"
-[ "$(allowed_servers)" = "127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
+[ "$(allowed_servers)" = "ntp.example:$port;127.0.0.1:$port;time.example" ] || fail "the upgrade changed AllowedServers to [$(allowed_servers)]"
 [[ "$(event_source)" == 'EventMessageFile|REG_EXPAND_SZ|C:\Program Files\Horalink\HoralinkService.exe '* ]] ||
   fail "after the upgrade the event source is [$(event_source)]"
-passed "upgrade to $version.1 keeps Settings.ini, Log.txt, the autostart values, the allowed servers, the event source and the running service"
+passed "upgrade to $version.1 keeps Settings.ini, the autostart values, the allowed servers, the event source and the running service"
 
 # An upgrade that names servers replaces the list with them. The first runs
 # while another program holds the service's pipe name (the service stopped
@@ -486,14 +589,12 @@ service_runs || fail "the time service is not RUNNING after the upgrades (state 
 passed "upgrades with ALLOWEDSERVERS or SERVER (several names, with PORT) replace the allowed servers, one with the service's pipe name held included"
 
 # A repair of the installed version (all of it reinstalled) given servers
-# keeps the list, and what users wrote in Settings.ini and Log.txt.
-cp "$install_dir/Settings.ini" "$work/settings-before-repair"
-cp "$install_dir/Log.txt" "$work/log-before-repair"
+# keeps the list and Settings.ini.
+cp "$data_dir/Settings.ini" "$work/settings-before-repair"
 msiexec /i "$(windows_path "$v5")" /qn REINSTALL=ALL 'ALLOWEDSERVERS=*' || fail "the repair exited with $?"
 [ "$(allowed_servers)" = 'a.example:1123;b.example:1123' ] || fail "a repair given ALLOWEDSERVERS=* changed AllowedServers to [$(allowed_servers)]"
-cmp -s "$install_dir/Settings.ini" "$work/settings-before-repair" || fail "the repair changed Settings.ini"
-cmp -s "$install_dir/Log.txt" "$work/log-before-repair" || fail "the repair changed Log.txt"
-passed "a repair given ALLOWEDSERVERS keeps the allowed servers, Settings.ini and Log.txt"
+cmp -s "$data_dir/Settings.ini" "$work/settings-before-repair" || fail "the repair changed Settings.ini"
+passed "a repair given ALLOWEDSERVERS keeps the allowed servers and Settings.ini"
 
 # The uninstall leaves nothing behind, not even files dropped into the
 # folder (as older versions let users do; one read-only and hidden). The
@@ -510,6 +611,50 @@ msiexec /x "$(windows_path "$v5")" /qn || fail "msiexec /x exited with $?"
 [ -z "$(service_state)" ] && ! reg query "$service_key" >/dev/null || fail "the time service is still registered"
 policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there: $(reg query 'HKLM\SOFTWARE\Horalink')"
 bash "$runner" reg query "HKLM\\$event_source_key" >/dev/null 2>&1 && fail "the event source is still registered: $(event_source)"
-passed "uninstall leaves no file (dropped ones included), folder, shortcut, Run value, entry, service, event source or allowed-servers value"
+bash "$runner" reg query "HKLM\\$service_log_key" >/dev/null 2>&1 && fail "the service's event log is still registered: $(service_log)"
+# The machine's settings stay, the administrators' as before (README).
+cmp -s "$data_dir/Settings.ini" "$work/settings-before-repair" || fail "the uninstall did not keep ProgramData\\Horalink\\Settings.ini"
+passed "uninstall leaves no file (dropped ones included), folder, shortcut, Run value, entry, service, event source, event log or value under the machine's key, and keeps the machine's settings"
+
+# --- An upgrade from the previous package, whose Settings.ini and Log.txt in
+# the install folder users could write. The settings folder is gone first,
+# as on a PC that never had this version.
+rm -rf "$data_dir"
+msiexec /i "$(windows_path "$previous")" /qn PORT=1123 SYNCMETHOD=2 || fail "the previous package's install exited with $?"
+[ -f "$install_dir/Settings.ini" ] && [ -f "$install_dir/Log.txt" ] && [ ! -e "$data_dir/Settings.ini" ] ||
+  fail "the previous package did not keep Settings.ini and Log.txt in the install folder alone"
+# A user changed a setting and added what the programs do not know.
+printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=2\r\nPayload=MZ\r\n[Other]\r\nLastServer=evil.example\r\n' >"$install_dir/Settings.ini"
+printf 'a line of the old log\r\n' >"$install_dir/Log.txt"
+msiexec /i "$(windows_path "$v2")" /qn SYNCMETHOD=3 || fail "the upgrade from the previous package exited with $?"
+expected_settings=$(printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=3\r\n' | od -c)
+[ "$(od -c <"$data_dir/Settings.ini" 2>/dev/null)" = "$expected_settings" ] || {
+  fail "after the upgrade from the previous package ProgramData\\Horalink\\Settings.ini is:"; od -c "$data_dir/Settings.ini" | sed 's/^/  /'; }
+left=$(ls -A "$install_dir" | sort | tr '\n' ' ')
+[ "$left" = "Horalink.exe HoralinkAgent.exe HoralinkService.exe " ] || fail "after the upgrade from the previous package the install folder holds [$left]"
+grep -qxF "DisplayVersion REG_SZ $version.1" <<<"$(entries)" || fail "the upgrade from the previous package did not stay: [$(entries)]"
+[ "$(install_folder)" = 'C:\Program Files\Horalink\' ] || fail "after the upgrade from the previous package InstallFolder is [$(install_folder)]"
+msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x after the upgrade from the previous package exited with $?"
+[ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
+passed "an upgrade from the previous package moves its known settings to ProgramData (the upgrade's properties win) and leaves no Settings.ini or Log.txt in the install folder"
+
+# The old Settings.ini as a link: a hard link to a file elsewhere (a second
+# name: Wine shows the link count), and a symbolic link (Wine follows it in
+# spite of FILE_FLAG_OPEN_REPARSE_POINT; the final path, elsewhere, gives it
+# away). Neither is read, and neither target is deleted or changed.
+for kind in hard symbolic; do
+  rm -rf "$data_dir"
+  msiexec /i "$(windows_path "$previous")" /qn || fail "the previous package's install exited with $?"
+  outside=$work/outside-$kind.ini
+  printf '[Settings]\r\nLastPort=3333\r\n' >"$outside"
+  cp "$outside" "$work/outside.expected"
+  if [ "$kind" = hard ]; then ln -f "$outside" "$install_dir/Settings.ini"; else ln -sf "$outside" "$install_dir/Settings.ini"; fi
+  msiexec /i "$(windows_path "$v2")" /qn || fail "the upgrade over a $kind link exited with $?"
+  [ -e "$data_dir/Settings.ini" ] && fail "the upgrade read an old Settings.ini that is a $kind link: $(cat "$data_dir/Settings.ini")"
+  cmp -s "$outside" "$work/outside.expected" || fail "the upgrade deleted or changed the target of a $kind link"
+  [ -e "$install_dir/Log.txt" ] && fail "the upgrade over a $kind link left Log.txt"
+  msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x exited with $?"
+done
+passed "an old Settings.ini that is a hard or symbolic link is not read and its target is left alone"
 
 exit "$failures"

@@ -66,12 +66,16 @@ class AllowServersCommandRun : public ::testing::Test {
   std::optional<std::string> List() const {
     return registry_.Value(kMachine, sync::kTimeServicePolicyKey, sync::kAllowedServersValue);
   }
-  bool Run(const Args& arguments) {
+  TAllowServersResult Outcome(const Args& arguments) {
     const std::optional<TAllowServersCommand> command = ParseAllowServersCommand(arguments);
-    if (!command) ADD_FAILURE() << "arguments refused";
+    if (!command) {
+      ADD_FAILURE() << "arguments refused";
+      return TAllowServersResult::CannotWrite;
+    }
     std::unique_ptr<platform::IRegistry> access = registry_.CreateRegistry();
-    return command && RunAllowServersCommand(*command, *access);
+    return RunAllowServersCommand(*command, *access);
   }
+  bool Run(const Args& arguments) { return Outcome(arguments) == TAllowServersResult::Done; }
 };
 
 TEST_F(AllowServersCommandRun, PutsEachNameWithThePortBeforeTheListThePackageWrote) {
@@ -114,6 +118,39 @@ TEST_F(AllowServersCommandRun, FailsWithoutTheKeyOrWhenTheWriteFails) {
   registry_.LocalMachineRefuses = true;
   EXPECT_FALSE(Run({"--allow-servers", "1123", "a.example"}));
   EXPECT_EQ(List(), std::optional<std::string>("c.example"));
+}
+
+// The names the Configurator would not put on the list are refused here too,
+// all of the command with them: nothing is written and the install fails,
+// its log showing the command line with the names.
+TEST_F(AllowServersCommandRun, RefusesTheNamesTheConfiguratorRefusesAndWritesNothing) {
+  const Args refused[] = {
+      {"--allow-servers", "123", "*"},
+      {"--allow-servers", "123", "a.example;", "localhost"},
+      {"--allow-servers", "123", "LOCALHOST."},
+      {"--allow-servers", "1123", "127.0.0.1"},
+      {"--allow-servers", "123", "169.254.1.1"},
+      {"--allow-servers", "123", "0.0.0.0"},
+      {"--allow-servers", "123", "224.0.0.1"},
+      {"--allow-servers", "123", "255.255.255.255"},
+      {"--allow-servers", "123", "[::1]"},
+      {"--allow-servers", "123", "fe80::1", "a.example"},
+      {"--allow-servers", "123", "ff02::101"},
+      {"--allow-servers", "123", "::"},
+  };
+  for (const Args& arguments : refused) {
+    SetList("c.example");
+    EXPECT_EQ(Outcome(arguments), TAllowServersResult::RefusedName) << arguments.back();
+    EXPECT_EQ(List(), std::optional<std::string>("c.example")) << arguments.back();
+  }
+  const std::optional<TAllowServersCommand> command =
+      ParseAllowServersCommand({"--allow-servers", "123", "a.example;*;localhost", "127.0.0.9", "b.example"});
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(RefusedServerNames(*command), (std::vector<std::string>{"*", "localhost", "127.0.0.9"}));
+  // Names that only look near a refused one are taken.
+  SetList("");
+  EXPECT_TRUE(Run({"--allow-servers", "123", "localhost.example", "128.0.0.1", "fe00::1"}));
+  EXPECT_EQ(List(), std::optional<std::string>("localhost.example;128.0.0.1;fe00::1"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // HoralinkService.exe: hands its one service to the service manager's
-// dispatcher, or, started with arguments, runs the install's one command.
+// dispatcher, or, started with arguments, runs one of the install's commands.
 #include <windows.h>
 
 #include <cstdlib>
@@ -13,6 +13,8 @@
 #include "platform/win32/text_win32.h"
 #include "sync/time_service_protocol.h"
 #include "time_service/allow_servers_command.h"
+#include "time_service/settings_move.h"
+#include "time_service/win32/machine_data_files.h"
 #include "time_service/win32/time_service.h"
 
 namespace {
@@ -22,14 +24,34 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   service.Run();
 }
 
-// The install's "--allow-servers PORT NAME..." (see allow_servers_command.h);
-// never the service. Any other arguments are refused.
+// The install's commands, never the service: "--prepare-settings" (see
+// settings_move.h) and "--allow-servers PORT NAME..." (see
+// allow_servers_command.h). Any other arguments are refused. The exit code,
+// which the install's log shows beside the command line, says why a command
+// failed: 87 bad arguments, 13 a refused server name, 5 a settings folder
+// that could not be made the administrators', 1013 a value or file that
+// could not be written.
 int RunCommand(const std::vector<std::string>& arguments) {
-  const std::optional<horalink::time_service::TAllowServersCommand> command =
-      horalink::time_service::ParseAllowServersCommand(arguments);
+  using namespace horalink::time_service;
+  if (IsPrepareSettingsCommand(arguments)) {
+    const std::unique_ptr<win32::TMachineDataFiles> files = win32::TMachineDataFiles::ForThisProgram();
+    if (!files) return ERROR_PATH_NOT_FOUND;
+    switch (RunPrepareSettingsCommand(*files)) {
+      case TPrepareSettingsResult::Done: return 0;
+      case TPrepareSettingsResult::DataFolderUnsafe: return ERROR_ACCESS_DENIED;
+      case TPrepareSettingsResult::CannotWrite: return ERROR_CANTWRITE;
+    }
+    return ERROR_CANTWRITE;
+  }
+  const std::optional<TAllowServersCommand> command = ParseAllowServersCommand(arguments);
   if (!command) return ERROR_INVALID_PARAMETER;
   const std::unique_ptr<horalink::platform::IRegistry> registry = horalink::platform::CreateRegistry();
-  return horalink::time_service::RunAllowServersCommand(*command, *registry) ? 0 : ERROR_CANTWRITE;
+  switch (RunAllowServersCommand(*command, *registry)) {
+    case TAllowServersResult::Done: return 0;
+    case TAllowServersResult::RefusedName: return ERROR_INVALID_DATA;
+    case TAllowServersResult::CannotWrite: return ERROR_CANTWRITE;
+  }
+  return ERROR_CANTWRITE;
 }
 
 }  // namespace

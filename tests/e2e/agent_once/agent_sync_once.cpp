@@ -1,8 +1,10 @@
 // Starts an installed Agent with "/onstart" in its own folder, directly or
 // through a launcher program that starts it, waits for the line it adds to
-// Log.txt beside it, writes that line (UTF-8) to a result file and unloads
-// the Agent the way the Configurator does. The installer test uses it.
-// Usage: agent_sync_once.exe RESULT_FILE PATH\HoralinkAgent.exe [LAUNCHER.exe]
+// its log (Log.txt beside it, or the file given with --log: an installed
+// Agent's is in the user's profile), writes that line (UTF-8) to a result
+// file and unloads the Agent the way the Configurator does. The installer
+// test uses it.
+// Usage: agent_sync_once.exe [--log LOG_FILE] RESULT_FILE PATH\HoralinkAgent.exe [LAUNCHER.exe]
 //   With a launcher, the launcher is started with the Agent's quoted path and
 //   "/onstart" as its command-line tail.
 // Exit code 0 when the Agent logged a line and ended; the caller judges the line.
@@ -58,9 +60,9 @@ void WriteResult(const std::wstring& path, const std::string& text) {
 }
 
 // Runs the Agent once; returns the line it logged.
-std::string SyncOnce(const std::string& agent, const std::string& launcher) {
+std::string SyncOnce(const std::string& agent, const std::string& launcher, const std::string& log_file) {
   const std::string folder = Folder(agent);
-  const std::string log = folder + "Log.txt";
+  const std::string log = log_file.empty() ? folder + "Log.txt" : log_file;
   const size_t lines_before = Lines(log).size();
   const std::string agent_tail = "/onstart";
   TProgram program = launcher.empty() ? TProgram(agent, agent_tail, folder)
@@ -79,12 +81,18 @@ std::string SyncOnce(const std::string& agent, const std::string& launcher) {
 }
 
 int Run(int argc, wchar_t** argv) {
+  std::string log_file;
+  if (argc >= 3 && std::wstring(argv[1]) == L"--log") {
+    log_file = Utf8(argv[2]);
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: agent_sync_once.exe RESULT_FILE PATH\\HoralinkAgent.exe [LAUNCHER.exe]\n");
+    fprintf(stderr, "usage: agent_sync_once.exe [--log LOG_FILE] RESULT_FILE PATH\\HoralinkAgent.exe [LAUNCHER.exe]\n");
     return 2;
   }
   try {
-    WriteResult(argv[1], SyncOnce(Utf8(argv[2]), argc == 4 ? Utf8(argv[3]) : ""));
+    WriteResult(argv[1], SyncOnce(Utf8(argv[2]), argc == 4 ? Utf8(argv[3]) : "", log_file));
     return 0;
   } catch (const std::exception& error) {
     fprintf(stderr, "agent_sync_once: %s\n", error.what());
