@@ -65,28 +65,31 @@ bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 
 # The responder: on one port an SNTP server whose clock is three days ahead
 # of this machine's (beyond the default bound of 48 h), on another a server
-# that reads requests and never answers.
+# that reads requests and never answers, and on two more servers an hour
+# ahead (within the bound, beyond what one server may step alone).
 cat >"$work/responder.py" <<'PY'
 import select, socket, struct, sys, time
-far = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); far.bind(("127.0.0.1", 0))
-dead = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); dead.bind(("127.0.0.1", 0))
+def bound():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); return s
+far, dead, hour_a, hour_b = bound(), bound(), bound(), bound()
+ahead_by = {far: 3 * 86400, hour_a: 3600, hour_b: 3600}
 with open(sys.argv[1], "w") as ports:
-    ports.write("%d %d\n" % (far.getsockname()[1], dead.getsockname()[1]))
+    ports.write(" ".join(str(s.getsockname()[1]) for s in (far, dead, hour_a, hour_b)) + "\n")
 def ntp(seconds):
     whole = int(seconds)
     return struct.pack("!II", whole + 2208988800, int((seconds - whole) * 2**32))
 while True:
-    ready, _, _ = select.select([far, dead], [], [])
+    ready, _, _ = select.select([far, dead, hour_a, hour_b], [], [])
     for s in ready:
         data, sender = s.recvfrom(512)
-        if s is far and len(data) >= 48:
-            ahead = ntp(time.time() + 3 * 86400)
+        if s in ahead_by and len(data) >= 48:
+            ahead = ntp(time.time() + ahead_by[s])
             s.sendto(bytes([0x24, 2, 4, 0xEC]) + bytes(8) + b"LOCL" + ahead + data[40:48] + ahead + ahead, sender)
 PY
 python3 "$work/responder.py" "$work/responder-ports" &
 responder_pid=$!
 for _ in $(seq 1 50); do [ -s "$work/responder-ports" ] && break; sleep 0.1; done
-read -r far_port dead_port <"$work/responder-ports"
+read -r far_port dead_port hour_a_port hour_b_port <"$work/responder-ports"
 
 # Wine's tools print through the console's OEM code page when piped.
 wine_tool() { bash "$runner" "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8 || true; }
@@ -187,6 +190,23 @@ reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $far_port 2000\n")")
 echo "a server three days ahead: [$reply]"
 [[ "$reply" =~ ^REFUSED\ too-far\ 259[12][0-9][0-9]\.[0-9]{6}\\n$ ]] ||
   fail "a server three days ahead got [$reply], expected REFUSED too-far with its offset of about 259200 s"
+
+# --- A server an hour ahead, alone on the list: refused with its offset
+# before the clock is touched (one server may not step it that far alone).
+# With a second allowed server agreeing, the step is made: Wine refuses any
+# real change of its clock beyond half a second, so the attempt shows as the
+# clock's refusal, never as a change of this machine's clock.
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "127.0.0.1:$hour_a_port" /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $hour_a_port 2000\n")")
+echo "a server an hour ahead, alone: [$reply]"
+[[ "$reply" =~ ^REFUSED\ too-far\ 3[56][0-9][0-9]\.[0-9]{6}\\n$ ]] ||
+  fail "a server an hour ahead, alone, got [$reply], expected REFUSED too-far with its offset of about 3600 s"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "127.0.0.1:$hour_b_port;127.0.0.1:$hour_a_port" /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $hour_b_port 2000\n")")
+echo "a server an hour ahead, another agreeing: [$reply]"
+[ "$reply" = 'REFUSED clock-not-set\n' ] ||
+  fail "two servers an hour ahead got [$reply], expected the attempt to set the clock (REFUSED clock-not-set under Wine)"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "$list" /f >/dev/null
 
 # --- A server not on the list: refused, before any exchange.
 reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $port 2000\n")")
