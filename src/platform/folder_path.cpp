@@ -2,6 +2,9 @@
 #include "platform/folder_path.h"
 
 #include <cstddef>
+#include <optional>
+
+#include "platform/utf8.h"
 
 namespace horalink::platform {
 namespace {
@@ -17,45 +20,8 @@ char32_t OddUpperPair(char32_t code_point) { return (code_point % 2 == 0) ? code
 // never equals a decoded code point.
 char32_t NextCodePoint(std::string_view text, size_t& pos) {
   constexpr char32_t kRawByte = 0x110000;
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  size_t length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    ++pos;
-    return kRawByte + lead;
-  }
-  if (pos + length > text.size()) {
-    ++pos;
-    return kRawByte + lead;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return kRawByte + lead;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++pos;
-    return kRawByte + lead;
-  }
-  pos += length;
-  return value;
+  if (const std::optional<char32_t> code_point = ReadUtf8(text, pos)) return *code_point;
+  return kRawByte + static_cast<unsigned char>(text[pos++]);
 }
 
 // The text without its trailing separators.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
+#include "platform/utf8.h"
 #include "settings/settings_keys.h"
 
 namespace horalink::settings {
@@ -47,36 +49,9 @@ std::optional<std::string> Unescape(std::string_view text) {
 // Whether text is well-formed UTF-8 without control characters (C0, DEL, C1).
 bool IsPrintableUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      value = (value << 6) | (next & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    if (value >= 0x80 && value <= 0x9F) return false;
-    i += length;
+    const std::optional<char32_t> code_point = platform::ReadUtf8(text, i);
+    if (!code_point) return false;
+    if (*code_point < 0x20 || (*code_point >= 0x7F && *code_point <= 0x9F)) return false;
   }
   return true;
 }
