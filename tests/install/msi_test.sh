@@ -423,24 +423,7 @@ passed "install: the time service registered and running, the event sources and 
 # service refuses unless the machine allows local servers.
 reg add 'HKLM\SOFTWARE\Horalink' /v AllowLocalServers /t REG_DWORD /d 1 /f >/dev/null
 
-# The installed Configurator, started from there, synchronises against
-# chronyd with the machine's settings (through the service, as every sync on
-# an installed PC).
-printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nLockPort=0\r\n' "$port" >"$data_dir/Settings.ini"
-result=$work/sync-result.txt
-status=0
-bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
-  "$win64/bin/configurator_sync_now.exe" 'C:\Program Files\Horalink\Horalink.exe' "$(windows_path "$result")" || status=$?
-echo "installed Configurator's status bar: $(cat "$result" 2>/dev/null)"
-[ "$status" = 0 ] || fail "the installed Configurator did not synchronise against chronyd on port $port"
-passed "the installed Configurator synchronises against chronyd"
-
-# --- The installed Agent, which goes through the installed service whether
-# it can set the clock or not: started normally, and as a process that
-# cannot enable the privilege to set the clock (by without_time_privilege.exe).
-# Wine ends the service with the prefix's wineserver and
-# starts it again with the next one, so the wineserver is kept running for
-# this part: "the service stayed up" means the same service process.
+# Waits until an SNTP server answers at address $1, port $2.
 wait_for_sntp() {
   python3 - "$1" "$2" <<'PY'
 import socket, sys, time
@@ -456,6 +439,40 @@ for _ in range(50):
 sys.exit(1)
 PY
 }
+
+# The installed Configurator, started from there, synchronises against
+# chronyd with the machine's settings (through the service, as every sync on
+# an installed PC).
+printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=%s\r\nLastTimeOut=2000\r\nLockPort=0\r\n' "$port" >"$data_dir/Settings.ini"
+result=$work/sync-result.txt
+status=0
+bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots" -- \
+  "$win64/bin/configurator_sync_now.exe" 'C:\Program Files\Horalink\Horalink.exe' "$(windows_path "$result")" || status=$?
+echo "installed Configurator's status bar: $(cat "$result" 2>/dev/null)"
+[ "$status" = 0 ] || fail "the installed Configurator did not synchronise against chronyd on port $port"
+passed "the installed Configurator synchronises against chronyd"
+
+# Through the service, not by itself: a server as good that is not on the
+# machine's list is refused, although this Configurator (an administrator's,
+# as every program under Wine) could set the clock itself.
+wait_for_sntp 127.0.0.2 "$other_port" || fail "the chronyd on 127.0.0.2 does not answer"
+printf '[Settings]\r\nLastServer=127.0.0.2\r\nLastPort=%s\r\nLastTimeOut=2000\r\nLockPort=0\r\n' "$other_port" \
+  >"$data_dir/Settings.ini"
+status=0
+bash "$source_dir/tests/e2e/run-e2e.sh" --artifacts "$work/screenshots-refused" -- \
+  "$win64/bin/configurator_sync_now.exe" 'C:\Program Files\Horalink\Horalink.exe' "$(windows_path "$result")" || status=$?
+refused_status=$(cat "$result" 2>/dev/null)
+echo "installed Configurator, 127.0.0.2 not on the list: $refused_status"
+[ "$status" != 0 ] && [[ "$refused_status" == "Время не синхронизировано"* ]] ||
+  fail "the installed Configurator synchronised with a server not on the machine's list (not through the service)"
+passed "the installed Configurator's sync goes through the service: a server not on the list is refused"
+
+# --- The installed Agent, which goes through the installed service whether
+# it can set the clock or not: started normally, and as a process that
+# cannot enable the privilege to set the clock (by without_time_privilege.exe).
+# Wine ends the service with the prefix's wineserver and
+# starts it again with the next one, so the wineserver is kept running for
+# this part: "the service stayed up" means the same service process.
 # The Linux process id of this prefix's service process.
 service_pid() {
   local pid
