@@ -9,6 +9,7 @@
 #include "sync/time_service_deadline.h"
 #include "sync/time_service_protocol.h"
 #include "sync/time_service_reply_mapping.h"
+#include "fake_monotonic_clock.h"
 #include "time_service/direct_exchanger.h"
 #include "virtual_world.h"
 
@@ -38,11 +39,6 @@ constexpr double kHour = 3600.0;
 
 std::deque<TServerAct> Good(double offset) { return {{TServerAct::Good, offset, 0.001}}; }
 
-class TStoppedTicks final : public IMonotonicClock {
- public:
-  uint64_t Milliseconds() override { return 0; }
-};
-
 // The service's exchanger on a virtual world as the service builds it: names
 // through the bounded lookup, a budget of its own (never reached here).
 struct TExchangerRig {
@@ -56,7 +52,7 @@ struct TExchangerRig {
     return exchanger.Exchange(job, found.Addresses, limits);
   }
 
-  TStoppedTicks ticks;
+  FakeMonotonicClock ticks {0};
   TStepBudget budget {ticks};
   TBoundedLookup lookup;
   TDirectExchanger exchanger;

@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "product/event_catalogue.h"
 #include "support/fake_event_log.h"
+#include "fake_monotonic_clock.h"
 #include "time_service/request_handler.h"
 
 namespace horalink::time_service {
@@ -30,12 +31,6 @@ class FakeSettings final : public IMachineSettingsSource {
  public:
   TMachineSettings Settings;
   TMachineSettings Read() override { return Settings; }
-};
-
-class FakeClock final : public IMonotonicClock {
- public:
-  uint64_t Now = 1000000;
-  uint64_t Milliseconds() override { return Now; }
 };
 
 TSyncResult Set(double offset, double delay, int samples) {
@@ -136,7 +131,7 @@ class RequestHandlerTest : public ::testing::Test {
  protected:
   FakeSettings settings_;
   FakeExchanger exchanger_;
-  FakeClock clock_;
+  FakeMonotonicClock clock_ {1000000};
   testing::FakeEventLog events_;
   TRequestHandler handler_ {settings_, exchanger_, clock_, events_};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_monotonic_clock.h"
 #include "time_service/bounded_lookup.h"
 #include "time_service/direct_exchanger.h"
 #include "time_service/step_budget.h"
@@ -21,16 +22,10 @@ using testing::TServerAct;
 constexpr uint64_t kHourMs = 3600ULL * 1000ULL;
 constexpr double kHour = 3600.0;
 
-class FakeClock final : public IMonotonicClock {
- public:
-  uint64_t Now = 5000;
-  uint64_t Milliseconds() override { return Now; }
-};
-
 // Each step: the hours since the start, the step asked, whether the budget
 // allows it (then it is made and counted), and the sum of the last 24 h after it.
 TEST(StepBudget, TheStepsOfTheLast24HoursStayWithinTheBound) {
-  FakeClock clock;
+  FakeMonotonicClock clock {5000};
   TStepBudget budget(clock);
   const uint32_t bound = 48 * 3600;  // the default MaxCorrectionSeconds
   const struct {
@@ -59,7 +54,7 @@ TEST(StepBudget, TheStepsOfTheLast24HoursStayWithinTheBound) {
 }
 
 TEST(StepBudget, NoBoundAllowsEveryStepAndAFigureThatIsNoNumberNone) {
-  FakeClock clock;
+  FakeMonotonicClock clock {5000};
   TStepBudget budget(clock);
   budget.Spend(1e9);
   EXPECT_TRUE(budget.Allows(1e9, 0));
@@ -73,7 +68,7 @@ TEST(StepBudget, NoBoundAllowsEveryStepAndAFigureThatIsNoNumberNone) {
 class ServiceExchangeTest : public ::testing::Test {
  protected:
   testing::VirtualWorld world_;
-  FakeClock ticks_;
+  FakeMonotonicClock ticks_ {5000};
   TStepBudget budget_ {ticks_};
   TBoundedLookup lookup_ {[this](const std::string& host) { return world_.Resolve(host); }, 1000, 2};
   TDirectExchanger exchanger_ {world_, world_, world_, [this](int ms) { world_.Advance(ms / 1000.0); }, lookup_,

@@ -5,19 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "fake_monotonic_clock.h"
 #include "time_service/warning_limit.h"
 
 namespace horalink::time_service {
 namespace {
 
-class FakeClock final : public IMonotonicClock {
- public:
-  uint64_t Now = 7000;
-  uint64_t Milliseconds() override { return Now; }
-};
-
 TEST(WarningLimit, OneAMinuteForEachCallerTheNextCountingThoseLeftOut) {
-  FakeClock clock;
+  FakeMonotonicClock clock {7000};
   TWarningLimit limit(clock);
   constexpr std::optional<uint64_t> kLeftOut = std::nullopt;
   // Each step: ms since the start, the caller, and what Admit says.
@@ -47,7 +42,7 @@ TEST(WarningLimit, OneAMinuteForEachCallerTheNextCountingThoseLeftOut) {
 }
 
 TEST(WarningLimit, CallersWithNothingLeftOutAreForgottenAfterAMinute) {
-  FakeClock clock;
+  FakeMonotonicClock clock {7000};
   TWarningLimit limit(clock);
   for (int i = 0; i < 100; ++i) limit.Admit("S-1-5-21-" + std::to_string(i));
   limit.Admit("S-1-5-21-0");  // left out: remembered until written
