@@ -77,7 +77,7 @@ properties=(
   "PORT|LastPort|1|65535|a port number, an integer from 1 to 65535"
   "TIMEOUT|LastTimeOut|1|9999|the reply timeout in milliseconds, an integer from 1 to 9999"
   "SYNCMETHOD|SyncMethod|0|4|the schedule mode, an integer from 0 to 4"
-  "INTERVAL|MinutesTimerInterval|1|99999|the period in seconds, an integer from 1 to 99999"
+  "INTERVAL|MinutesTimerInterval|15|99999|the period in seconds, an integer from 15 to 99999"
   "SYNCHOURS|SyncHours|0|23|the hour of the daily sync, an integer from 0 to 23"
   "SYNCMINUTES|SyncMinutes|0|59|the minute of the daily sync, an integer from 0 to 59"
   "SHOWTRAYICON|ShowTrayIcon|0|1|1 (show the tray icon) or 0"

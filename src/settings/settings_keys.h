@@ -56,7 +56,7 @@ struct TSettingRow {
   std::string_view Key;
   TSettingType Type;
   std::string_view Default;              // as the Configurator shows and writes it
-  std::optional<TIntegerRange> Range;    // the values the installer accepts for it
+  std::optional<TIntegerRange> Range;    // the values the programs and the installer accept for it
   unsigned ReadBy;                       // kReadByConfigurator, kReadByAgent
   std::string_view InstallerProperty;    // the MSI's public property that writes it, or empty
 };
@@ -81,11 +81,11 @@ inline constexpr TSettingRow kSettings[] = {
     {keys::LastServer,           TSettingType::Text,    "127.0.0.1", std::nullopt,  kReadByBoth,         "SERVER"},
     {keys::LastPort,             TSettingType::Integer, "123",       {{1, 65535}},  kReadByBoth,         "PORT"},
     {keys::LastTimeOut,          TSettingType::Integer, "1000",      {{1, 9999}},   kReadByBoth,         "TIMEOUT"},
-    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{1, 99999}},  kReadByBoth,         "INTERVAL"},
+    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{15, 99999}},  kReadByBoth,         "INTERVAL"},
     {keys::SyncHours,            TSettingType::Integer, "0",         {{0, 23}},     kReadByBoth,         "SYNCHOURS"},
     {keys::SyncMinutes,          TSettingType::Integer, "00",        {{0, 59}},     kReadByBoth,         "SYNCMINUTES"},
-    {keys::FlashInterval,        TSettingType::Integer, "5",         std::nullopt,  kReadByBoth,         ""},
-    {keys::LogStrQty,            TSettingType::Integer, "1000",      std::nullopt,  kReadByBoth,         ""},
+    {keys::FlashInterval,        TSettingType::Integer, "5",         {{1, 99}},     kReadByBoth,         ""},
+    {keys::LogStrQty,            TSettingType::Integer, "1000",      {{1, 99999}},  kReadByBoth,         ""},
     {keys::LockPort,             TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
     {keys::RegAllUsers,          TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
     {keys::ShowTrayIcon,         TSettingType::Boolean, "1",         {{0, 1}},      kReadByBoth,         "SHOWTRAYICON"},
@@ -195,6 +195,15 @@ inline constexpr TIntegerSetting SyncMethod = schema::Integer(keys::SyncMethod, 
 inline constexpr TIntegerSetting DailyTimerInterval = schema::Integer(keys::DailyTimerInterval, kReader);
 inline constexpr TBoolSetting Log = schema::Boolean(keys::Log, kReader);
 }  // namespace agent
+
+// The values a key may hold, from its row; none for text and for keys
+// whose every value means something (the booleans).
+constexpr std::optional<TIntegerRange> RangeOf(std::string_view key) {
+  for (const TSettingRow& row : kSettings) {
+    if (row.Key == key) return row.Range;
+  }
+  return std::nullopt;
+}
 
 // One read of a key of the Settings section with its type and default.
 std::string Read(const TIniFile& ini, const TTextSetting& setting);
