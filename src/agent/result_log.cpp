@@ -44,8 +44,12 @@ int64_t LinesInWrittenForm(std::string_view text) {
 }  // namespace
 
 std::string AppendedLogText(std::string_view old_bytes, std::string_view new_line, int32_t cap) {
+  // The old lines kept: the newest cap - 1 of them, however many the log held.
+  const int64_t keep = cap > 1 ? cap - 1 : 0;
   if (const int64_t lines = LinesInWrittenForm(old_bytes); lines >= 0) {
-    const std::string_view kept = lines > 0 && lines >= cap ? old_bytes.substr(old_bytes.find("\r\n") + 2) : old_bytes;
+    std::string_view kept = old_bytes;
+    // Cut after the line end that precedes the newest keep lines.
+    for (int64_t dropped = 0; dropped < lines - keep; ++dropped) kept.remove_prefix(kept.find("\r\n") + 2);
     std::string bytes;
     bytes.reserve(kept.size() + new_line.size() + 2);
     bytes.append(kept).append(new_line).append("\r\n");
@@ -53,12 +57,12 @@ std::string AppendedLogText(std::string_view old_bytes, std::string_view new_lin
   }
   int64_t count = 0;
   ForEachLine(old_bytes, [&](std::string_view) { ++count; });
-  bool drop_oldest = count > 0 && count >= cap;
+  int64_t to_drop = count > keep ? count - keep : 0;
   std::string bytes;
   bytes.reserve(old_bytes.size() + static_cast<size_t>(count) + new_line.size() + 2);
   ForEachLine(old_bytes, [&](std::string_view line) {
-    if (drop_oldest) {
-      drop_oldest = false;
+    if (to_drop > 0) {
+      --to_drop;
       return;
     }
     bytes += line;

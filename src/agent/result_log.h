@@ -18,8 +18,8 @@ inline constexpr uint64_t kMaxLogFileBytes = uint64_t {64} << 20;
 
 // The log's bytes after appending one line under the cap: while the log
 // holds fewer lines than the cap the line is added; otherwise the oldest
-// line goes first (exactly one, however far the log exceeds the cap). An
-// empty log takes the line whatever the cap. The old bytes are split at CR
+// lines go first, as many as leave cap lines with the new one, however far
+// the log exceeded the cap (a cap below 1 keeps the new line alone). The old bytes are split at CR
 // LF, CR and LF, a NUL ends them; every line is written back with CR LF.
 // Lines are bytes of the ANSI code page and pass through unchanged.
 std::string AppendedLogText(std::string_view old_bytes, std::string_view new_line, int32_t cap);

@@ -11,14 +11,9 @@
 #include "platform/exception.h"
 #include "platform/regional_formats.h"
 #include "product/agent_window_class.h"
-#include "settings/integer_text.h"
-#include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
 
 namespace horalink::agent {
-
-namespace agent_settings = settings::agent;
-using settings::Read;
 
 TForm1::TForm1(ui::TApplication& application, platform::TServices services, platform::IEventLog* event_log)
     : TForm(application, "TForm1"), services_(services) {
@@ -101,106 +96,105 @@ void TForm1::MakeLogFolder() {
   if (location_.Installed) services_.Files.MakeFolder(location_.LogFolder);
 }
 
-settings::TIniFile TForm1::OpenSettings() const {
-  return settings::TIniFile(services_.Files, location_.SettingsPath);
+TAgentSettings TForm1::ReadSettings() const {
+  return ReadAgentSettings(settings::TIniFile(services_.Files, location_.SettingsPath));
 }
 
-sync::TSyncJob TForm1::NewJob(const settings::TIniFile& ini, long long period_ms) const {
-  sync::TSyncJob job;
-  job.Servers = Read(ini, agent_settings::LastServer);
-  job.Port = Read(ini, agent_settings::LastPort);
-  job.TimeoutMs = Read(ini, agent_settings::LastTimeOut);
-  job.MaxSamples = sync::SamplesForPeriod(period_ms);
-  return job;
-}
-
-sync::TSyncResult TForm1::AttemptSync(const sync::TSyncJob& job) {
-  schedule_.AttemptStarted(Application().Backend().TickCount());
-  const sync::TSyncResult result = sync_.Synchronise(job);
-  schedule_.AttemptEnded(FailureOf(result));
-  if (result.ClockSet()) {
-    const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
-    WriteLastSyncDay(*registry, services_.Clock.ReadLocalTime());
-  }
-  return result;
-}
-
-void TForm1::AttemptAndReport(const sync::TSyncJob& job) { reporter_.Report(AttemptSync(job)); }
-
-void TForm1::SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer) {
-  try {
-    AttemptAndReport(job);
-  } catch (...) {
-    StartAfterAttempt(timer);
-    throw;
-  }
-  StartAfterAttempt(timer);
-}
-
-void TForm1::StartAfterAttempt(ui::TTimer& timer) {
-  // After failures the interval and hourly modes wait longer (back-off).
-  if (&timer == RepeatTimer()) timer.SetInterval(schedule_.RepeatWait());
-  timer.SetEnabled(true);
-}
-
-ui::TTimer* TForm1::RepeatTimer() {
-  if (schedule_.Mode() == settings::sync_method::kInterval) return &MinutesTimer;
-  if (schedule_.Mode() == settings::sync_method::kHourly) return &HoursTimer;
-  return nullptr;
-}
+TMoment TForm1::Now() const { return TMoment{Application().Backend().TickCount(), services_.Clock.ReadLocalTime()}; }
 
 void TForm1::FormCreate() {
   Application().SetShowMainForm(false);
   // From now on a saved change of the settings takes effect while the Agent runs.
   settings_text_ = ReadSettingsText().value_or("");
   SettingsTimer.SetEnabled(true);
-  const settings::TIniFile ini = OpenSettings();
-  if (Read(ini, agent_settings::ShowTrayIcon) == 1) TrayIcon.SetVisible(true);
-  if (Read(ini, agent_settings::ShowTrayIcon) == 0) TrayIcon.SetVisible(false);
-  applied_ = ReadAppliedSettings(ini);
-  MinutesTimer.SetInterval(applied_.MinutesPeriod);
+  const TAgentSettings settings = ReadSettings();
+  ApplyTraySettings(settings);
+  const TScheduleSettings schedule = ScheduleSettingsOf(settings);
+  MinutesTimer.SetInterval(schedule.IntervalMs);
   HoursTimer.SetInterval(kHourMs);
-  DailyTimer.SetInterval(applied_.DailyPoll);
-  FlashTimer.SetInterval(applied_.Flash);
-  StartSchedule(ini);
+  DailyTimer.SetInterval(schedule.DailyPollMs);
+  NoteOutOfRange(settings);
+  TEvent start{.Kind = TScheduleEvent::Start, .Settings = &schedule, .StartedAtLogon = StartedAtLogon()};
+  const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+  start.LastSuccess = ReadLastSyncDay(*registry);
+  Tell(start);
 }
 
-TForm1::TAppliedSettings TForm1::ReadAppliedSettings(const settings::TIniFile& ini) const {
-  TAppliedSettings applied;
-  applied.Mode = Read(ini, agent_settings::SyncMethod);
-  applied.MinutesPeriod = IntervalModePeriod(Read(ini, agent_settings::MinutesTimerInterval));
-  applied.DailyPoll = TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval));
-  applied.Flash = TimerIntervalFromSeconds(Read(ini, agent_settings::FlashInterval));
-  return applied;
+void TForm1::ApplyTraySettings(const TAgentSettings& settings) {
+  if (settings.ShowTrayIcon == 1) TrayIcon.SetVisible(true);
+  if (settings.ShowTrayIcon == 0) TrayIcon.SetVisible(false);
+  // A period that did not change keeps the flash's phase.
+  FlashTimer.SetInterval(TimerIntervalFromSeconds(settings.FlashSeconds));
 }
 
-void TForm1::StartSchedule(const settings::TIniFile& ini) {
-  const int32_t mode = Read(ini, agent_settings::SyncMethod);
-  schedule_ = TSyncSchedule(mode, mode == settings::sync_method::kInterval ? MinutesTimer.Interval()
-                                  : mode == settings::sync_method::kHourly ? HoursTimer.Interval()
-                                                                           : 0);
-  last_look_ = services_.Clock.ReadLocalTime();
-  NetworkWatch.SetEnabled(mode >= settings::sync_method::kInterval && mode <= settings::sync_method::kAtLogon);
-
-  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kInterval) {
-    SyncReportAndStart(NewJob(ini, MinutesTimer.Interval()), MinutesTimer);
-  }
-  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kHourly) {
-    SyncReportAndStart(NewJob(ini, HoursTimer.Interval()), HoursTimer);
-  }
-  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kDaily) {
-    if (!InSyncHour(ini)) {
-      DailyTimer.SetEnabled(true);
-    } else {
-      DailyStepInSyncHour(ini);
+void TForm1::NoteOutOfRange(const TAgentSettings& settings) {
+  for (const TOutOfRange& value : settings.OutOfRange) {
+    try {
+      AppendLogLine(settings, OutOfRangeLogText(value));
+    } catch (const std::exception&) {
+      // A log that cannot be written is shown by the attempts' reports; the
+      // schedule starts regardless.
     }
-    // Started after the day's minute, on a day without a successful sync:
-    // the day's attempt now rather than tomorrow.
-    if (DailyTimeMissedNow(ini, /*since_last_look=*/false)) AttemptAndReport(NewJob(ini, 0));
   }
-  if (Read(ini, agent_settings::SyncMethod) == settings::sync_method::kAtLogon && StartedAtLogon()) {
-    AttemptAndReport(NewJob(ini, 0));
+}
+
+void TForm1::Tell(TEvent event) {
+  event.Now = Now();
+  const bool attempt = scheduler_.Handle(event);
+  ApplySchedule(event.Now.Ms);
+  if (attempt) StartAttempt();
+}
+
+ui::TTimer* TForm1::RepeatTimer() {
+  if (scheduler_.Mode() == TScheduleMode::Interval) return &MinutesTimer;
+  if (scheduler_.Mode() == TScheduleMode::Hourly) return &HoursTimer;
+  return nullptr;
+}
+
+void TForm1::ApplySchedule(uint64_t now) {
+  ui::TTimer* repeat = RepeatTimer();
+  minutes_shot_.ArmAt(repeat == &MinutesTimer ? scheduler_.RepeatDueAt() : std::nullopt, now);
+  hours_shot_.ArmAt(repeat == &HoursTimer ? scheduler_.RepeatDueAt() : std::nullopt, now);
+  event_shot_.ArmAt(scheduler_.EventDueAt(), now);
+  // The daily poll keeps its phase while its period stays.
+  DailyTimer.SetInterval(scheduler_.PollInterval());
+  DailyTimer.SetEnabled(scheduler_.Polling());
+  NetworkWatch.SetEnabled(scheduler_.WatchesNetwork());
+}
+
+void TForm1::StartAttempt() {
+  const TAgentSettings settings = ReadSettings();
+  sync::TSyncJob job;
+  job.Servers = settings.Servers;
+  job.Port = settings.Port;
+  job.TimeoutMs = settings.TimeoutMs;
+  job.MaxSamples = sync::SamplesForPeriod(scheduler_.SamplePeriodMs());
+  // Written by the work, read by the completion once the work has ended.
+  auto result = std::make_shared<sync::TSyncResult>();
+  AttemptTask.Run([sync = sync_, job, result] { *result = sync->Synchronise(job); },
+                  [this, result](std::exception_ptr error) { AttemptFinished(*result, error); });
+}
+
+void TForm1::AttemptFinished(const sync::TSyncResult& result, std::exception_ptr error) {
+  TEvent ended{.Kind = TScheduleEvent::AttemptEnded};
+  if (error) {
+    // The error reaches the error handler; the schedule goes on.
+    Tell(ended);
+    std::rethrow_exception(error);
   }
+  ended.Result = &result;
+  if (result.ClockSet()) {
+    const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+    WriteLastSyncDay(*registry, services_.Clock.ReadLocalTime());
+  }
+  try {
+    reporter_.Report(result);
+  } catch (...) {
+    ended.Reported = false;
+    Tell(ended);
+    throw;
+  }
+  Tell(ended);
 }
 
 std::optional<std::string> TForm1::ReadSettingsText() const {
@@ -218,117 +212,39 @@ void TForm1::SettingsTimerTimer() {
   const std::optional<std::string> text = ReadSettingsText();
   if (!text || *text == settings_text_) return;
   settings_text_ = *text;
-  const settings::TIniFile ini = OpenSettings();
-  const TAppliedSettings was = applied_;
-  applied_ = ReadAppliedSettings(ini);
-  if (Read(ini, agent_settings::ShowTrayIcon) == 1) TrayIcon.SetVisible(true);
-  if (Read(ini, agent_settings::ShowTrayIcon) == 0) TrayIcon.SetVisible(false);
-  if (applied_.Flash != was.Flash) FlashTimer.SetInterval(applied_.Flash);
-  if (applied_.Mode != was.Mode) {
-    // A new mode starts as it would at start-up, with its own start-up attempt if it has one.
-    for (ui::TTimer* timer : {&MinutesTimer, &HoursTimer, &DailyTimer, &EventTimer}) timer->SetEnabled(false);
-    MinutesTimer.SetInterval(applied_.MinutesPeriod);
-    HoursTimer.SetInterval(kHourMs);
-    DailyTimer.SetInterval(applied_.DailyPoll);
-    StartSchedule(ini);
-    return;
-  }
-  // The same mode keeps its phase unless its own period changed; then the
-  // new period starts now.
-  if (applied_.MinutesPeriod != was.MinutesPeriod) {
-    MinutesTimer.SetInterval(applied_.MinutesPeriod);
-    if (applied_.Mode == settings::sync_method::kInterval) {
-      schedule_ = TSyncSchedule(applied_.Mode, applied_.MinutesPeriod);
-    }
-  }
-  if (applied_.DailyPoll != was.DailyPoll) DailyTimer.SetInterval(applied_.DailyPoll);
-}
-
-bool TForm1::DailyTimeMissedNow(const settings::TIniFile& ini, bool since_last_look) const {
-  const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
-  const std::optional<TLocalDateTime> last_success = ReadLastSyncDay(*registry);
-  const TLocalDateTime now = services_.Clock.ReadLocalTime();
-  const int32_t hours = Read(ini, agent_settings::SyncHours);
-  const int32_t minutes = Read(ini, agent_settings::SyncMinutes);
-  return since_last_look ? DailyTimeMissedSince(last_look_, now, hours, minutes, last_success)
-                         : DailyTimeMissed(now, hours, minutes, last_success);
+  const TAgentSettings settings = ReadSettings();
+  ApplyTraySettings(settings);
+  NoteOutOfRange(settings);
+  const TScheduleSettings schedule = ScheduleSettingsOf(settings);
+  Tell(TEvent{.Kind = TScheduleEvent::SettingsChanged, .Settings = &schedule});
 }
 
 void TForm1::FormPowerResume() {
-  bool daily_time_missed = false;
-  if (schedule_.Mode() == settings::sync_method::kDaily) {
-    daily_time_missed = DailyTimeMissedNow(OpenSettings(), /*since_last_look=*/true);
-  }
-  const std::optional<uint32_t> delay =
-      schedule_.DelayFor(TScheduleEvent::Resume, Application().Backend().TickCount(), daily_time_missed);
-  if (delay) ScheduleEventAttempt(*delay);
+  const TScheduleSettings schedule = ScheduleSettingsOf(ReadSettings());
+  Tell(TEvent{.Kind = TScheduleEvent::Resume, .Settings = &schedule});
 }
 
-void TForm1::NetworkWatchChange() {
-  const std::optional<uint32_t> delay =
-      schedule_.DelayFor(TScheduleEvent::NetworkBack, Application().Backend().TickCount());
-  if (delay) ScheduleEventAttempt(*delay);
-}
-
-void TForm1::ScheduleEventAttempt(uint32_t delay_ms) {
-  // An attempt already on its way is not put off by more events.
-  if (EventTimer.Enabled()) return;
-  if (ui::TTimer* repeat = RepeatTimer()) repeat->SetEnabled(false);
-  EventTimer.SetInterval(delay_ms);
-  EventTimer.SetEnabled(true);
-}
+void TForm1::NetworkWatchChange() { Tell(TEvent{.Kind = TScheduleEvent::NetworkBack}); }
 
 void TForm1::EventTimerTimer() {
-  EventTimer.SetEnabled(false);
-  const settings::TIniFile ini = OpenSettings();
-  ui::TTimer* repeat = RepeatTimer();
-  const sync::TSyncJob job = NewJob(ini, schedule_.Period());
-  // The interval and hourly modes count their period from this attempt.
-  if (repeat != nullptr) {
-    SyncReportAndStart(job, *repeat);
-  } else {
-    AttemptAndReport(job);
-  }
+  event_shot_.Ticked();
+  Tell(TEvent{.Kind = TScheduleEvent::AttemptDue});
 }
 
-void TForm1::RepeatAttempt(ui::TTimer& timer) {
-  timer.SetEnabled(false);
-  const settings::TIniFile ini = OpenSettings();
-  SyncReportAndStart(NewJob(ini, schedule_.Period()), timer);
+void TForm1::MinutesTimerTimer() {
+  minutes_shot_.Ticked();
+  Tell(TEvent{.Kind = TScheduleEvent::AttemptDue});
 }
 
-void TForm1::MinutesTimerTimer() { RepeatAttempt(MinutesTimer); }
-
-void TForm1::HoursTimerTimer() { RepeatAttempt(HoursTimer); }
+void TForm1::HoursTimerTimer() {
+  hours_shot_.Ticked();
+  Tell(TEvent{.Kind = TScheduleEvent::AttemptDue});
+}
 
 void TForm1::DailyTimerTimer() {
-  last_look_ = services_.Clock.ReadLocalTime();
-  const settings::TIniFile ini = OpenSettings();
-  if (InSyncHour(ini)) DailyStepInSyncHour(ini);
-}
-
-void TForm1::DailyStepInSyncHour(const settings::TIniFile& ini) {
-  if (InSyncMinute(ini)) {
-    // An attempt that raised leaves the poll as it is, so the next poll in
-    // the minute tries again; the timer runs in any case.
-    SyncReportAndStart(NewJob(ini, 0), DailyTimer);
-    DailyTimer.SetInterval(ExtendedByAMinute(DailyTimer.Interval()));
-    DailyTimer.SetEnabled(true);
-  } else {
-    DailyTimer.SetInterval(TimerIntervalFromSeconds(Read(ini, agent_settings::DailyTimerInterval)));
-    DailyTimer.SetEnabled(true);
-  }
-}
-
-bool TForm1::InSyncHour(const settings::TIniFile& ini) const {
-  const std::string hour = platform::FormatHourDigits(DecodeDateTime(services_.Clock.ReadLocalTime()));
-  return settings::TextToInteger(hour) == Read(ini, agent_settings::SyncHours);
-}
-
-bool TForm1::InSyncMinute(const settings::TIniFile& ini) const {
-  const std::string minute =
-      platform::FormatMinuteDigits(DecodeDateTime(services_.Clock.ReadLocalTime()));
-  return settings::TextToInteger(minute) == Read(ini, agent_settings::SyncMinutes);
+  // The day's hour and minute and the poll's period as they are now.
+  const TScheduleSettings schedule = ScheduleSettingsOf(ReadSettings());
+  Tell(TEvent{.Kind = TScheduleEvent::PollTick, .Settings = &schedule});
 }
 
 bool TForm1::StartedAtLogon() const {
@@ -338,28 +254,27 @@ bool TForm1::StartedAtLogon() const {
   return name == kOnStartArgument;
 }
 
-void TForm1::ReportSyncOutcome(bool synced) {
-  if (synced) {
-    LogSyncSuccess();
-    NotifySyncSuccess();
+void TForm1::ReportSyncOutcome(const sync::TSyncResult& result) {
+  const TAgentSettings settings = ReadSettings();
+  if (result.ClockSet()) {
+    LogSyncSuccess(settings);
+    NotifySyncSuccess(settings);
   } else {
-    LogSyncFailure();
-    NotifySyncFailure();
+    LogSyncFailure(settings);
+    NotifySyncFailure(settings);
   }
 }
 
-void TForm1::LogSyncSuccess() { AppendLogLine(kSuccessLogText); }
+void TForm1::LogSyncSuccess(const TAgentSettings& settings) { AppendLogLine(settings, kSuccessLogText); }
 
-void TForm1::LogSyncFailure() { AppendLogLine(kFailureLogText); }
+void TForm1::LogSyncFailure(const TAgentSettings& settings) { AppendLogLine(settings, kFailureLogText); }
 
-void TForm1::AppendLogLine(std::string_view outcome) {
-  const settings::TIniFile ini = OpenSettings();
-  const int32_t cap = Read(ini, agent_settings::LogStrQty);
-  if (!Read(ini, agent_settings::Log)) return;
+void TForm1::AppendLogLine(const TAgentSettings& settings, std::string_view text) {
+  if (!settings.Log) return;
   const std::string date = NowDate();
   const std::string time = NowTime();
   MakeLogFolder();
-  AppendResultLogLine(services_.Files, LogFilePath(), date + "  " + time + std::string(outcome), cap);
+  AppendResultLogLine(services_.Files, LogFilePath(), date + "  " + time + std::string(text), settings.LogCap);
 }
 
 std::string TForm1::NowDate() const {
@@ -370,9 +285,8 @@ std::string TForm1::NowTime() const {
   return services_.Formats.FormatLongTime(DecodeDateTime(services_.Clock.ReadLocalTime()));
 }
 
-void TForm1::NotifySyncSuccess() {
-  const settings::TIniFile ini = OpenSettings();
-  if (Read(ini, agent_settings::ShowTrayIcon) != 1) return;
+void TForm1::NotifySyncSuccess(const TAgentSettings& settings) {
+  if (settings.ShowTrayIcon != 1) return;
   TrayIcon.BalloonFlags = ui::TBalloonFlags::Info;
   const std::string date = NowDate();
   const std::string time = NowTime();
@@ -380,9 +294,8 @@ void TForm1::NotifySyncSuccess() {
   TrayIcon.ShowBalloonHint();
 }
 
-void TForm1::NotifySyncFailure() {
-  const settings::TIniFile ini = OpenSettings();
-  if (Read(ini, agent_settings::ShowTrayIcon) != 1) return;
+void TForm1::NotifySyncFailure(const TAgentSettings& settings) {
+  if (settings.ShowTrayIcon != 1) return;
   TrayIcon.BalloonFlags = ui::TBalloonFlags::Error;
   TrayIcon.BalloonHint = kFailureBalloonText;
   TrayIcon.ShowBalloonHint();

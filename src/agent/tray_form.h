@@ -5,6 +5,7 @@
 // Configurator and the date and time settings, and ends the Agent.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "agent/attempt_reporter.h"
 #include "agent/event_log_report.h"
-#include "agent/sync_schedule.h"
+#include "agent/agent_settings.h"
+#include "agent/one_shot_timer.h"
+#include "agent/scheduler.h"
 #include "platform/services.h"
 #include "product/product_info.h"
 #include "settings/data_location.h"
@@ -20,6 +23,7 @@
 #include "sync/program_sync.h"
 #include "sync/synchroniser.h"
 #include "ui/application.h"
+#include "ui/background_task.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/menu_item.h"
@@ -80,19 +84,24 @@ class TForm1 : public ui::TForm {
   ui::TNetworkWatch NetworkWatch{*this, "NetworkWatch"};
   // Looks at Settings.ini every kSettingsLookMs: a saved change takes effect.
   ui::TTimer SettingsTimer{*this, "SettingsTimer"};
+  // Runs each attempt off the window's thread, so that the menu, a close
+  // and the end of the session are answered while a server is waited for.
+  ui::TBackgroundTask AttemptTask{*this, "AttemptTask"};
 
   // The full path of Log.txt: beside the executable, whatever the working
   // directory; installed, in this user's own data folder.
   std::string LogFilePath() const;
 
-  // Report of an attempt: the log line, then the balloon and, after a failure, the flash.
-  void ReportSyncOutcome(bool synced);
-  void LogSyncSuccess();
-  void LogSyncFailure();
-  void NotifySyncSuccess();
-  void NotifySyncFailure();
+  // Report of an attempt: the log line, then the balloon and, after a
+  // failure, the flash; the settings are read once for the whole report.
+  void ReportSyncOutcome(const sync::TSyncResult& result);
 
  private:
+  void LogSyncSuccess(const TAgentSettings& settings);
+  void LogSyncFailure(const TAgentSettings& settings);
+  void NotifySyncSuccess(const TAgentSettings& settings);
+  void NotifySyncFailure(const TAgentSettings& settings);
+
   // Schedule.
   void FormCreate();
   void MinutesTimerTimer();
@@ -114,52 +123,30 @@ class TForm1 : public ui::TForm {
   void N4Click();
   void TrayIconDblClick();
 
-  settings::TIniFile OpenSettings() const;
-  // The schedule's values as read from the settings, to see what a saved
-  // change changed.
-  struct TAppliedSettings {
-    int32_t Mode = 0;
-    uint32_t MinutesPeriod = 0;
-    uint32_t DailyPoll = 0;
-    uint32_t Flash = 0;
-  };
-  TAppliedSettings ReadAppliedSettings(const settings::TIniFile& ini) const;
-  // The start-up of the settings' mode: its start-up attempt, its timer.
-  void StartSchedule(const settings::TIniFile& ini);
+  // Every key the Agent reads, in one read of Settings.ini.
+  TAgentSettings ReadSettings() const;
   // Settings.ini's bytes (empty when it is missing); nothing while it cannot be read.
   std::optional<std::string> ReadSettingsText() const;
-  // A synchronisation with the servers, port and timeout of the settings,
-  // taking as many samples as attempts every period_ms allow (0: a single
-  // attempt a day or a logon).
-  sync::TSyncJob NewJob(const settings::TIniFile& ini, long long period_ms) const;
-  // One attempt and its report, then timer starts; it starts whatever the
-  // attempt did, and an error of the attempt still reaches the error handler.
-  // The interval and hourly modes' timers start with the schedule's wait.
-  void SyncReportAndStart(const sync::TSyncJob& job, ui::TTimer& timer);
-  void StartAfterAttempt(ui::TTimer& timer);
-  // One attempt and its report to every report of reporter_.
-  void AttemptAndReport(const sync::TSyncJob& job);
-  // One synchronisation, told to the schedule; a success's day is stored.
-  sync::TSyncResult AttemptSync(const sync::TSyncJob& job);
+  // The icon's visibility and the flash's period from the settings.
+  void ApplyTraySettings(const TAgentSettings& settings);
+  // One log line for each value read outside its range.
+  void NoteOutOfRange(const TAgentSettings& settings);
+  // The tick count and the local time, read now.
+  TMoment Now() const;
+  // Tells the scheduler of an event, sets the timers as it answers and
+  // starts the attempt it asks for.
+  void Tell(TEvent event);
+  void ApplySchedule(uint64_t now);
   // The interval or hourly mode's timer, or nullptr in the other modes.
   ui::TTimer* RepeatTimer();
-  // Starts EventTimer for an attempt after delay_ms; the interval and
-  // hourly modes' own timer waits for that attempt.
-  void ScheduleEventAttempt(uint32_t delay_ms);
-  // A step of the interval and hourly modes: stop, attempt, start again.
-  void RepeatAttempt(ui::TTimer& timer);
-  // Whether the clock is in the hour SyncHours, and (a new reading) in the minute SyncMinutes.
-  bool InSyncHour(const settings::TIniFile& ini) const;
-  bool InSyncMinute(const settings::TIniFile& ini) const;
-  // The daily mode's step once the hour matched: in the minute, attempt and
-  // lengthen the poll by a minute; outside it, poll at DailyTimerInterval.
-  void DailyStepInSyncHour(const settings::TIniFile& ini);
-  // Whether the daily mode's minute is over today with no successful sync
-  // that day (since_last_look: and it began after the Agent last looked).
-  bool DailyTimeMissedNow(const settings::TIniFile& ini, bool since_last_look) const;
+  // One attempt, off the window's thread, with the servers, port and
+  // timeout of the settings now; its end is told to the scheduler and
+  // reported.
+  void StartAttempt();
+  void AttemptFinished(const sync::TSyncResult& result, std::exception_ptr error);
   // Whether the first argument, without any directory or drive before it, is /onstart.
   bool StartedAtLogon() const;
-  void AppendLogLine(std::string_view outcome);
+  void AppendLogLine(const TAgentSettings& settings, std::string_view text);
   // The date and time as the log and the balloon show them, two readings of the clock.
   std::string NowDate() const;
   std::string NowTime() const;
@@ -174,7 +161,7 @@ class TForm1 : public ui::TForm {
   class TTrayReport : public IAttemptReport {
    public:
     explicit TTrayReport(TForm1& form) : form_(form) {}
-    void Report(const sync::TSyncResult& result) override { form_.ReportSyncOutcome(result.ClockSet()); }
+    void Report(const sync::TSyncResult& result) override { form_.ReportSyncOutcome(result); }
 
    private:
     TForm1& form_;
@@ -182,20 +169,21 @@ class TForm1 : public ui::TForm {
   TTrayReport tray_report_{*this};
   std::unique_ptr<TEventLogReport> event_log_report_;
   TAttemptReporter reporter_;
-  // The rules beyond the fixed timers, for the mode read at start-up.
-  TSyncSchedule schedule_{0, 0};
-  // The local time the Agent last looked at the clock for the daily mode:
-  // its start, then each poll of DailyTimer.
-  TLocalDateTime last_look_ = 0;
-  // The settings' bytes last applied, and the values they gave.
+  // Every decision of the schedule.
+  TScheduler scheduler_;
+  TOneShotTimer minutes_shot_{MinutesTimer};
+  TOneShotTimer hours_shot_{HoursTimer};
+  TOneShotTimer event_shot_{EventTimer};
+  // The settings' bytes last applied.
   std::string settings_text_;
-  TAppliedSettings applied_;
   // Every attempt of this run, with the servers that sent a kiss-o'-death
   // remembered across them. Unattended syncs keep to the machine's list of
   // allowed servers whenever the time service is installed, elevated or
   // not: Settings.ini is shared with every user, so its server is not an
-  // administrator's choice.
-  sync::TProgramSync sync_{services_, /*always_use_service=*/true};
+  // administrator's choice. Shared with the attempt's thread, which may
+  // outlive the window.
+  std::shared_ptr<sync::TProgramSync> sync_ =
+      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/true);
 };
 
 }  // namespace horalink::agent

@@ -15,6 +15,9 @@ std::vector<platform::TIpAddress> HookedNetwork::Resolve(const std::string& host
 }
 
 AgentTest::AgentTest() {
+  // Each attempt ends as soon as the event that started it is over, on
+  // virtual time; a test of the windows while an attempt runs turns this off.
+  backend_.FinishBackgroundWorkAtOnce(true);
   fakes_.Process.Executable = std::string(kDirectory) + "HoralinkAgent.exe";
   fakes_.Process.CommandLine = "\"" + fakes_.Process.Executable + "\"";
   fakes_.Files.WorkingDirectory = "C:\\Windows\\System32\\";
@@ -56,6 +59,8 @@ agent::TForm1& AgentTest::Start(const std::string& arguments) {
   application_.SetTitle(agent::kApplicationTitle);
   application_.SetOneErrorBoxAtATime(true);
   form_ = &application_.CreateForm<agent::TForm1>(AgentServices(*clock_));
+  // The start-up attempt, if any, runs before the test goes on.
+  backend_.FinishBackgroundWork();
   return *form_;
 }
 
@@ -63,7 +68,9 @@ TAgentRun::TAgentRun(AgentTest& test, TLocalDateTime start) : Clock(Backend, sta
   test.network_.BeforeResolve = [this] { Attempts.push_back(Backend.Now()); };
   Application.SetTitle(agent::kApplicationTitle);
   Application.SetOneErrorBoxAtATime(true);
+  Backend.FinishBackgroundWorkAtOnce(true);
   Form = &Application.CreateForm<agent::TForm1>(test.AgentServices(Clock));
+  Backend.FinishBackgroundWork();
 }
 
 void AgentTest::ServerSilent() {

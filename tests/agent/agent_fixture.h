@@ -83,6 +83,13 @@ class HookedNetwork final : public platform::INetwork {
 
 class AgentTest;
 
+// A result whose outcome is the clock set, or a server that did not answer.
+inline sync::TSyncResult ResultOf(bool clock_set) {
+  sync::TSyncResult result;
+  result.Outcome = clock_set ? sync::TSyncOutcome::Set : sync::TSyncOutcome::NoReply;
+  return result;
+}
+
 // One more Agent, with its own backend, virtual clock and application, over
 // a fixture's fakes, network and server: for tables of start-ups.
 struct TAgentRun {

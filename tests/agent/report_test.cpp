@@ -92,31 +92,33 @@ INSTANTIATE_TEST_SUITE_P(PrivilegeAndServiceAnswer, AgentWithTimeServiceTest,
 TEST_F(AgentTest, OnlyTheFirstFlashLastsTheFullFlashInterval) {
   Settings({{"FlashInterval", "5"}});
   agent::TForm1& form = Start();
-  form.ReportSyncOutcome(false);  // at 0 s
+  form.ReportSyncOutcome(ResultOf(false));  // at 0 s
   Advance(5 * kSecond - 1);
   EXPECT_TRUE(form.TrayIcon.Animate());
   Advance(1);
   EXPECT_FALSE(form.TrayIcon.Animate());
   EXPECT_EQ(form.TrayIcon.IconIndex(), 0);
   Advance(7 * kSecond);
-  form.ReportSyncOutcome(false);  // at 12 s: the timer ticks at 15 s
+  form.ReportSyncOutcome(ResultOf(false));  // at 12 s: the timer ticks at 15 s
   Advance(3 * kSecond - 1);
   EXPECT_TRUE(form.TrayIcon.Animate());
   Advance(1);
   EXPECT_FALSE(form.TrayIcon.Animate());
   EXPECT_EQ(backend_.MirrorOf(form.TrayIcon).Icon.ResourceName, "TRAY_STILL");
   // A success does not stop a flash.
-  form.ReportSyncOutcome(false);
-  form.ReportSyncOutcome(true);
+  form.ReportSyncOutcome(ResultOf(false));
+  form.ReportSyncOutcome(ResultOf(true));
   EXPECT_TRUE(form.TrayIcon.Animate());
 }
 
-TEST_F(AgentTest, WithFlashIntervalZeroAFlashDoesNotEnd) {
+TEST_F(AgentTest, WithFlashIntervalZeroAFlashLastsTheShortestAllowed) {
   Settings({{"FlashInterval", "0"}});
   agent::TForm1& form = Start();
-  form.ReportSyncOutcome(false);
-  Advance(3600 * kSecond);
+  form.ReportSyncOutcome(ResultOf(false));
+  Advance(999);
   EXPECT_TRUE(form.TrayIcon.Animate());
+  Advance(1);
+  EXPECT_FALSE(form.TrayIcon.Animate());
 }
 
 TEST_F(AgentTest, WithLogOffNoLineIsWrittenAndTheBalloonStillShows) {

@@ -34,11 +34,14 @@ TEST(ResultLog, AnAppendUnderTheCap) {
       {"missing or empty file", "", 1000, 1, "new"},
       {"999 lines at cap 1000", Lines(999), 1000, 1000, "l1"},
       {"1000 lines at cap 1000", Lines(1000), 1000, 1000, "l2"},
-      {"cap 1", Lines(3), 1, 3, "l2"},
-      {"1500 lines at cap 1000", Lines(1500), 1000, 1500, "l2"},
+      {"cap 1", Lines(3), 1, 1, "new"},
+      // A log far over its cap is cut to it by one append, in either form.
+      {"1500 lines at cap 1000", Lines(1500), 1000, 1000, "l502"},
+      {"5000 lines at cap 1000", Lines(5000), 1000, 1000, "l4002"},
+      {"5000 LF lines at cap 1000", Lines(5000, "\n"), 1000, 1000, "l4002"},
       {"cap 0, empty log", "", 0, 1, "new"},
       {"cap -5, empty log", "", -5, 1, "new"},
-      {"cap 0 with lines", Lines(4), 0, 4, "l2"},
+      {"cap 0 with lines", Lines(4), 0, 1, "new"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

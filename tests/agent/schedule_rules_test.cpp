@@ -1,33 +1,51 @@
-// The Agent's rules beyond the fixed timers, on their own with explicit
-// times: what an event asks for, the back-off, what counts as a network
-// failure, the daily catch-up across midnight and daylight-saving days, and
-// the stored day of the last successful sync.
+// The Agent's scheduler on its own with explicit times: what an event asks
+// for, the back-off, what counts as a network failure, the daily catch-up
+// across midnight and daylight-saving days, and the stored day of the last
+// successful sync.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agent/daily_catch_up.h"
-#include "agent/sync_schedule.h"
+#include "agent/scheduler.h"
 #include "platform/date_time.h"
 
 namespace horalink::testing {
 namespace {
 
 using agent::TAttemptFailure;
+using agent::TEvent;
+using agent::TMoment;
 using agent::TScheduleEvent;
-using agent::TSyncSchedule;
+using agent::TScheduleMode;
+using agent::TScheduler;
+using agent::TScheduleSettings;
 
 constexpr uint32_t kSecond = 1000;
 constexpr uint64_t kNow = 100000000;  // an arbitrary moment of the tick count, a day in
 
-TEST(SyncScheduleTest, WhatAnEventAsksForByModeTimeSinceTheLastAttemptAndItsOutcome) {
+sync::TSyncResult ResultOf(TAttemptFailure failure) {
+  sync::TSyncResult result;
+  result.Outcome = failure == TAttemptFailure::None      ? sync::TSyncOutcome::Set
+                   : failure == TAttemptFailure::Network ? sync::TSyncOutcome::NoReply
+                                                         : sync::TSyncOutcome::UnusableReply;
+  return result;
+}
+
+// The history before the event is real: the start of the mode, with its
+// start-up attempt when it has one (mode 4 started with /onstart and mode 3
+// started inside its minute when a last attempt is given), ended with the
+// case's outcome.
+TEST(SchedulerTest, WhatAnEventAsksForByModeTimeSinceTheLastAttemptAndItsOutcome) {
   struct TCase {
     int32_t Mode;
     TScheduleEvent Event;
     std::optional<uint64_t> SinceLastAttemptMs;  // nothing: no attempt yet
     TAttemptFailure LastOutcome;
-    bool DailyTimeMissed;
     std::optional<uint32_t> DelayMs;
   };
   constexpr auto kResume = TScheduleEvent::Resume;
@@ -37,45 +55,67 @@ TEST(SyncScheduleTest, WhatAnEventAsksForByModeTimeSinceTheLastAttemptAndItsOutc
   constexpr auto kOther = TAttemptFailure::Other;
   const std::optional<uint32_t> never;
   const TCase cases[] = {
-      // Waking: modes 1, 2 and 4 whatever came before; mode 3 only for a missed day; 0 and others never.
-      {0, kResume, 3600 * kSecond, kNone, false, never},
-      {1, kResume, 3600 * kSecond, kNone, false, agent::kResumeSettleMs},
-      {1, kResume, 1 * kSecond, kNet, false, 14 * kSecond},  // 15 s after the last attempt began
-      {2, kResume, std::nullopt, kNone, false, agent::kResumeSettleMs},
-      {3, kResume, 3600 * kSecond, kNone, false, never},
-      {3, kResume, 3600 * kSecond, kNone, true, agent::kResumeSettleMs},
-      {4, kResume, std::nullopt, kNone, false, agent::kResumeSettleMs},
-      {5, kResume, 3600 * kSecond, kNone, true, never},
-      {-1, kResume, 3600 * kSecond, kNone, true, never},
+      // Waking: modes 1, 2 and 4 whatever came before; mode 3 only for a
+      // day whose minute passed unseen with no sync; 0 and others never.
+      {0, kResume, std::nullopt, kNone, never},
+      {1, kResume, 3600 * kSecond, kNone, agent::kResumeSettleMs},
+      {1, kResume, 1 * kSecond, kNet, 14 * kSecond},  // 15 s after the last attempt began
+      {2, kResume, 3600 * kSecond, kNone, agent::kResumeSettleMs},
+      {3, kResume, 3600 * kSecond, kNone, never},  // the day's minute had its sync
+      {3, kResume, 3600 * kSecond, kNet, never},   // ... or its attempt, seen awake
+      {3, kResume, std::nullopt, kNone, agent::kResumeSettleMs},  // started at 06:00, woken at 09:00
+      {4, kResume, std::nullopt, kNone, agent::kResumeSettleMs},
+      {5, kResume, std::nullopt, kNone, never},
+      {-1, kResume, std::nullopt, kNone, never},
       // The network back: only after a failure for the network, in modes 1 to 4.
-      {1, kNetwork, 3600 * kSecond, kNone, false, never},
-      {1, kNetwork, 3600 * kSecond, kOther, false, never},
-      {1, kNetwork, 3600 * kSecond, kNet, false, agent::kNetworkSettleMs},
-      {2, kNetwork, 60 * kSecond, kNet, false, agent::kNetworkSettleMs},
-      {3, kNetwork, 60 * kSecond, kNet, false, agent::kNetworkSettleMs},
-      {4, kNetwork, 60 * kSecond, kNet, false, agent::kNetworkSettleMs},
-      {0, kNetwork, 60 * kSecond, kNet, false, never},
-      {7, kNetwork, 60 * kSecond, kNet, false, never},
-      {3, kNetwork, std::nullopt, kNone, false, never},
+      {1, kNetwork, 3600 * kSecond, kNone, never},
+      {1, kNetwork, 3600 * kSecond, kOther, never},
+      {1, kNetwork, 3600 * kSecond, kNet, agent::kNetworkSettleMs},
+      {2, kNetwork, 60 * kSecond, kNet, agent::kNetworkSettleMs},
+      {3, kNetwork, 60 * kSecond, kNet, agent::kNetworkSettleMs},
+      {4, kNetwork, 60 * kSecond, kNet, agent::kNetworkSettleMs},
+      {0, kNetwork, std::nullopt, kNone, never},
+      {7, kNetwork, std::nullopt, kNone, never},
+      {3, kNetwork, std::nullopt, kNone, never},
       // ... and never sooner than 15 s after the last attempt began.
-      {1, kNetwork, 0, kNet, false, 15 * kSecond},
-      {1, kNetwork, 5 * kSecond, kNet, false, 10 * kSecond},
-      {1, kNetwork, 12 * kSecond, kNet, false, agent::kNetworkSettleMs},
-      {4, kNetwork, 14 * kSecond, kNet, false, agent::kNetworkSettleMs},
+      {1, kNetwork, 0, kNet, 15 * kSecond},
+      {1, kNetwork, 5 * kSecond, kNet, 10 * kSecond},
+      {1, kNetwork, 12 * kSecond, kNet, agent::kNetworkSettleMs},
+      {4, kNetwork, 14 * kSecond, kNet, agent::kNetworkSettleMs},
   };
+  // 2026-03-10, daily minute 07:30; the event at 09:00.
+  const TLocalDateTime six = 46091.25;
+  const TLocalDateTime in_the_minute = 46091.0 + (7 * 3600 + 30 * 60 + 10) / 86400.0;
+  const TLocalDateTime nine = 46091.375;
   for (const TCase& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.Mode) + (c.Event == kResume ? " resume" : " network") + " after " +
                  (c.SinceLastAttemptMs ? std::to_string(*c.SinceLastAttemptMs) : "none"));
-    TSyncSchedule schedule(c.Mode, 600 * kSecond);
-    if (c.SinceLastAttemptMs) {
-      schedule.AttemptStarted(kNow - *c.SinceLastAttemptMs);
-      schedule.AttemptEnded(c.LastOutcome);
+    TScheduleSettings settings;
+    settings.Mode = agent::ScheduleModeOf(c.Mode);
+    settings.IntervalMs = 600 * kSecond;
+    settings.SyncHours = 7;
+    settings.SyncMinutes = 30;
+    TScheduler scheduler;
+    const uint64_t started_ms = c.SinceLastAttemptMs ? kNow - *c.SinceLastAttemptMs : kNow - 3 * 3600 * kSecond;
+    const TMoment started{started_ms, c.SinceLastAttemptMs && c.Mode == 3 ? in_the_minute : six};
+    const bool attempted = scheduler.Handle(TEvent{.Kind = TScheduleEvent::Start,
+                                                   .Now = started,
+                                                   .Settings = &settings,
+                                                   .StartedAtLogon = c.SinceLastAttemptMs.has_value()});
+    ASSERT_EQ(attempted, c.SinceLastAttemptMs.has_value() || c.Mode == 1 || c.Mode == 2);
+    if (attempted) {
+      const sync::TSyncResult result = ResultOf(c.LastOutcome);
+      scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = started, .Result = &result});
     }
-    EXPECT_EQ(schedule.DelayFor(c.Event, kNow, c.DailyTimeMissed), c.DelayMs);
+    scheduler.Handle(TEvent{.Kind = c.Event, .Now = TMoment{kNow, nine}, .Settings = &settings});
+    const std::optional<uint64_t> due = scheduler.EventDueAt();
+    EXPECT_EQ(due ? std::optional<uint32_t>(static_cast<uint32_t>(*due - kNow)) : std::nullopt, c.DelayMs);
+    // The interval and hourly modes' own timer waits for that attempt.
+    if (due) EXPECT_FALSE(scheduler.RepeatDueAt());
   }
 }
 
-TEST(SyncScheduleTest, BackOffDoublesUntilAtLeast1024SecondsAndASuccessResetsIt) {
+TEST(SchedulerTest, BackOffDoublesUntilAtLeast1024SecondsAndASuccessResetsIt) {
   struct TCase {
     uint32_t PeriodMs;
     std::vector<uint32_t> WaitsAfterEachFailure;
@@ -84,24 +124,41 @@ TEST(SyncScheduleTest, BackOffDoublesUntilAtLeast1024SecondsAndASuccessResetsIt)
       {15 * kSecond, {15, 30, 60, 120, 240, 480, 960, 1920, 1920, 1920}},
       {600 * kSecond, {600, 1200, 1200}},
       {1024 * kSecond, {1024, 1024}},
-      {3600 * kSecond, {3600, 3600, 3600}},  // the hourly mode already waits longer
-      {0, {0, 0}},                           // a timer that never ticks stays so
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.PeriodMs);
-    TSyncSchedule schedule(1, c.PeriodMs);
-    EXPECT_EQ(schedule.RepeatWait(), c.PeriodMs);
+    TScheduleSettings settings;
+    settings.Mode = TScheduleMode::Interval;
+    settings.IntervalMs = c.PeriodMs;
+    TScheduler scheduler;
+    uint64_t now = 0;
+    ASSERT_TRUE(scheduler.Handle(TEvent{.Kind = TScheduleEvent::Start, .Now = {now, 46000.5}, .Settings = &settings}));
     for (size_t i = 0; i < c.WaitsAfterEachFailure.size(); ++i) {
-      schedule.AttemptEnded(i % 2 == 0 ? TAttemptFailure::Network : TAttemptFailure::Other);
-      EXPECT_EQ(schedule.RepeatWait(), c.WaitsAfterEachFailure[i] * kSecond) << "after failure " << i + 1;
+      const sync::TSyncResult failed = ResultOf(i % 2 == 0 ? TAttemptFailure::Network : TAttemptFailure::Other);
+      scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = {now, 46000.5}, .Result = &failed});
+      ASSERT_TRUE(scheduler.RepeatDueAt());
+      EXPECT_EQ(*scheduler.RepeatDueAt() - now, c.WaitsAfterEachFailure[i] * uint64_t {kSecond}) << "after failure " << i + 1;
+      now = *scheduler.RepeatDueAt();
+      ASSERT_TRUE(scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptDue, .Now = {now, 46000.5}}));
     }
-    schedule.AttemptEnded(TAttemptFailure::None);
-    EXPECT_EQ(schedule.RepeatWait(), c.PeriodMs);
-    EXPECT_EQ(schedule.ConsecutiveFailures(), 0);
+    const sync::TSyncResult set = ResultOf(TAttemptFailure::None);
+    scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = {now, 46000.5}, .Result = &set});
+    EXPECT_EQ(*scheduler.RepeatDueAt() - now, c.PeriodMs);
+    EXPECT_EQ(scheduler.ConsecutiveFailures(), 0);
+  }
+  // The hourly mode already waits longer than the back-off reaches.
+  TScheduleSettings hourly;
+  hourly.Mode = TScheduleMode::Hourly;
+  TScheduler scheduler;
+  ASSERT_TRUE(scheduler.Handle(TEvent{.Kind = TScheduleEvent::Start, .Now = {0, 46000.5}, .Settings = &hourly}));
+  const sync::TSyncResult failed = ResultOf(TAttemptFailure::Network);
+  for (int i = 0; i < 3; ++i) {
+    scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = {0, 46000.5}, .Result = &failed});
+    EXPECT_EQ(scheduler.RepeatWait(), 3600 * kSecond);
   }
 }
 
-TEST(SyncScheduleTest, OnlyFailuresThatReachedNoServerCountAsTheNetwork) {
+TEST(SchedulerTest, OnlyFailuresThatReachedNoServerCountAsTheNetwork) {
   using sync::TSyncOutcome;
   struct TCase {
     TSyncOutcome Outcome;
@@ -125,6 +182,109 @@ TEST(SyncScheduleTest, OnlyFailuresThatReachedNoServerCountAsTheNetwork) {
     result.Outcome = c.Outcome;
     EXPECT_EQ(agent::FailureOf(result), c.Failure) << static_cast<int>(c.Outcome);
   }
+}
+
+// The scheduler on virtual time, as the tray window drives it: each due
+// attempt or poll is told at its moment, and each attempt ends after
+// AttemptMs with the outcome Outcome gives for it.
+struct TVirtualRun {
+  TScheduleSettings Settings;
+  TLocalDateTime Start = 46000.5;  // 2025-12-09 12:00
+  uint64_t AttemptMs = 0;
+  std::function<TAttemptFailure(size_t attempt)> Outcome = [](size_t) { return TAttemptFailure::None; };
+  TScheduler Scheduler;
+  uint64_t Now = 0;
+  std::vector<uint64_t> Attempts;
+
+  TMoment At(uint64_t ms) const { return TMoment{ms, Start + static_cast<double>(ms) / 86400000.0}; }
+  void Attempt() {
+    Attempts.push_back(Now);
+    const sync::TSyncResult result = ResultOf(Outcome(Attempts.size() - 1));
+    Now += AttemptMs;
+    if (Scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = At(Now), .Result = &result})) Attempt();
+  }
+  void Tell(TScheduleEvent kind) {
+    if (Scheduler.Handle(TEvent{.Kind = kind, .Now = At(Now), .Settings = &Settings})) Attempt();
+  }
+  void RunUntil(uint64_t end) {
+    for (;;) {
+      const std::optional<uint64_t> attempt = Scheduler.NextAttemptAt();
+      const std::optional<uint64_t> poll = Scheduler.NextPollAt();
+      const uint64_t next = std::min(attempt.value_or(UINT64_MAX), poll.value_or(UINT64_MAX));
+      if (next > end) break;
+      Now = std::max(Now, next);
+      Tell(attempt == next ? TScheduleEvent::AttemptDue : TScheduleEvent::PollTick);
+    }
+    Now = std::max(Now, end);
+  }
+};
+
+TEST(SchedulerTest, TheIntervalCountsFromTheEndOfEachAttempt) {
+  TVirtualRun run;
+  run.Settings.Mode = TScheduleMode::Interval;
+  run.Settings.IntervalMs = 600 * kSecond;
+  run.AttemptMs = 5 * kSecond;  // the server answers slowly
+  run.Tell(TScheduleEvent::Start);
+  run.RunUntil(3 * 605 * kSecond);
+  EXPECT_EQ(run.Attempts, (std::vector<uint64_t> {0, 605 * kSecond, 1210 * kSecond, 1815 * kSecond}));
+}
+
+TEST(SchedulerTest, FailuresStretchTheIntervalUntilASuccessBringsItBack) {
+  TVirtualRun run;
+  run.Settings.Mode = TScheduleMode::Interval;
+  run.Settings.IntervalMs = 15 * kSecond;
+  run.AttemptMs = 300;  // each failure waits out its reply timeout
+  run.Outcome = [](size_t attempt) { return attempt < 4 ? TAttemptFailure::Network : TAttemptFailure::None; };
+  run.Tell(TScheduleEvent::Start);
+  run.RunUntil(250 * kSecond);
+  // Waits of 15, 30 and 60 s after the ends of the failures, then 120 s to
+  // the success, then the period again.
+  EXPECT_EQ(run.Attempts, (std::vector<uint64_t> {0, 15300, 45600, 105900, 226200, 241500}));
+}
+
+TEST(SchedulerTest, AnAttemptAskedForWhileOneRunsComesRightAfterIt) {
+  TVirtualRun run;
+  run.Settings.Mode = TScheduleMode::AtLogon;
+  run.AttemptMs = 40 * kSecond;  // a long wait on a silent server list
+  run.Outcome = [](size_t) { return TAttemptFailure::Network; };
+  // Started at logon: the attempt begins; the computer is woken meanwhile
+  // (a message any program can post), and its attempt is due 15 s after
+  // the first began, while that one still runs.
+  ASSERT_TRUE(run.Scheduler.Handle(TEvent{.Kind = TScheduleEvent::Start, .Now = run.At(0), .Settings = &run.Settings,
+                                          .StartedAtLogon = true}));
+  run.Scheduler.Handle(TEvent{.Kind = TScheduleEvent::Resume, .Now = run.At(1000), .Settings = &run.Settings});
+  EXPECT_EQ(run.Scheduler.EventDueAt(), 15 * kSecond);
+  EXPECT_FALSE(run.Scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptDue, .Now = run.At(15 * kSecond)}));
+  EXPECT_TRUE(run.Scheduler.AttemptRunning());
+  const sync::TSyncResult failed = ResultOf(TAttemptFailure::Network);
+  EXPECT_TRUE(run.Scheduler.Handle(TEvent{.Kind = TScheduleEvent::AttemptEnded, .Now = run.At(40 * kSecond), .Result = &failed}));
+  EXPECT_TRUE(run.Scheduler.AttemptRunning());
+  EXPECT_FALSE(run.Scheduler.NextAttemptAt());
+}
+
+TEST(SchedulerTest, TheDailyPollSyncsInItsMinuteAndThenPollsAMinuteLongerUntilTheMinuteIsOver) {
+  TVirtualRun run;
+  run.Settings.Mode = TScheduleMode::Daily;
+  run.Settings.SyncHours = 7;
+  run.Settings.SyncMinutes = 30;
+  run.Start = 46000.0 + (7 * 3600 + 30 * 60 + 40) / 86400.0;  // 07:30:40
+  run.Tell(TScheduleEvent::Start);
+  EXPECT_EQ(run.Attempts, (std::vector<uint64_t> {0}));
+  EXPECT_EQ(run.Scheduler.PollInterval(), 80000u);
+  EXPECT_EQ(run.Scheduler.NextPollAt(), 80000u);
+  run.RunUntil(80 * kSecond);  // 07:32:00, minute 32
+  EXPECT_EQ(run.Scheduler.PollInterval(), 20000u);
+  run.RunUntil(86400 * uint64_t {kSecond});
+  EXPECT_EQ(run.Attempts.size(), 2u);  // the next day's 07:30 once
+  EXPECT_EQ(agent::ScheduleModeOf(3), TScheduleMode::Daily);
+}
+
+TEST(SchedulerTest, SyncMethodDigitsAndTheirModes) {
+  const std::pair<int32_t, TScheduleMode> cases[] = {
+      {0, TScheduleMode::Manual}, {1, TScheduleMode::Interval}, {2, TScheduleMode::Hourly},
+      {3, TScheduleMode::Daily},  {4, TScheduleMode::AtLogon},  {5, TScheduleMode::Manual},
+      {-1, TScheduleMode::Manual}};
+  for (const auto& [digit, mode] : cases) EXPECT_EQ(agent::ScheduleModeOf(digit), mode) << digit;
 }
 
 TLocalDateTime At(int year, int month, int day, int hour, int minute, int second = 0) {

@@ -3,6 +3,7 @@
 // visibility, and intervals from Settings.ini that never wrap.
 #include "agent/schedule_intervals.h"
 #include "agent_fixture.h"
+#include "platform/ansi_code_page.h"
 #include "product/agent_window_class.h"
 
 namespace horalink::testing {
@@ -50,24 +51,12 @@ TEST_F(AgentTest, TheTrayWindowHasTheClassTheConfiguratorLooksForAndClosingItEnd
   EXPECT_TRUE(application_.Terminated());
 }
 
-TEST_F(AgentTest, IntervalModeCountsEachPeriodFromTheEndOfAnAttempt) {
+TEST_F(AgentTest, IntervalModeRepeatsAfterEachPeriod) {
   Settings({{"SyncMethod", "1"}, {"MinutesTimerInterval", "600"}});
-  // Every attempt takes 5 s of the clock (the server answers slowly).
-  network_.BeforeResolve = [this] {
-    attempt_times_.push_back(backend_.Now());
-    backend_.AdvanceTime(5 * kSecond);
-  };
   Start();
-  Advance(3 * 605 * kSecond);
-  EXPECT_EQ(AttemptTimes(), (std::vector<uint64_t> {0, 605 * kSecond, 1210 * kSecond, 1815 * kSecond}));
+  Advance(3 * 600 * kSecond);
+  EXPECT_EQ(AttemptTimes(), (std::vector<uint64_t> {0, 600 * kSecond, 1200 * kSecond, 1800 * kSecond}));
   EXPECT_EQ(LogLines().size(), 4u);
-}
-
-TEST_F(AgentTest, IntervalModeWithIntervalZeroMakesOnlyTheStartUpAttempt) {
-  Settings({{"SyncMethod", "1"}, {"MinutesTimerInterval", "0"}});
-  Start();
-  Advance(kDay);
-  EXPECT_EQ(Attempts(), 1u);
 }
 
 TEST_F(AgentTest, HourlyModeRepeatsAnHourAfterEachAttemptWhateverTheClockSays) {
@@ -156,14 +145,58 @@ TEST_F(AgentTest, DailyModeWithPollingIntervalZeroStopsPollingAfterItsMinute) {
   EXPECT_EQ(Attempts(), 1u);
 }
 
-TEST_F(AgentTest, DailyModeWithAnHourOrMinuteNoClockShowsNeverSyncs) {
-  for (const auto& [hours, minutes] : std::vector<std::pair<const char*, const char*>> {
-           {"24", "0"}, {"-1", "0"}, {"12", "60"}}) {
-    SCOPED_TRACE(std::string(hours) + ":" + minutes);
-    Settings({{"SyncMethod", "3"}, {"SyncHours", hours}, {"SyncMinutes", minutes}});
+// A value written by hand outside its range counts as the nearest allowed
+// one (a daily 99:99 is 23:59, an interval of 0 is the 15 s floor), and the
+// log says so once, before the attempts' lines.
+TEST_F(AgentTest, ValuesOutsideTheirRangesCountAsTheNearestAllowedAndTheLogSaysSo) {
+  struct TCase {
+    std::map<std::string, std::string> Keys;
+    std::vector<uint64_t> Attempts;  // ms after the start at 12:00, in the first day and an hour
+                                     // (in the first minute for an interval)
+    std::vector<std::string> Notes;  // the log's first lines, after the date and time
+  };
+  const TCase cases[] = {
+      {{{"SyncMethod", "3"}, {"SyncHours", "99"}, {"SyncMinutes", "99"}},
+       {11 * kHour + 59 * kMinute},
+       {"  Параметр SyncHours=99 вне диапазона 0-23, используется 23",
+        "  Параметр SyncMinutes=99 вне диапазона 0-59, используется 59"}},
+      {{{"SyncMethod", "3"}, {"SyncHours", "-1"}, {"SyncMinutes", "60"}},
+       {12 * kHour + 59 * kMinute},
+       {"  Параметр SyncHours=-1 вне диапазона 0-23, используется 0",
+        "  Параметр SyncMinutes=60 вне диапазона 0-59, используется 59"}},
+      {{{"SyncMethod", "1"}, {"MinutesTimerInterval", "0"}},
+       {0, 15 * kSecond, 30 * kSecond, 45 * kSecond, 60 * kSecond},
+       {"  Параметр MinutesTimerInterval=0 вне диапазона 15-99999, используется 15"}},
+      {{{"SyncMethod", "0"}, {"LastPort", "99999"}, {"LastTimeOut", "0"}, {"FlashInterval", "100"}},
+       {},
+       {"  Параметр LastPort=99999 вне диапазона 1-65535, используется 65535",
+        "  Параметр LastTimeOut=0 вне диапазона 1-9999, используется 1",
+        "  Параметр FlashInterval=100 вне диапазона 1-99, используется 99"}},
+      // A cap of 1 keeps the newest line alone.
+      {{{"SyncMethod", "0"}, {"LastPort", "0"}, {"LogStrQty", "-7"}},
+       {},
+       {"  Параметр LogStrQty=-7 вне диапазона 1-99999, используется 1"}},
+      {{{"SyncMethod", "3"}, {"SyncHours", "23"}, {"SyncMinutes", "59"}, {"DailyTimerInterval", "0"}},
+       {},  // no poll at all: DailyTimerInterval has no range
+       {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys.begin()->second + " " + std::next(c.Keys.begin())->first);
+    Settings(c.Keys);
+    fakes_.Files.Files.erase(kLogPath);
+    // The start day (2025-12-09) already had its sync, so nothing is caught up.
+    fakes_.Registry.Keys[{platform::TRegistryRoot::CurrentUser, "Software\\Horalink\\Agent"}]
+                        ["LastSuccessfulSyncDay"] = "2025-12-09";
     TAgentRun run(*this, 46000.5);
-    run.Backend.AdvanceTime(kDay + kHour);
-    EXPECT_TRUE(run.Attempts.empty());
+    run.Backend.AdvanceTime(c.Keys.at("SyncMethod") == "1" ? kMinute : kDay + kHour);
+    EXPECT_EQ(run.Attempts, c.Attempts);
+    std::vector<std::string> notes;
+    for (const std::string& line : LogLines()) {
+      const std::string text = platform::AnsiToUtf8(line.substr(line.find("  ", 12)));
+      if (text.find("Параметр") != std::string::npos) notes.push_back(text);
+    }
+    EXPECT_EQ(notes, c.Notes);
+    EXPECT_TRUE(run.Backend.MessageBoxes().empty());
   }
 }
 
@@ -221,20 +254,22 @@ TEST_F(AgentTest, IntervalsFromTheSettingsNeverWrap) {
   };
   const TCase cases[] = {
       {"MinutesTimerInterval", "600", 600000},
-      {"MinutesTimerInterval", "4294968", agent::kLongestTimerInterval},
-      {"MinutesTimerInterval", "2147483647", agent::kLongestTimerInterval},
+      {"MinutesTimerInterval", "99999", 99999000},
+      {"MinutesTimerInterval", "4294968", 99999000},
+      {"MinutesTimerInterval", "2147483647", 99999000},
       {"MinutesTimerInterval", "1", 15000},
       {"MinutesTimerInterval", "14", 15000},
       {"MinutesTimerInterval", "15", 15000},
-      {"MinutesTimerInterval", "0", 0},
-      {"MinutesTimerInterval", "-5", 0},
+      {"MinutesTimerInterval", "0", 15000},
+      {"MinutesTimerInterval", "-5", 15000},
       {"DailyTimerInterval", "20", 20000},
       {"DailyTimerInterval", "1", 1000},
       {"DailyTimerInterval", "-1", 0},
       {"DailyTimerInterval", "4294968", agent::kLongestTimerInterval},
       {"FlashInterval", "5", 5000},
-      {"FlashInterval", "-1", 0},
-      {"FlashInterval", "4294968", agent::kLongestTimerInterval},
+      {"FlashInterval", "0", 1000},
+      {"FlashInterval", "-1", 1000},
+      {"FlashInterval", "4294968", 99000},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Key) + "=" + c.Value);

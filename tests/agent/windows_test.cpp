@@ -126,7 +126,7 @@ TEST_F(AgentTest, ClearingEmptiesTheLogWithoutAWindowWhileOpenViewersKeepTheirLi
   agent::TForm2& viewer = *FormsOf<agent::TForm2>(application_).at(0);
   EXPECT_EQ(viewer.Memo1.Lines().Count(), 2);
   // Clear, then a synchronisation: exactly the new line.
-  form.ReportSyncOutcome(true);
+  form.ReportSyncOutcome(ResultOf(true));
   EXPECT_EQ(LogLines().size(), 1u);
 }
 
@@ -136,7 +136,7 @@ TEST_F(AgentTest, TheViewersClearEmptiesItsMemoAndTheLogAndKeepsTheLinesWhenItCa
   ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
   ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
   auto viewers = FormsOf<agent::TForm2>(application_);
-  form.ReportSyncOutcome(true);  // a line logged after the viewer opened
+  form.ReportSyncOutcome(ResultOf(true));  // a line logged after the viewer opened
   fakes_.Files.ReadOnly.insert(kLogPath);
   ASSERT_TRUE(backend_.Click(viewers[0]->Button2));
   EXPECT_EQ(viewers[0]->Memo1.Lines().Count(), 0);

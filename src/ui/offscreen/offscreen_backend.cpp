@@ -84,11 +84,14 @@ std::unique_ptr<IBackgroundTaskPeer> TOffscreenBackend::CreateBackgroundTaskPeer
 }
 
 void TOffscreenBackend::FinishBackgroundWork() {
+  const bool was_finishing = finishing_;
+  finishing_ = true;
   for (std::vector<uint64_t> ids = workers_.Unfinished(); !ids.empty(); ids = workers_.Unfinished()) {
     for (const uint64_t id : ids) {
       Dispatch([&] { workers_.Finish(id); });
     }
   }
+  finishing_ = was_finishing;
 }
 
 void TOffscreenBackend::SetApplicationTitle(const std::string& title) {
@@ -102,9 +105,12 @@ void TOffscreenBackend::RunNextStep() {
   std::function<void()> step = std::move(steps_.front());
   steps_.pop_front();
   const bool was_busy = busy_;
+  const bool was_finishing = finishing_;
   busy_ = false;  // the program waits in a loop while the user acts
+  finishing_ = false;
   step();
   busy_ = was_busy;
+  finishing_ = was_finishing;
 }
 
 void TOffscreenBackend::RunLoop(const std::function<bool()>& keep_running) {
@@ -162,6 +168,7 @@ void TOffscreenBackend::Dispatch(const std::function<void()>& action) {
   action();
   busy_ = was_busy;
   if (!busy_) {
+    if (finish_at_once_ && !finishing_) FinishBackgroundWork();
     FireDueTimers(now_);
   }
 }

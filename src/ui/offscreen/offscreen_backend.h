@@ -119,6 +119,11 @@ class TOffscreenBackend : public IBackend {
   void FinishBackgroundWork();
   // Background works whose completion has not come yet.
   size_t UnfinishedBackgroundWork() const { return workers_.Unfinished().size(); }
+  // From now on a background work's completion comes as soon as the program
+  // is idle again after the event that started it (the work takes no
+  // virtual time): for tests of what follows a work, not of the windows
+  // while it runs.
+  void FinishBackgroundWorkAtOnce(bool at_once) { finish_at_once_ = at_once; }
 
   // Queues a step for the next loop that waits (see the top of this file).
   void QueueStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
@@ -200,6 +205,8 @@ class TOffscreenBackend : public IBackend {
   uint64_t now_ = 0;
   uint64_t start_counter_ = 0;
   bool busy_ = false;
+  bool finish_at_once_ = false;
+  bool finishing_ = false;
   TNativeHandle next_handle_ = 0x1000;
   TRect work_area_{0, 0, 1280, 1024};
   std::string application_title_;
