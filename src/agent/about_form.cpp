@@ -18,6 +18,7 @@ TForm3::TForm3(ui::TApplication& application, platform::IShell& shell)
   Button1.SetBounds(168, 155, 75, 25);
   Button1.SetTabOrder(0);
   Button1.SetDefault(true);
+  Button1.SetCancel(true);  // Esc closes the window too
   Button1.OnClick = [this](ui::TComponent&) { Button1Click(); };
 
   Label1.SetAutoSize(false);

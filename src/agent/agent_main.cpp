@@ -3,10 +3,12 @@
 // loop until the Agent is told to end.
 #include <memory>
 
+#include "agent/single_instance.h"
 #include "agent/tray_form.h"
 #include "platform/dll_search.h"
 #include "platform/event_log.h"
 #include "platform/services.h"
+#include "platform/session_mutex.h"
 #include "platform/win32/text_win32.h"
 #include "product/event_catalogue.h"
 #include "sync/step_agreement.h"
@@ -30,6 +32,10 @@ bool EventSourceRegistered() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // First of all: no DLL from the program's own folder, where users may create files.
   horalink::platform::RestrictDllSearchToSystemFolder();
+  // One Agent per session: a second one ends here, without a word.
+  const std::unique_ptr<horalink::platform::ISessionMutexes> session = horalink::platform::CreateSessionMutexes();
+  const std::unique_ptr<horalink::platform::ISessionMutexHold> instance = horalink::agent::HoldAgentInstance(*session);
+  if (!instance) return 0;
   horalink::platform::TSystemServices system(horalink::sync::kTimeServiceName, horalink::sync::kTimeServicePipeName,
                                              horalink::sync::BuildTimeFloor());
   // Beside Log.txt, each attempt goes to the system's event log, under the
@@ -37,11 +43,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const std::unique_ptr<horalink::platform::IEventLog> event_log =
       EventSourceRegistered() ? horalink::platform::CreateEventLog(horalink::product::events::kEventSource) : nullptr;
   horalink::ui::win32::TWin32Backend backend;
-  horalink::ui::TApplication application(backend);
-  application.SetTitle(horalink::agent::kApplicationTitle);
-  // Attempts every few seconds that all fail the same way pile up no boxes.
-  application.SetOneErrorBoxAtATime(true);
-  application.CreateForm<horalink::agent::TForm1>(system.Bundle(), event_log.get());
-  application.Run();
+  {
+    horalink::ui::TApplication application(backend);
+    application.SetTitle(horalink::agent::kApplicationTitle);
+    // Attempts every few seconds that all fail the same way pile up no boxes.
+    application.SetOneErrorBoxAtATime(true);
+    application.CreateForm<horalink::agent::TForm1>(system.Bundle(), event_log.get());
+    application.Run();
+  }
+  // The windows and the tray icon are gone. An attempt still waiting for
+  // its server is not waited for: the process ends here, its thread with it
+  // (the backend would otherwise wait for the thread as it goes). Nothing
+  // is left to flush: every file was written through the system.
+  TerminateProcess(GetCurrentProcess(), 0);
   return 0;
 }

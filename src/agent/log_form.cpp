@@ -17,6 +17,7 @@ TForm2::TForm2(ui::TApplication& application, platform::IFileSystem& files, std:
   Button1.SetCaption("&Закрыть");
   Button1.SetBounds(40, 251, 145, 33);
   Button1.SetTabOrder(0);
+  Button1.SetCancel(true);  // Esc closes the viewer
   Button1.OnClick = [this](ui::TComponent&) { Button1Click(); };
   Button2.SetCaption("&Очистить");
   Button2.SetBounds(243, 251, 145, 33);

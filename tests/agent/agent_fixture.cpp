@@ -59,8 +59,9 @@ agent::TForm1& AgentTest::Start(const std::string& arguments) {
   application_.SetTitle(agent::kApplicationTitle);
   application_.SetOneErrorBoxAtATime(true);
   form_ = &application_.CreateForm<agent::TForm1>(AgentServices(*clock_));
-  // The start-up attempt, if any, runs before the test goes on.
-  backend_.FinishBackgroundWork();
+  // The start-up attempt, if any, runs before the test goes on (unless the
+  // test looks at the windows while it runs).
+  if (finish_at_once_) backend_.FinishBackgroundWork();
   return *form_;
 }
 

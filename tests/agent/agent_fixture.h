@@ -122,6 +122,12 @@ class AgentTest : public ::testing::Test {
   // The services bundle with this clock and the hooked network.
   platform::TServices AgentServices(VirtualClock& clock);
 
+  // From now on attempts run on their threads until the test finishes them
+  // (backend_.FinishBackgroundWork), to see the windows meanwhile.
+  void LetAttemptsRun() {
+    finish_at_once_ = false;
+    backend_.FinishBackgroundWorkAtOnce(false);
+  }
   // Lets virtual time pass.
   void Advance(uint64_t ms) { backend_.AdvanceTime(ms); }
   // The server stays silent from now on (a failed attempt), or answers.
@@ -148,6 +154,7 @@ class AgentTest : public ::testing::Test {
   ui::TApplication application_{backend_};
   agent::TForm1* form_ = nullptr;
   std::vector<uint64_t> attempt_times_;
+  bool finish_at_once_ = true;
 };
 
 }  // namespace horalink::testing

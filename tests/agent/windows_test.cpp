@@ -97,20 +97,19 @@ TEST_F(AgentTest, TheViewerLooksAsDescribed) {
   EXPECT_FALSE(viewer.Memo1.WordWrap());
   EXPECT_EQ(viewer.TabSequence(), (std::vector<ui::TControl*> {&viewer.Button1, &viewer.Button2, &viewer.Memo1}));
   EXPECT_EQ(viewer.DefaultButton(), nullptr);
-  EXPECT_EQ(viewer.CancelButton(), nullptr);
+  EXPECT_EQ(viewer.CancelButton(), &viewer.Button1);  // Esc closes the viewer
 }
 
-TEST_F(AgentTest, TwoViewersCloseEachAloneAndEscClosesNeither) {
+TEST_F(AgentTest, ThreeViewersCloseEachAloneByEscTheButtonOrTheCloseBox) {
   agent::TForm1& form = Start();
-  ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
-  ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
   auto viewers = FormsOf<agent::TForm2>(application_);
-  ASSERT_EQ(viewers.size(), 2u);
-  backend_.PressEscape(*viewers[0]);
-  EXPECT_EQ(FormsOf<agent::TForm2>(application_).size(), 2u);
-  ASSERT_TRUE(backend_.Click(viewers[0]->Button1));
-  EXPECT_EQ(FormsOf<agent::TForm2>(application_), (std::vector<agent::TForm2*> {viewers[1]}));
-  ASSERT_TRUE(backend_.PressCloseBox(*viewers[1]));
+  ASSERT_EQ(viewers.size(), 3u);
+  ASSERT_TRUE(backend_.PressEscape(*viewers[0]));
+  EXPECT_EQ(FormsOf<agent::TForm2>(application_), (std::vector<agent::TForm2*> {viewers[1], viewers[2]}));
+  ASSERT_TRUE(backend_.Click(viewers[1]->Button1));
+  EXPECT_EQ(FormsOf<agent::TForm2>(application_), (std::vector<agent::TForm2*> {viewers[2]}));
+  ASSERT_TRUE(backend_.PressCloseBox(*viewers[2]));
   EXPECT_TRUE(FormsOf<agent::TForm2>(application_).empty());
   EXPECT_FALSE(application_.Terminated());
 }
@@ -170,7 +169,7 @@ TEST_F(AgentTest, TheAboutWindowLooksAsDescribedAndEachClosesAlone) {
   EXPECT_EQ(about.Button1.Caption(), "\u041E\u041A");
   EXPECT_EQ(about.Button1.BoundsRect(), (ui::TRect {168, 155, 75, 25}));
   EXPECT_EQ(about.DefaultButton(), &about.Button1);
-  EXPECT_EQ(about.CancelButton(), nullptr);
+  EXPECT_EQ(about.CancelButton(), &about.Button1);  // Esc closes it
   EXPECT_EQ(about.Memo1.BoundsRect(), (ui::TRect {96, 48, 273, 81}));
   EXPECT_EQ(about.Memo1.Lines().Lines(),
             (std::vector<std::string> {"Программа для выполнения синхронизации ", "времени по расписанию.", "",
@@ -185,8 +184,7 @@ TEST_F(AgentTest, TheAboutWindowLooksAsDescribedAndEachClosesAlone) {
   EXPECT_EQ(about.Image1.Cursor(), ui::TCursor::Help);
   EXPECT_EQ(about.Image1.Hint(), "Посетить сайт разработчика");
 
-  backend_.PressEscape(about);
-  EXPECT_EQ(FormsOf<agent::TForm3>(application_).size(), 2u);
+  // Enter closes one, Esc the other.
   ASSERT_TRUE(backend_.Focus(about.Button1));
   ASSERT_TRUE(backend_.PressEnter(about));
   EXPECT_EQ(FormsOf<agent::TForm3>(application_), (std::vector<agent::TForm3*> {abouts[1]}));
@@ -194,6 +192,8 @@ TEST_F(AgentTest, TheAboutWindowLooksAsDescribedAndEachClosesAlone) {
   ASSERT_EQ(fakes_.Shell.Calls.size(), 1u);
   EXPECT_EQ(fakes_.Shell.Calls[0], (TShellCall {ui::offscreen::TOffscreenBackend::kApplicationHandle, "",
                                                 product::kMakerSite, "", "", 1}));
+  ASSERT_TRUE(backend_.PressEscape(*abouts[1]));
+  EXPECT_TRUE(FormsOf<agent::TForm3>(application_).empty());
 }
 
 TEST_F(AgentTest, TheConfiguratorStartsByItsFullPathAndTheDateSettingsByControl) {
@@ -219,6 +219,26 @@ TEST_F(AgentTest, ExitEndsTheAgentWithItsWindowsAndNoMoreAttempts) {
   EXPECT_TRUE(application_.Forms().empty());
   Advance(120 * 1000);
   EXPECT_EQ(Attempts(), 1u);
+}
+
+// The attempt runs off the window's thread: while it waits on a silent
+// server the tray menu opens and its exit ends the Agent at once; the
+// attempt's end is never reported.
+TEST_F(AgentTest, WhileAnAttemptWaitsTheMenuAnswersAndExitDoesNotWaitForIt) {
+  LetAttemptsRun();
+  Settings({{"SyncMethod", "1"}, {"LastTimeOut", "1500"}});
+  ServerSilent();
+  agent::TForm1& form = Start();
+  EXPECT_TRUE(form.AttemptTask.Running());
+  ASSERT_TRUE(backend_.DoubleClickTrayIcon(form.TrayIcon));
+  EXPECT_EQ(FormsOf<agent::TForm2>(application_).size(), 1u);
+  ChooseFromTrayMenu(form.N4);
+  EXPECT_TRUE(application_.Terminated());
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 1u);
+  application_.Run();
+  EXPECT_TRUE(application_.Forms().empty());
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(Balloons().empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ui/win32/form_peer.h"
 
 #include "platform/win32/text_win32.h"
+#include "ui/application.h"
 #include "ui/control.h"
 #include "ui/win32/automation_identity.h"
 #include "ui/win32/automation_name.h"
@@ -171,6 +172,16 @@ LRESULT TFormPeer::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       ApplyDpiToControls();
       return 0;
     }
+    case WM_QUERYENDSESSION:
+      // The program never holds up the end of the session, nor an
+      // installer's request to close it (ENDSESSION_CLOSEAPP).
+      return TRUE;
+    case WM_ENDSESSION:
+      // Sent to every top-level window, this form's too (an installer's
+      // Restart Manager finds a program by its windows): the program ends
+      // as at the end of the session. This peer may be gone afterwards.
+      if (w_param != FALSE) form_.Application().UserEndSession();
+      return 0;
     case WM_POWERBROADCAST:
       if (w_param == PBT_APMRESUMEAUTOMATIC) form_.UserPowerResume();
       return TRUE;
