@@ -1,8 +1,10 @@
 // Fuzzes the result log Log.txt, which other programs and the user may
 // write: any content is read, one line appended under a cap taken from the
 // input, and the log loaded as the viewer loads it. No input may crash or
-// hang; the append keeps every line but at most the oldest, adds the new
-// one last, and writes every line with CR LF and no other line break.
+// hang; the append keeps the newest lines that leave the log at its cap
+// with the new one, adds the new one last, and writes every line with CR LF
+// and no other line break.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -46,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> before = LogLines(old_bytes);
   const std::vector<std::string> after = LogLines(written);
-  const bool dropped = !before.empty() && static_cast<int64_t>(before.size()) >= cap;
-  Check(after.size() == before.size() + (dropped ? 0 : 1));
-  Check(std::equal(before.begin() + (dropped ? 1 : 0), before.end(), after.begin()));
+  // The newest cap - 1 old lines stay (none for a cap below 1), however
+  // far over the cap the log was.
+  const size_t keep = std::min<size_t>(before.size(), cap > 1 ? static_cast<size_t>(cap - 1) : 0);
+  Check(after.size() == keep + 1);
+  Check(std::equal(before.end() - static_cast<std::ptrdiff_t>(keep), before.end(), after.begin()));
   Check(after.back() == platform::Utf8ToAnsi(kNewLine));
 
   // Every line break is a CR LF at the end of a line.

@@ -4,10 +4,12 @@
 // with its balloon and flash, the tray menu and the double click, and the
 // two ways it ends. AgentScreens photographs the menu, both balloons, the
 // viewer and the About window at the prefix's DPI.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -297,6 +299,112 @@ TEST_F(AgentE2e, ARunningAgentFollowsASavedSwitchFromManualToA15SecondInterval) 
   ASSERT_TRUE(WaitForLogLines(2, 30000)) << FileBytes(LogPath());
   const RECT balloon = TTrayIcon::WaitForBalloon(15000);
   TakeScreenshot("agent-switched-to-interval" + DpiSuffix(), Grown(Union(balloon, TrayPicture()), 4));
+}
+
+// A UDP port on loopback that takes datagrams and never answers, for as
+// long as the object lives: a server that stays silent to the end of a
+// long timeout (a closed port would be refused at once).
+class TSilentServer {
+ public:
+  TSilentServer() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~TSilentServer() {
+    closesocket(socket_);
+    WSACleanup();
+  }
+  std::string Port() const { return std::to_string(port_); }
+  // Whether a datagram has come (it stays unread).
+  bool Asked() const {
+    u_long waiting = 0;
+    return ioctlsocket(socket_, FIONREAD, &waiting) == 0 && waiting > 0;
+  }
+
+ private:
+  SOCKET socket_ = INVALID_SOCKET;
+  unsigned short port_ = 0;
+};
+
+// While an attempt waits for a silent server (up to its 9999 ms timeout),
+// the tray window answers every message within half a second, and a WM_CLOSE
+// ends the Agent without waiting for the attempt.
+TEST_F(AgentE2e, WhileAnAttemptWaitsOnASilentServerTheWindowAnswersAndACloseEndsTheAgent) {
+  TSilentServer server;
+  Settings("SyncMethod=4\r\nLastTimeOut=9999\r\n", server.Port());
+  StartAgent("/onstart");
+  HWND tray_window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tray_window = TrayWindowOf(Process())) != nullptr; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return server.Asked(); }, 10000)) << "the attempt never asked the server";
+  const ULONGLONG asked = GetTickCount64();
+  ULONGLONG slowest = 0;
+  for (int i = 0; i < 20; ++i) {
+    const ULONGLONG sent = GetTickCount64();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(tray_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &answer), 0)
+        << "no answer within 500 ms, message " << i;
+    slowest = std::max(slowest, GetTickCount64() - sent);
+    Sleep(100);
+  }
+  EXPECT_LE(slowest, 500u);
+  // The attempt was still waiting all along: no line yet.
+  EXPECT_FALSE(fs::exists(LogPath()) && !FileLines(LogPath()).empty());
+  PostMessageW(tray_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(agent_->WaitForExit(3000));
+  EXPECT_LT(GetTickCount64() - asked, 9000u) << "the Agent waited for its attempt";
+  EXPECT_EQ(agent_->ExitCode(), 0u);
+}
+
+// One Agent per session: a second start ends at once and leaves the first
+// with its one tray window.
+TEST_F(AgentE2e, ASecondAgentStartEndsAtOnceAndLeavesTheFirst) {
+  Settings("SyncMethod=0\r\n");
+  StartAgent();
+  ASSERT_TRUE(WaitUntil([&] { return TrayWindowOf(Process()) != nullptr; }, 10000));
+  TProgram second(Utf8((install_ / "HoralinkAgent.exe").wstring()), "", Utf8(working_.wstring()));
+  ASSERT_TRUE(second.WaitForExit(10000)) << "a second Agent runs";
+  EXPECT_EQ(second.ExitCode(), 0u);
+  EXPECT_TRUE(agent_->Running());
+  int tray_windows = 0;
+  FindTopLevelWindow([&](HWND window) {
+    if (ClassName(window) == product::kAgentWindowClass) ++tray_windows;
+    return false;
+  });
+  EXPECT_EQ(tray_windows, 1);
+  EXPECT_FALSE(TMessageBox::IsOpen("Horalink Agent v1.0", second.ProcessId()));
+  // Once the first has ended, an Agent starts again.
+  icon_->RightClick().Choose(kExit);
+  ASSERT_TRUE(agent_->WaitForExit());
+  StartAgent();
+  EXPECT_TRUE(WaitUntil([&] { return TrayWindowOf(Process()) != nullptr; }, 10000));
+}
+
+// An installer's Restart Manager asks the Agent's windows to close for an
+// install (ENDSESSION_CLOSEAPP): the Agent agrees, then ends with its icon.
+TEST_F(AgentE2e, TheAgentEndsWhenAnInstallerAsksItsWindowToClose) {
+  Settings("SyncMethod=0\r\n");
+  StartAgent();
+  HWND tray_window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tray_window = TrayWindowOf(Process())) != nullptr; }, 10000));
+  const uint64_t with_icon = ScreenFingerprint(TrayPicture());
+  DWORD_PTR agreed = 0;
+  ASSERT_NE(SendMessageTimeoutW(tray_window, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000,
+                                &agreed),
+            0);
+  EXPECT_EQ(agreed, static_cast<DWORD_PTR>(TRUE));
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(tray_window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000, &ignored);
+  ASSERT_TRUE(agent_->WaitForExit(5000));
+  EXPECT_EQ(agent_->ExitCode(), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return ScreenFingerprint(TrayPicture()) != with_icon; }, 3000));
 }
 
 // The Agent on a laptop: waking, and failures; a test of its own, for it waits long.
