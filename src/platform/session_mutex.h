@@ -1,4 +1,4 @@
-// Named objects of this user session (a mutex in the session's own Local\
+// Named objects of this user session (a mutex in the session's own "Local"
 // namespace on Windows), each held by one process at a time: how a program
 // keeps to one running copy per session, and how another sees that it runs.
 #pragma once

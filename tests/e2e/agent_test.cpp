@@ -105,8 +105,9 @@ class AgentE2e : public ::testing::Test {
   void Settings(const std::string& more, const std::string& port = ChronydPort(),
                 const std::string& servers = "127.0.0.1") {
     std::ofstream file(install_ / "Settings.ini", std::ios::binary);
-    file << "[Settings]\r\nLastServer=" << servers << "\r\nLastPort=" << port << "\r\nLastTimeOut=1000\r\n"
-         << more;
+    // The first of a key's lines is the one read: a timeout given in more replaces the usual one.
+    file << "[Settings]\r\nLastServer=" << servers << "\r\nLastPort=" << port << "\r\n"
+         << (more.find("LastTimeOut=") == std::string::npos ? "LastTimeOut=1000\r\n" : "") << more;
   }
 
   // Starts the Agent from the other working directory; waits for its icon.
@@ -356,7 +357,7 @@ TEST_F(AgentE2e, WhileAnAttemptWaitsOnASilentServerTheWindowAnswersAndACloseEnds
   }
   EXPECT_LE(slowest, 500u);
   // The attempt was still waiting all along: no line yet.
-  EXPECT_FALSE(fs::exists(LogPath()) && !FileLines(LogPath()).empty());
+  EXPECT_FALSE(fs::exists(LogPath()) && !FileLines(LogPath()).empty()) << FileBytes(LogPath());
   PostMessageW(tray_window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(agent_->WaitForExit(3000));
   EXPECT_LT(GetTickCount64() - asked, 9000u) << "the Agent waited for its attempt";
@@ -394,6 +395,8 @@ TEST_F(AgentE2e, TheAgentEndsWhenAnInstallerAsksItsWindowToClose) {
   StartAgent();
   HWND tray_window = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (tray_window = TrayWindowOf(Process())) != nullptr; }, 10000));
+  // The icon is drawn once the Agent has answered its menu.
+  icon_->RightClick().Dismiss();
   const uint64_t with_icon = ScreenFingerprint(TrayPicture());
   DWORD_PTR agreed = 0;
   ASSERT_NE(SendMessageTimeoutW(tray_window, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000,

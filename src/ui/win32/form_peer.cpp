@@ -178,9 +178,18 @@ LRESULT TFormPeer::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       return TRUE;
     case WM_ENDSESSION:
       // Sent to every top-level window, this form's too (an installer's
-      // Restart Manager finds a program by its windows): the program ends
-      // as at the end of the session. This peer may be gone afterwards.
-      if (w_param != FALSE) form_.Application().UserEndSession();
+      // Restart Manager finds a program by its windows). An installer's
+      // request (ENDSESSION_CLOSEAPP) leaves the process running: the
+      // program ends as by its exit command, once this message is answered
+      // (the posted message wakes the loop). At the real end of the session
+      // the forms go at once. This peer may be gone afterwards.
+      if (w_param == FALSE) return 0;
+      if ((static_cast<DWORD>(l_param) & ENDSESSION_CLOSEAPP) != 0) {
+        form_.Application().Terminate();
+        PostMessageW(handle_, WM_NULL, 0, 0);
+      } else {
+        form_.Application().UserEndSession();
+      }
       return 0;
     case WM_POWERBROADCAST:
       if (w_param == PBT_APMRESUMEAUTOMATIC) form_.UserPowerResume();

@@ -236,7 +236,16 @@ LRESULT TWin32Backend::HandleMessage(UINT message, WPARAM w_param, LPARAM l_para
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (w_param != FALSE && application_ != nullptr) application_->UserEndSession();
+      if (w_param == FALSE || application_ == nullptr) return 0;
+      // An installer's request to close (ENDSESSION_CLOSEAPP) leaves the
+      // process running: the program ends as by its exit command once this
+      // is answered; at the real end of the session the forms go at once.
+      if ((static_cast<DWORD>(l_param) & ENDSESSION_CLOSEAPP) != 0) {
+        application_->Terminate();
+        PostMessageW(application_window_, WM_NULL, 0, 0);
+      } else {
+        application_->UserEndSession();
+      }
       return 0;
     case TNetworkWatchPeer::kNetworkChangedMessage: {
       const auto found = network_watches_.find(w_param);
