@@ -3,6 +3,7 @@
 // parameters' key to read.
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/text_win32.h"
@@ -70,7 +71,11 @@ void ReadService(TWindowsTimeState& state) {
   if (needed > 0) {
     std::vector<BYTE> buffer(needed);
     if (QueryServiceConfig2W(service.Get(), SERVICE_CONFIG_TRIGGER_INFO, buffer.data(), needed, &needed)) {
-      state.TriggerStart = reinterpret_cast<SERVICE_TRIGGER_INFO*>(buffer.data())->cTriggers > 0;
+      // SERVICE_TRIGGER_INFO starts with its count of triggers (mingw's
+      // headers lack the structure).
+      DWORD triggers = 0;
+      if (buffer.size() >= sizeof triggers) std::memcpy(&triggers, buffer.data(), sizeof triggers);
+      state.TriggerStart = triggers > 0;
     }
   }
 
