@@ -263,7 +263,7 @@ std::string TForm1::FieldName(const TFieldRow& row) {
     return "";
   };
   std::string name = caption(row.NameBefore);
-  if (row.NameAfter != nullptr) name += " … " + caption(row.NameAfter);
+  if (row.NameAfter != nullptr) name += " … " + caption(row.NameAfter);
   return name;
 }
 

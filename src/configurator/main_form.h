@@ -198,7 +198,8 @@ class TForm1 : public ui::TForm {
   const std::vector<TModeRow> modes_;
 
   // The field's name as the window shows it: the caption before it and the
-  // one after it, "…" between.
+  // one after it, "…" between (with no-break spaces, so that a box does not
+  // wrap the name there).
   static std::string FieldName(const TFieldRow& row);
   // The first of these fields whose value is refused (an empty server, a
   // number outside its row's range): a box that names it and the values

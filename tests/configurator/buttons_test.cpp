@@ -301,7 +301,7 @@ TEST_F(ManualSyncTest, AZeroTimeoutIsRefusedAndTheWindowAnswers) {
   ASSERT_TRUE(backend_.Click(Form().Button1));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text,
-            "Неверное значение в поле \"Время ожидания ответа: … мс\". Введите целое число от 1 до 9999.");
+            "Неверное значение в поле \"Время ожидания ответа: … мс\". Введите целое число от 1 до 9999.");
   EXPECT_EQ(Form().ActiveControl(), &Form().Edit3);
   EXPECT_TRUE(server_.Requests().empty());
   ASSERT_TRUE(backend_.Click(Form().Button4));
