@@ -442,6 +442,9 @@ TEST_F(ConfiguratorE2e, AnEmptyPortFieldGivesTheConversionMessageWithAFullStop) 
   TakeScreenshot("configurator-conversion-error-box", Grown(box.ScreenRect(), 4));
   box.Press(IDOK);
   EXPECT_EQ(Status(), status);
+  // An empty port is not saved: the standard one is put back first.
+  ASSERT_TRUE(Control("CheckBox1").Click());
+  ASSERT_EQ(edit.Text(), "123");
   SaveAndClose();
 }
 
