@@ -68,20 +68,17 @@ xml_escape() {
 
 # The public properties that write the initial Settings.ini: the property,
 # its key in [Settings], the smallest and largest value it accepts (none for
-# text) and what the refusal says. They follow the programs' table of keys
-# (src/settings/settings_keys.h, kSettings), which a test compares with this
-# list. An absent property writes nothing, so the programs' defaults (or, on
-# an upgrade, the settings already there) stay.
-properties=(
-  "SERVER|LastServer|||"
-  "PORT|LastPort|1|65535|a port number, an integer from 1 to 65535"
-  "TIMEOUT|LastTimeOut|1|9999|the reply timeout in milliseconds, an integer from 1 to 9999"
-  "SYNCMETHOD|SyncMethod|0|4|the schedule mode, an integer from 0 to 4"
-  "INTERVAL|MinutesTimerInterval|15|99999|the period in seconds, an integer from 15 to 99999"
-  "SYNCHOURS|SyncHours|0|23|the hour of the daily sync, an integer from 0 to 23"
-  "SYNCMINUTES|SyncMinutes|0|59|the minute of the daily sync, an integer from 0 to 59"
-  "SHOWTRAYICON|ShowTrayIcon|0|1|1 (show the tray icon) or 0"
-)
+# text) and what the refusal says, one "PROPERTY|Key|min|max|text" each, made
+# from the programs' table of keys (src/settings/settings_keys.h, kSettings)
+# by packaging/settings_properties.cpp, built here for this machine (HOST_CXX,
+# else c++). An
+# absent property writes nothing, so the programs' defaults (or, on an
+# upgrade, the settings already there) stay.
+source_root=$(cd "$(dirname "$0")/.." && pwd)
+"${HOST_CXX:-c++}" -std=c++20 -I"$source_root/src" -o "$work/settings_properties" "$source_root/packaging/settings_properties.cpp" \
+  || { echo "make-msi.sh: cannot build packaging/settings_properties.cpp" >&2; exit 1; }
+mapfile -t properties < <("$work/settings_properties" msi)
+[ ${#properties[@]} -gt 0 ] || { echo "make-msi.sh: no properties from the settings' table" >&2; exit 1; }
 
 # The time service's names and key from the product's identity, and the
 # value of the machine's list of allowed servers as the programs know it.

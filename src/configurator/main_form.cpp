@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
 #include "product/product_info.h"
+#include "product/single_instance_names.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
@@ -31,6 +32,8 @@ namespace setting = settings::configurator;
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 using product::kAgentFileName;
 using product::kAutostartValueName;
+// The argument with which the Agent, started at logon, syncs once.
+constexpr char kOnStartArgument[] = "/onstart";
 constexpr char kStandardPort[] = "123";
 constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
@@ -39,17 +42,19 @@ constexpr char kAdministratorSavesStatus[] = "Для сохранения нас
 constexpr char kAdministratorSavingStatus[] = "Сохранение настроек с правами администратора...";
 constexpr char kElevationDeclinedStatus[] = "Настройки не сохранены: запуск с правами администратора отменен";
 constexpr char kNotSavedStatus[] = "Настройки не сохранены";
+// A save that could not write the file, around its path.
+constexpr char kCannotWriteSettings[] = "Настройки не сохранены: не удалось записать файл ";
+constexpr char kValuesKept[] =
+    ". Введенные значения остались в окне. Сохраните их еще раз, когда запись в файл станет возможна.";
+constexpr char kAgentAlreadyRunningStatus[] = HORALINK_AGENT_NAME " уже запущен";
 constexpr char kCannotStartElevated[] = "Не удалось запустить конфигуратор с правами администратора: ";
 // How often a wait for the elevated Configurator looks whether its window is gone.
 constexpr int kElevatedLookMs = 250;
 // The standard port, put on the time service's list unless a port was typed.
 constexpr int kStandardPortNumber = 123;
 
-// Edit fields: position in the parent, and the typing limit (0: none).
-void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {
-  edit.SetBounds(left, top, width, height);
-  edit.SetMaxLength(max_length);
-}
+// Edit fields: position in the parent (the typing limit and the text are their rows').
+void Place(ui::TEdit& edit, int left, int top, int width, int height) { edit.SetBounds(left, top, width, height); }
 
 // A label sized to its text.
 void Place(ui::TLabel& label, int left, int top, const char* caption) {
@@ -82,57 +87,74 @@ void DeleteAutostartValues(platform::IRegistry& registry) {
 }  // namespace
 
 TForm1::TForm1(ui::TApplication& application, const platform::TServices& services)
-    : TForm(application, "Form1"), services_(services) {
+    : TForm(application, "Form1"),
+      // clang-format off
+      //        setting                        field   digit filter            limit  named by
+      fields_{{setting::LastServer,           &Edit1, nullptr,                0,     &Label1,       nullptr},
+              {setting::LastPort,             &Edit2, &TForm1::Edit2KeyPress, 6,     &Label2,       nullptr},
+              {setting::LastTimeOut,          &Edit3, &TForm1::Edit3KeyPress, 4,     &Label3,       &Label4},
+              {setting::MinutesTimerInterval, &Edit4, &TForm1::Edit4KeyPress, 5,     &RadioButton1, &Label5},
+              {setting::SyncHours,            &Edit5, &TForm1::Edit5KeyPress, 2,     &RadioButton3, &Label6},
+              {setting::SyncMinutes,          &Edit6, &TForm1::Edit6KeyPress, 2,     &RadioButton3, &Label7},
+              {setting::FlashInterval,        &Edit7, &TForm1::Edit7KeyPress, 2,     &Label8,       &Label9},
+              {setting::LogStrQty,            &Edit8, &TForm1::Edit8KeyPress, 5,     &Label10,      nullptr}},
+      // Checking the lock puts the standard port in the field.
+      boxes_{{setting::LockPort, &CheckBox1},
+             {setting::RegAllUsers, &CheckBox2},
+             {setting::ShowTrayIcon, &CheckBox3},
+             {setting::Log, &CheckBox4}},
+      //       mode                             button         handler                     name                        autostart argument
+      modes_{{settings::sync_method::kManual,   &RadioButton6, &TForm1::RadioButton6Click, "Вручную из конфигуратора", false, ""},
+             {settings::sync_method::kInterval, &RadioButton1, &TForm1::RadioButton1Click, "Через интервал",           true,  ""},
+             {settings::sync_method::kHourly,   &RadioButton2, &TForm1::RadioButton2Click, "Каждый час",               true,  ""},
+             {settings::sync_method::kDaily,    &RadioButton3, &TForm1::RadioButton3Click, "Каждый день",              true,  ""},
+             {settings::sync_method::kAtLogon,  &RadioButton4, &TForm1::RadioButton4Click, "При загрузке системы",     true,  kOnStartArgument}},
+      // clang-format on
+      services_(services) {
   SetCaption(HORALINK_PRODUCT_NAME " v" HORALINK_VERSION " - Конфигуратор");
   SetClientSize(475, 424);
   SetBorderStyle(ui::TFormBorderStyle::Single);
   SetBorderIcons(ui::TBorderIcons{.SystemMenu = true, .Minimize = true, .Maximize = false});
   SetPosition(ui::TFormPosition::ScreenCenter);
   SetFont(ui::TFont{"Tahoma", 11, false});
+  // A second Configurator finds this window by its class.
+  SetWindowClassName(product::kConfiguratorWindowClass);
 
   Place(GroupBox1, 9, 8, 217, 153, "Настройки соединения");
   Place(Label1, 10, 26, "Сервер времени:");
-  Place(Edit1, 102, 23, 103, 21, 0);
-  Edit1.SetText(std::string(setting::LastServer.Default));
+  Place(Edit1, 102, 23, 103, 21);
   Place(Label2, 10, 58, "Порт:");
-  Place(Edit2, 50, 55, 46, 21, 6);
-  Edit2.SetText(std::string(setting::LastPort.Default));
+  Place(Edit2, 50, 55, 46, 21);
   Place(CheckBox1, 108, 57, 97, 17, "Стандартный");
   Place(Label3, 10, 88, "Время ожидания ответа:");
-  Place(Edit3, 143, 85, 40, 21, 4);
-  Edit3.SetText(std::string(setting::LastTimeOut.Default));
+  Place(Edit3, 143, 85, 40, 21);
   Place(Label4, 189, 88, "мс");
 
   Place(GroupBox2, 232, 8, 235, 153, "Выполнять синхронизацию");
   Place(RadioButton1, 16, 25, 65, 17, "Каждые");
-  Place(Edit4, 80, 23, 41, 21, 5);
-  Edit4.SetText(std::string(setting::MinutesTimerInterval.Default));
+  Place(Edit4, 80, 23, 41, 21);
   Place(Label5, 127, 26, "секунд");
   Place(RadioButton2, 16, 50, 161, 17, "Каждый час");
   Place(RadioButton3, 16, 75, 105, 17, "Каждый день в");
-  Place(Edit5, 120, 73, 25, 21, 2);
-  Edit5.SetText(std::string(setting::SyncHours.Default));
+  Place(Edit5, 120, 73, 25, 21);
   Place(Label6, 149, 76, "ч.");
-  Place(Edit6, 165, 73, 25, 21, 2);
-  Edit6.SetText(std::string(setting::SyncMinutes.Default));
+  Place(Edit6, 165, 73, 25, 21);
   Place(Label7, 196, 76, "мин.");
   Place(RadioButton4, 16, 100, 161, 17, "При загрузке системы");
   Place(RadioButton6, 16, 127, 209, 16, "Вручную из конфигуратора");
 
   Place(GroupBox3, 8, 167, 459, 154, "Настройки агента");
   Place(CheckBox2, 11, 24, 376, 17, "Добавлять агента в автозагрузку для всех пользователей");
-  CheckBox2.SetChecked(setting::RegAllUsers.Default);
+  CheckBox2.SetChecked(true);
   Place(CheckBox3, 11, 47, 376, 17, "Показывать значок агента в системном лотке");
-  CheckBox3.SetChecked(setting::ShowTrayIcon.Default);
+  CheckBox3.SetChecked(true);
   Place(CheckBox4, 11, 70, 431, 17, "Фиксировать события агента в файле отчета");
-  CheckBox4.SetChecked(setting::Log.Default);
+  CheckBox4.SetChecked(true);
   PlaceFixed(Label8, 11, 95, 376, 13, "Интервал мигания значка в системном лотке при ошибке синхронизации:");
-  Place(Edit7, 387, 92, 28, 21, 2);
-  Edit7.SetText(std::string(setting::FlashInterval.Default));
+  Place(Edit7, 387, 92, 28, 21);
   Place(Label9, 421, 95, "сек.");
   PlaceFixed(Label10, 11, 119, 162, 13, "Число строк в файле отчета:");
-  Place(Edit8, 170, 117, 48, 21, 5);
-  Edit8.SetText(std::string(setting::LogStrQty.Default));
+  Place(Edit8, 170, 117, 48, 21);
 
   Place(Button3, 117, 338, 159, 25, "&Запустить " HORALINK_AGENT_NAME);
   Place(Button1, 308, 338, 159, 25, "&Синхронизировать сейчас");
@@ -141,27 +163,33 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   Button2.SetDefault(true);
   StatusBar1.SetBounds(0, 405, 475, 19);
 
+  // Each field's initial text and typing limit from its row. (The check
+  // boxes' initial states are the layout's: the port lock starts unchecked,
+  // so that loading a stored true runs its click handler.)
+  for (const TFieldRow& row : fields_) {
+    row.Edit->SetMaxLength(row.MaxLength);
+    row.Edit->SetText(std::string(row.Setting.Default));
+  }
+
   // Handlers are attached once the initial state is in place, so that
   // setting it runs none of them.
   CheckBox1.OnClick = [this](ui::TComponent& sender) { CheckBox1Click(sender); };
-  Edit2.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit2KeyPress(sender, key); };
-  Edit3.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit3KeyPress(sender, key); };
-  Edit4.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit4KeyPress(sender, key); };
-  Edit5.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit5KeyPress(sender, key); };
-  Edit6.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit6KeyPress(sender, key); };
-  Edit7.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit7KeyPress(sender, key); };
-  Edit8.OnKeyPress = [this](ui::TComponent& sender, char32_t& key) { Edit8KeyPress(sender, key); };
-  RadioButton1.OnClick = [this](ui::TComponent& sender) { RadioButton1Click(sender); };
-  RadioButton2.OnClick = [this](ui::TComponent& sender) { RadioButton2Click(sender); };
-  RadioButton3.OnClick = [this](ui::TComponent& sender) { RadioButton3Click(sender); };
-  RadioButton4.OnClick = [this](ui::TComponent& sender) { RadioButton4Click(sender); };
-  RadioButton6.OnClick = [this](ui::TComponent& sender) { RadioButton6Click(sender); };
+  for (const TFieldRow& row : fields_) {
+    if (row.DigitsOnly == nullptr) continue;
+    row.Edit->OnKeyPress = [this, handler = row.DigitsOnly](ui::TComponent& sender, char32_t& key) {
+      (this->*handler)(sender, key);
+    };
+  }
+  for (const TModeRow& mode : modes_) {
+    mode.Radio->OnClick = [this, handler = mode.Click](ui::TComponent& sender) { (this->*handler)(sender); };
+  }
   Button1.OnClick = [this](ui::TComponent& sender) { Button1Click(sender); };
   Button2.OnClick = [this](ui::TComponent& sender) { Button2Click(sender); };
   Button3.OnClick = [this](ui::TComponent& sender) { Button3Click(sender); };
   Button4.OnClick = [this](ui::TComponent& sender) { Button4Click(sender); };
   OnCreate = [this](ui::TComponent& sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TComponent& sender) { FormDestroy(sender); };
+  OnClose = [this](ui::TComponent& sender, ui::TCloseAction& action) { FormClose(sender, action); };
   OnSysCommand = [this](uint32_t command) { WMSysCommand(command); };
 }
 
@@ -175,21 +203,10 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   writable_ = !location_.Installed || services_.Files.CanWrite(location_.SettingsPath);
   Button2.SetElevationShield(!writable_);
 
-  Edit1.SetText(settings::Read(ini, setting::LastServer));
+  for (const TFieldRow& row : fields_) row.Edit->SetText(settings::Read(ini, row.Setting));
   server_read_ = Edit1.Text();
-  Edit2.SetText(settings::Read(ini, setting::LastPort));
-  Edit3.SetText(settings::Read(ini, setting::LastTimeOut));
-  Edit4.SetText(settings::Read(ini, setting::MinutesTimerInterval));
-  Edit5.SetText(settings::Read(ini, setting::SyncHours));
-  Edit6.SetText(settings::Read(ini, setting::SyncMinutes));
-  Edit7.SetText(settings::Read(ini, setting::FlashInterval));
-  Edit8.SetText(settings::Read(ini, setting::LogStrQty));
-
-  // Loaded unchecked, so a stored true runs CheckBox1Click here.
-  CheckBox1.SetChecked(settings::Read(ini, setting::LockPort));
-  CheckBox2.SetChecked(settings::Read(ini, setting::RegAllUsers));
-  CheckBox3.SetChecked(settings::Read(ini, setting::ShowTrayIcon));
-  CheckBox4.SetChecked(settings::Read(ini, setting::Log));
+  // The lock is loaded unchecked, so a stored true runs CheckBox1Click here.
+  for (const TBoxRow& row : boxes_) row.Box->SetChecked(settings::Read(ini, row.Setting));
   port_read_ = Edit2.Text();
 
   // An elevated start carries what the user typed: shown, for the
@@ -208,13 +225,8 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
 
   // Selecting the stored mode's button applies the mode again, as a click
   // would; an error there ends this handler and leaves the menu unextended.
-  switch (mode) {
-    case settings::sync_method::kManual: RadioButton6.SetChecked(true); break;
-    case settings::sync_method::kInterval: RadioButton1.SetChecked(true); break;
-    case settings::sync_method::kHourly: RadioButton2.SetChecked(true); break;
-    case settings::sync_method::kDaily: RadioButton3.SetChecked(true); break;
-    case settings::sync_method::kAtLogon: RadioButton4.SetChecked(true); break;
-    default: break;
+  for (const TModeRow& row : modes_) {
+    if (row.Method == mode) row.Radio->SetChecked(true);
   }
 
   AppendToSystemMenu(ui::TSystemMenuItemKind::Separator, 0, "");
@@ -225,76 +237,119 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
 }
 
 void TForm1::ShowCarried(const settings::TCarriedSettings& carried) {
-  namespace keys = settings::keys;
-  const auto boolean = [&](std::string_view key, ui::TCheckBox& box) {
-    if (const std::string* value = settings::FindCarried(carried, key)) box.SetChecked(*value == "1");
-  };
-  // The lock first: checking it puts the standard port in the field.
-  boolean(keys::LockPort, CheckBox1);
-  boolean(keys::RegAllUsers, CheckBox2);
-  boolean(keys::ShowTrayIcon, CheckBox3);
-  boolean(keys::Log, CheckBox4);
-  const std::pair<std::string_view, ui::TEdit*> fields[] = {
-      {keys::LastServer, &Edit1},           {keys::LastPort, &Edit2},  {keys::LastTimeOut, &Edit3},
-      {keys::MinutesTimerInterval, &Edit4}, {keys::SyncHours, &Edit5}, {keys::SyncMinutes, &Edit6},
-      {keys::FlashInterval, &Edit7},        {keys::LogStrQty, &Edit8},
-  };
-  for (const auto& [key, edit] : fields) {
-    if (const std::string* value = settings::FindCarried(carried, key)) edit->SetText(*value);
+  // The check boxes first: checking the lock puts the standard port in the field.
+  for (const TBoxRow& row : boxes_) {
+    if (const std::string* value = settings::FindCarried(carried, row.Setting.Key)) row.Box->SetChecked(*value == "1");
+  }
+  for (const TFieldRow& row : fields_) {
+    if (const std::string* value = settings::FindCarried(carried, row.Setting.Key)) row.Edit->SetText(*value);
   }
 }
 
 settings::TCarriedSettings TForm1::ShownSettings() const {
-  namespace keys = settings::keys;
-  const auto flag = [](const ui::TCheckBox& box) { return std::string(box.Checked() ? "1" : "0"); };
-  settings::TCarriedSettings shown = {
-      {std::string(keys::LastServer), Edit1.Text()},
-      {std::string(keys::LastPort), Edit2.Text()},
-      {std::string(keys::LastTimeOut), Edit3.Text()},
-      {std::string(keys::MinutesTimerInterval), Edit4.Text()},
-      {std::string(keys::SyncHours), Edit5.Text()},
-      {std::string(keys::SyncMinutes), Edit6.Text()},
-      {std::string(keys::FlashInterval), Edit7.Text()},
-      {std::string(keys::LogStrQty), Edit8.Text()},
-      {std::string(keys::LockPort), flag(CheckBox1)},
-      {std::string(keys::RegAllUsers), flag(CheckBox2)},
-      {std::string(keys::ShowTrayIcon), flag(CheckBox3)},
-      {std::string(keys::Log), flag(CheckBox4)},
-  };
-  const std::pair<const ui::TRadioButton*, const char*> modes[] = {
-      {&RadioButton6, "0"}, {&RadioButton1, "1"}, {&RadioButton2, "2"}, {&RadioButton3, "3"}, {&RadioButton4, "4"},
-  };
-  for (const auto& [button, digit] : modes) {
-    if (button->Checked()) shown.push_back({std::string(keys::SyncMethod), digit});
+  settings::TCarriedSettings shown;
+  for (const TFieldRow& row : fields_) shown.push_back({std::string(row.Setting.Key), row.Edit->Text()});
+  for (const TBoxRow& row : boxes_) shown.push_back({std::string(row.Setting.Key), row.Box->Checked() ? "1" : "0"});
+  for (const TModeRow& row : modes_) {
+    if (row.Radio->Checked()) shown.push_back({std::string(settings::keys::SyncMethod), std::to_string(row.Method)});
   }
   return shown;
 }
 
-void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
-  abandoned_->store(true);
-  // Saved by an elevated Configurator, or left as the administrator keeps them.
-  if (!writable_) return;
+std::string TForm1::FieldName(const TFieldRow& row) {
+  const auto caption = [](const ui::TControl* control) -> std::string {
+    if (const auto* label = dynamic_cast<const ui::TLabel*>(control)) return label->Caption();
+    if (const auto* radio = dynamic_cast<const ui::TRadioButton*>(control)) return radio->Caption();
+    return "";
+  };
+  std::string name = caption(row.NameBefore);
+  if (row.NameAfter != nullptr) name += " … " + caption(row.NameAfter);
+  return name;
+}
+
+const TForm1::TFieldRow* TForm1::FieldRow(const ui::TEdit& edit) const {
+  for (const TFieldRow& row : fields_) {
+    if (row.Edit == &edit) return &row;
+  }
+  return nullptr;
+}
+
+bool TForm1::CheckFields(const std::vector<const TFieldRow*>& rows) {
+  for (const TFieldRow* row : rows) {
+    const std::string& text = row->Edit->Text();
+    std::string refusal;
+    if (const std::optional<settings::TIntegerRange> range = settings::RangeOf(row->Setting.Key)) {
+      const std::optional<int32_t> value = settings::TryTextToInteger(text);
+      if (!value || *value < range->Min || *value > range->Max) {
+        refusal = "Неверное значение в поле \"" + FieldName(*row) + "\". Введите целое число от " +
+                  std::to_string(range->Min) + " до " + std::to_string(range->Max) + ".";
+      }
+    } else if (row->DigitsOnly == nullptr && text.find_first_not_of(' ') == std::string::npos) {
+      refusal = "Не заполнено поле \"" + FieldName(*row) + "\". Введите имя или адрес сервера времени.";
+    }
+    if (refusal.empty()) continue;
+    Application().MessageBox(refusal, kMessageBoxCaption, ui::kMbOk | ui::kMbIconWarning);
+    row->Edit->SetFocus();
+    return false;
+  }
+  return true;
+}
+
+bool TForm1::CheckAllFields() {
+  std::vector<const TFieldRow*> rows;
+  for (const TFieldRow& row : fields_) rows.push_back(&row);
+  return CheckFields(rows);
+}
+
+void TForm1::WriteSettings() {
   settings::TIniFile ini(services_.Files, location_.SettingsPath);
-
-  settings::Write(ini, setting::LastServer, Edit1.Text());
-  settings::Write(ini, setting::LastPort, Edit2.Text());
-  settings::Write(ini, setting::LastTimeOut, Edit3.Text());
-  settings::Write(ini, setting::MinutesTimerInterval, Edit4.Text());
-  settings::Write(ini, setting::SyncHours, Edit5.Text());
-  settings::Write(ini, setting::SyncMinutes, Edit6.Text());
-  settings::Write(ini, setting::FlashInterval, Edit7.Text());
-  settings::Write(ini, setting::LogStrQty, Edit8.Text());
-
-  settings::Write(ini, setting::LockPort, CheckBox1.Checked());
-  settings::Write(ini, setting::RegAllUsers, CheckBox2.Checked());
-  settings::Write(ini, setting::ShowTrayIcon, CheckBox3.Checked());
-  settings::Write(ini, setting::Log, CheckBox4.Checked());
+  for (const TFieldRow& row : fields_) settings::Write(ini, row.Setting, row.Edit->Text());
+  for (const TBoxRow& row : boxes_) settings::Write(ini, row.Setting, row.Box->Checked());
+  saved_ = true;
   if (OnSettingsSaved) OnSettingsSaved();
 
   // The port goes on the service's list only when it was typed in this run;
   // a port read from the file is the standard one there.
   const int port = Edit2.Text() != port_read_ ? settings::TextToIntegerOr(Edit2.Text(), 0) : kStandardPortNumber;
   AllowServerForTimeService(Edit1.Text(), port);
+}
+
+bool TForm1::SaveSettings() {
+  if (!CheckAllFields()) return false;
+  try {
+    WriteSettings();
+  } catch (const settings::EIniFileException& error) {
+    // The settings layer's own words first, then what it means here: the
+    // window stays, with every value, for a later save.
+    Application().ShowException(error);
+    StatusBar1.SetSimpleText(kNotSavedStatus);
+    Application().MessageBox(std::string(kCannotWriteSettings) + location_.SettingsPath + kValuesKept,
+                             kMessageBoxCaption, ui::kMbOk | ui::kMbIconError);
+    return false;
+  }
+  return true;
+}
+
+void TForm1::FormClose(ui::TComponent& /*Sender*/, ui::TCloseAction& Action) {
+  // Saved by an elevated Configurator, or left as the administrator keeps them.
+  if (!writable_ || saved_) return;
+  if (!SaveSettings()) Action = ui::TCloseAction::None;
+}
+
+void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
+  abandoned_->store(true);
+  // Saved by an elevated Configurator, or left as the administrator keeps
+  // them; or saved already as the window closed.
+  if (!writable_ || saved_) return;
+  // The session ends without the window being closed first: nobody is
+  // there to correct a refused value, so then nothing is written.
+  for (const TFieldRow& row : fields_) {
+    const std::optional<settings::TIntegerRange> range = settings::RangeOf(row.Setting.Key);
+    if (!range) continue;
+    const std::optional<int32_t> value = settings::TryTextToInteger(row.Edit->Text());
+    if (!value || *value < range->Min || *value > range->Max) return;
+  }
+  WriteSettings();
 }
 
 void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
@@ -329,18 +384,18 @@ void TForm1::CheckBox1Click(ui::TComponent& /*Sender*/) {
   }
 }
 
-void TForm1::FilterDigitKey(char32_t& key) {
+void TForm1::DigitKeyPress(ui::TComponent& /*Sender*/, char32_t& Key) {
   constexpr char32_t kBackspace = 8;
-  if (!((key >= U'0' && key <= U'9') || key == kBackspace)) key = 0;
+  if (!((Key >= U'0' && Key <= U'9') || Key == kBackspace)) Key = 0;
 }
 
-void TForm1::Edit2KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit3KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit4KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit5KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit6KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit7KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
-void TForm1::Edit8KeyPress(ui::TComponent& /*Sender*/, char32_t& Key) { FilterDigitKey(Key); }
+void TForm1::Edit2KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit3KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit4KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit5KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit6KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit7KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
+void TForm1::Edit8KeyPress(ui::TComponent& Sender, char32_t& Key) { DigitKeyPress(Sender, Key); }
 
 void TForm1::RadioButton1Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
 void TForm1::RadioButton2Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
@@ -350,67 +405,53 @@ void TForm1::RadioButton6Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); 
 
 void TForm1::ApplySyncMethod() {
   using platform::TRegistryRoot;
-  if (!writable_) {
-    // The choice shows; the elevated save stores it and sets the autostart.
-    const std::pair<const ui::TRadioButton*, const char*> names[] = {
-        {&RadioButton6, "Вручную из конфигуратора"}, {&RadioButton1, "Через интервал"},
-        {&RadioButton2, "Каждый час"},               {&RadioButton3, "Каждый день"},
-        {&RadioButton4, "При загрузке системы"},
-    };
-    for (const auto& [button, name] : names) {
-      if (button->Checked()) {
-        StatusBar1.SetSimpleText(std::string("Режим синхронизации \"") + name +
-                                 "\" будет включен после сохранения с правами администратора");
-      }
+  for (const TModeRow& mode : modes_) {
+    if (!mode.Radio->Checked()) continue;
+    if (!writable_) {
+      // The choice shows; the elevated save stores it and sets the autostart.
+      StatusBar1.SetSimpleText(std::string("Режим синхронизации \"") + mode.Name +
+                               "\" будет включен после сохранения с правами администратора");
+      return;
     }
+    settings::TIniFile ini(services_.Files, location_.SettingsPath);
+    std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+    const std::string digit = std::to_string(mode.Method);
+    if (!mode.Autostart) {
+      // The manual mode stores its digit after removing the autostart value.
+      DeleteAutostartValues(*registry);
+      ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
+    } else {
+      // The others store it first, so a refused registry write still leaves the mode.
+      ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
+      DeleteAutostartValues(*registry);
+      registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
+      std::string command_line = "\"" + services_.Process.ExecutableDirectory() + kAgentFileName + "\"";
+      if (!mode.AutostartArgument.empty()) command_line += " " + std::string(mode.AutostartArgument);
+      registry->WriteString(kAutostartValueName, command_line);
+    }
+    StatusBar1.SetSimpleText(std::string("Включен режим синхронизации \"") + mode.Name + "\"");
+    registry->CloseKey();
     return;
   }
-  settings::TIniFile ini(services_.Files, location_.SettingsPath);
-  std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
-
-  // The manual mode stores its digit after removing the autostart value; the
-  // others store it first, so a refused registry write still leaves the mode.
-  if (RadioButton6.Checked()) {
-    DeleteAutostartValues(*registry);
-    ini.WriteString(settings::kSection, settings::keys::SyncMethod, "0");
-    StatusBar1.SetSimpleText("Включен режим синхронизации \"Вручную из конфигуратора\"");
-  }
-
-  struct TAutomaticMode {
-    ui::TRadioButton& Button;
-    const char* Digit;
-    bool AtLogon;
-    const char* Status;
-  };
-  const TAutomaticMode automatic_modes[] = {
-      {RadioButton1, "1", false, "Включен режим синхронизации \"Через интервал\""},
-      {RadioButton2, "2", false, "Включен режим синхронизации \"Каждый час\""},
-      {RadioButton3, "3", false, "Включен режим синхронизации \"Каждый день\""},
-      {RadioButton4, "4", true, "Включен режим синхронизации \"При загрузке системы\""},
-  };
-  for (const TAutomaticMode& mode : automatic_modes) {
-    if (!mode.Button.Checked()) continue;
-    ini.WriteString(settings::kSection, settings::keys::SyncMethod, mode.Digit);
-    DeleteAutostartValues(*registry);
-    registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
-    std::string command_line = "\"";
-    command_line += services_.Process.ExecutableDirectory();
-    command_line += kAgentFileName;
-    command_line += "\"";
-    if (mode.AtLogon) command_line += " /onstart";
-    registry->WriteString(kAutostartValueName, command_line);
-    StatusBar1.SetSimpleText(mode.Status);
-  }
-
-  registry->CloseKey();
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
-  // The fields are read, and a bad number refused, before anything starts.
+  // The fields are read, and a bad number refused, before anything starts:
+  // first a text that is no number at all (the conversion's own error),
+  // then a value outside its range or an empty server.
   sync::TSyncJob job;
   job.Servers = Edit1.Text();
-  job.Port = settings::TextToInteger(Edit2.Text());
-  job.TimeoutMs = settings::TextToInteger(Edit3.Text());
+  const auto convert = [](ui::TEdit& edit) {
+    try {
+      return settings::TextToInteger(edit.Text());
+    } catch (const settings::EConvertError&) {
+      edit.SetFocus();
+      throw;
+    }
+  };
+  job.Port = convert(Edit2);
+  job.TimeoutMs = convert(Edit3);
+  if (!CheckFields({FieldRow(Edit1), FieldRow(Edit2), FieldRow(Edit3)})) return;
   job.MaxSamples = sync::SamplesForPeriod(0);
 
   const std::string status_before = StatusBar1.SimpleText();
@@ -455,10 +496,10 @@ void TForm1::SyncFinished(const sync::TSyncResult& result, std::exception_ptr er
 
 void TForm1::Button2Click(ui::TComponent& /*Sender*/) {
   if (!writable_) {
-    SaveElevated();
+    if (CheckAllFields()) SaveElevated();
     return;
   }
-  Application().Terminate();
+  if (SaveSettings()) Application().Terminate();
 }
 
 void TForm1::SaveElevated() {
@@ -502,6 +543,11 @@ void TForm1::ElevatedSaveFinished(std::optional<uint32_t> exit_code, std::except
 }
 
 void TForm1::Button3Click(ui::TComponent& /*Sender*/) {
+  if (services_.Instances.Held(product::kAgentInstanceName)) {
+    StatusBar1.SetSimpleText(kAgentAlreadyRunningStatus);
+    return;
+  }
+  if (!CheckAllFields()) return;
   services_.Shell.Execute(Handle(), "open", services_.Process.ExecutableDirectory() + kAgentFileName, "", "",
                           platform::kShowNormal);
 }

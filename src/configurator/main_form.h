@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/services.h"
 #include "settings/carried_settings.h"
 #include "settings/data_location.h"
+#include "settings/settings_keys.h"
 #include "sync/program_sync.h"
 #include "ui/application.h"
 #include "ui/background_task.h"
@@ -47,7 +50,8 @@ class TForm1 : public ui::TForm {
   // A wait for an elevated save still running stops at its next look.
   ~TForm1() override;
 
-  // Runs once the settings were written as the window was destroyed.
+  // Runs once the settings were written (by the save button, the close box,
+  // or as the window was destroyed).
   std::function<void()> OnSettingsSaved;
   // Where this program's settings are; installed or portable.
   const settings::TDataLocation& DataLocation() const { return location_; }
@@ -105,11 +109,17 @@ class TForm1 : public ui::TForm {
   // system menu; the shield on Button2 when the file cannot be written.
   void FormCreate(ui::TComponent& Sender);
   // Writes the fields and check boxes back to Settings.ini, unless this user
-  // may not write it.
+  // may not write it, they were saved as the window closed, or a value is
+  // out of its range (the session is ending: nobody to ask).
   void FormDestroy(ui::TComponent& Sender);
+  // The close box, close command or Alt+F4: saves first; a value refused or
+  // a save that failed keeps the window open with every value.
+  void FormClose(ui::TComponent& Sender, ui::TCloseAction& Action);
   // Locks the port field at the standard port, or unlocks it.
   void CheckBox1Click(ui::TComponent& Sender);
-  // The digit filter of the number fields.
+  // The digit filter of the number fields: each is DigitKeyPress, under the
+  // field's own name.
+  void DigitKeyPress(ui::TComponent& Sender, char32_t& Key);
   void Edit2KeyPress(ui::TComponent& Sender, char32_t& Key);
   void Edit3KeyPress(ui::TComponent& Sender, char32_t& Key);
   void Edit4KeyPress(ui::TComponent& Sender, char32_t& Key);
@@ -124,13 +134,16 @@ class TForm1 : public ui::TForm {
   void RadioButton4Click(ui::TComponent& Sender);
   void RadioButton6Click(ui::TComponent& Sender);
   // Starts one synchronisation with the server, port and timeout on the
-  // screen; the button stays disabled until its outcome is shown.
+  // screen, once they are within their ranges; the button stays disabled
+  // until its outcome is shown.
   void Button1Click(ui::TComponent& Sender);
-  // Ends the program; the settings are written as the window is destroyed.
-  // Where this user may not write them: starts the Configurator elevated
-  // with the values on the screen, and ends once that one has saved them.
+  // Saves the values once each is within its range, then ends the program;
+  // a save that failed keeps the window open. Where this user may not write
+  // them: starts the Configurator elevated with the values on the screen,
+  // and ends once that one has saved them.
   void Button2Click(ui::TComponent& Sender);
-  // Starts the Agent from the Configurator's directory.
+  // Starts the Agent from the Configurator's directory, once every value is
+  // within its range and unless an Agent already runs in this session.
   void Button3Click(ui::TComponent& Sender);
   // Unloads the Agents running in this session.
   void Button4Click(ui::TComponent& Sender);
@@ -145,14 +158,67 @@ class TForm1 : public ui::TForm {
   // The values on the screen, as an elevated start carries them.
   settings::TCarriedSettings ShownSettings() const;
 
-
  private:
+  // A key-press handler of a field.
+  using TKeyPressHandler = void (TForm1::*)(ui::TComponent& Sender, char32_t& Key);
+  // A setting shown in an edit field: its typed read (key and default; the
+  // range is its row's in settings::kSettings), the field, its digit filter
+  // (nullptr: the field takes any character), its typing limit (0: none),
+  // and the controls whose captions name it, before and after the field
+  // (nullptr: none).
+  struct TFieldRow {
+    settings::TTextSetting Setting;
+    ui::TEdit* Edit;
+    TKeyPressHandler DigitsOnly;
+    int MaxLength;
+    const ui::TControl* NameBefore;
+    const ui::TControl* NameAfter;
+  };
+  // A setting shown in a check box.
+  struct TBoxRow {
+    settings::TBoolSetting Setting;
+    ui::TCheckBox* Box;
+  };
+  // A schedule mode: its SyncMethod value, its radio button and the button's
+  // click handler, its name in the status texts, whether the Agent starts at
+  // logon in it and with which argument.
+  struct TModeRow {
+    int32_t Method;
+    ui::TRadioButton* Radio;
+    void (TForm1::*Click)(ui::TComponent& Sender);
+    const char* Name;
+    bool Autostart;
+    std::string_view AutostartArgument;
+  };
+
+  // The window's settings, in the order they are read and written.
+  const std::vector<TFieldRow> fields_;
+  const std::vector<TBoxRow> boxes_;
+  // The modes, in the order ApplySyncMethod looks at their buttons.
+  const std::vector<TModeRow> modes_;
+
+  // The field's name as the window shows it: the caption before it and the
+  // one after it, "…" between (with no-break spaces, so that a box does not
+  // wrap the name there).
+  static std::string FieldName(const TFieldRow& row);
+  // The first of these fields whose value is refused (an empty server, a
+  // number outside its row's range): a box that names it and the values
+  // allowed, then the focus on it. True when every value is allowed.
+  bool CheckFields(const std::vector<const TFieldRow*>& rows);
+  bool CheckAllFields();
+  // Checks every value and writes them all; a refused value or a failed
+  // write (its error first, then why in Russian) leaves the window as it is
+  // and returns false.
+  bool SaveSettings();
+  // Writes every value, then allows a typed server for the time service.
+  void WriteSettings();
+  // The row of the field, or nullptr.
+  const TFieldRow* FieldRow(const ui::TEdit& edit) const;
+
   // The synchronisation ended: its outcome in the status bar and a box, or
   // its error (a network error among them) to the error handler with the
   // status as it was before.
   void SyncFinished(const sync::TSyncResult& result, std::exception_ptr error, const std::string& status_before);
-  // Passes digits and backspace; any other typed character becomes 0.
-  static void FilterDigitKey(char32_t& key);
   // Adds each server of the list with the port to the machine's list of
   // servers the time service may use, when the server was typed in this
   // window (the text is not the one read from Settings.ini, nor the name
@@ -180,6 +246,8 @@ class TForm1 : public ui::TForm {
       std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/location_.Installed);
   // This user may write the settings file (else saving needs an administrator).
   bool writable_ = true;
+  // The settings were written as the window closed; its destruction does not write them again.
+  bool saved_ = false;
   // The server and the port field's text as read from Settings.ini at the start.
   std::string server_read_;
   std::string port_read_;

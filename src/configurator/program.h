@@ -10,7 +10,10 @@ namespace horalink::configurator {
 // The application title: taskbar text and caption of the error boxes.
 inline constexpr char kApplicationTitle[] = HORALINK_PRODUCT_NAME " v" HORALINK_VERSION;
 
-// Runs the Configurator on the application until it ends: sets the title,
+// Runs the Configurator on the application until it ends. When another
+// Configurator of this session runs (and this one is not the elevated start
+// that saves for it), brings that one to the front and returns at once.
+// Otherwise sets the title,
 // creates the main window (which loads the settings) and the hidden About
 // window, runs the message loop, then destroys the windows (the main one
 // writing the settings). Returns the exit code: kExitSettingsSaved when the

@@ -16,6 +16,7 @@
 #include "platform/regional_formats.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/single_instance.h"
 #include "platform/system_clock.h"
 #include "platform/window_closer.h"
 
@@ -38,6 +39,8 @@ struct TServices {
   ILocalService& TimeService;
   // Where machine-wide and this user's data belong.
   IKnownFolders& Folders;
+  // One running copy of a program per session.
+  ISingleInstance& Instances;
   // The earliest time a correct clock can read (UTC): the program's build
   // time, which its entry point hands in; 0 for none.
   TUtcTicks ClockFloor = 0;
@@ -67,6 +70,7 @@ class TSystemServices {
   std::unique_ptr<IWindowCloser> windows_;
   std::unique_ptr<ILocalService> time_service_;
   std::unique_ptr<IKnownFolders> folders_;
+  std::unique_ptr<ISingleInstance> instances_;
   TUtcTicks clock_floor_;
 };
 

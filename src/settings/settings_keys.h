@@ -59,6 +59,9 @@ struct TSettingRow {
   std::optional<TIntegerRange> Range;    // the values the programs and the installer accept for it
   unsigned ReadBy;                       // kReadByConfigurator, kReadByAgent
   std::string_view InstallerProperty;    // the MSI's public property that writes it, or empty
+  // What the property's value is, in ASCII, for the MSI's refusal and the
+  // README's table (both add the range): packaging/settings_properties.cpp.
+  std::string_view InstallerText = "";
 };
 
 // The schedule modes that SyncMethod holds.
@@ -71,27 +74,35 @@ inline constexpr int32_t kAtLogon = 4;   // once when started with /onstart at l
 }  // namespace sync_method
 
 // Every key of the Settings section. The MSI's property checks
-// (packaging/make-msi.sh) and the README's table of properties follow it; a
-// test compares them. LockPort has no property of its own: a PORT other than
-// 123 also writes LockPort=0.
+// (packaging/make-msi.sh) and the README's table of properties are made
+// from it (packaging/settings_properties.cpp). LockPort has no property of
+// its own: a PORT other than 123 also writes LockPort=0.
 inline constexpr unsigned kReadByBoth = kReadByConfigurator | kReadByAgent;
 inline constexpr TSettingRow kSettings[] = {
     // clang-format off
     // key                        type                    default      range         read by              property
-    {keys::LastServer,           TSettingType::Text,    "127.0.0.1", std::nullopt,  kReadByBoth,         "SERVER"},
-    {keys::LastPort,             TSettingType::Integer, "123",       {{1, 65535}},  kReadByBoth,         "PORT"},
-    {keys::LastTimeOut,          TSettingType::Integer, "1000",      {{1, 9999}},   kReadByBoth,         "TIMEOUT"},
-    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{15, 99999}},  kReadByBoth,         "INTERVAL"},
-    {keys::SyncHours,            TSettingType::Integer, "0",         {{0, 23}},     kReadByBoth,         "SYNCHOURS"},
-    {keys::SyncMinutes,          TSettingType::Integer, "00",        {{0, 59}},     kReadByBoth,         "SYNCMINUTES"},
+    {keys::LastServer,           TSettingType::Text,    "127.0.0.1", std::nullopt,  kReadByBoth,         "SERVER",
+     "the time server's name or address, or several separated by ; or blanks, tried in order"},
+    {keys::LastPort,             TSettingType::Integer, "123",       {{1, 65535}},  kReadByBoth,         "PORT",
+     "the time server's UDP port"},
+    {keys::LastTimeOut,          TSettingType::Integer, "1000",      {{1, 9999}},   kReadByBoth,         "TIMEOUT",
+     "the reply timeout in milliseconds"},
+    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{15, 99999}},  kReadByBoth,         "INTERVAL",
+     "the seconds between syncs in mode 1"},
+    {keys::SyncHours,            TSettingType::Integer, "0",         {{0, 23}},     kReadByBoth,         "SYNCHOURS",
+     "the hour of the daily sync"},
+    {keys::SyncMinutes,          TSettingType::Integer, "00",        {{0, 59}},     kReadByBoth,         "SYNCMINUTES",
+     "the minute of the daily sync"},
     {keys::FlashInterval,        TSettingType::Integer, "5",         {{1, 99}},     kReadByBoth,         ""},
     {keys::LogStrQty,            TSettingType::Integer, "1000",      {{1, 99999}},  kReadByBoth,         ""},
     {keys::LockPort,             TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
     {keys::RegAllUsers,          TSettingType::Boolean, "1",         std::nullopt,  kReadByConfigurator, ""},
-    {keys::ShowTrayIcon,         TSettingType::Boolean, "1",         {{0, 1}},      kReadByBoth,         "SHOWTRAYICON"},
+    {keys::ShowTrayIcon,         TSettingType::Boolean, "1",         {{0, 1}},      kReadByBoth,         "SHOWTRAYICON",
+     "1 to show the Agent's tray icon and balloons, 0 to hide them"},
     {keys::Log,                  TSettingType::Boolean, "1",         std::nullopt,  kReadByBoth,         ""},
     {keys::SyncMethod,           TSettingType::Integer, "0",         {{sync_method::kManual, sync_method::kAtLogon}},
-                                                                                    kReadByBoth,         "SYNCMETHOD"},
+                                                                                    kReadByBoth,         "SYNCMETHOD",
+     "the schedule: 0 by hand only, 1 every INTERVAL seconds, 2 every hour, 3 daily at SYNCHOURS:SYNCMINUTES, 4 at logon"},
     {keys::DailyTimerInterval,   TSettingType::Integer, "20",        std::nullopt,  kReadByAgent,        ""},
     // clang-format on
 };

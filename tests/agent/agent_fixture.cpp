@@ -51,7 +51,8 @@ platform::TServices AgentTest::AgentServices(VirtualClock& clock) {
   // The bundle's references cannot be reseated: make a new one with this clock and network.
   return platform::TServices{clock,         clock,          network_,         services.Files,
                              services.Process, services.NewRegistry, services.Shell, services.Formats,
-                             services.Windows, services.TimeService, services.Folders, services.ClockFloor};
+                             services.Windows, services.TimeService, services.Folders, services.Instances,
+                             services.ClockFloor};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {

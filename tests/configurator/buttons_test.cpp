@@ -207,20 +207,16 @@ TEST_F(ManualSyncTest, FieldsThatAreNotIntegersEndTheHandlerBeforeAnyExchange) {
   }
 }
 
-TEST_F(ManualSyncTest, ATransportErrorIsShownByTheErrorHandlerAlone) {
-  // A port above the largest port number reaches the client unchanged, which refuses it.
+TEST_F(ManualSyncTest, APortAboveTheLargestIsRefusedInRussianBeforeAnyExchange) {
   StartWith("70000", "1000");
   const std::string status = Status();
   ASSERT_TRUE(backend_.Click(Form().Button1));
-  EXPECT_EQ(Status(), kProgressStatus);
-  backend_.FinishBackgroundWork();
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].Caption, "Horalink v1.0");
-  EXPECT_EQ(Boxes()[0].Flags, ui::kMbOk | ui::kMbIconError);
-  EXPECT_NE(Boxes()[0].Text, kFailureBox);
-  EXPECT_FALSE(Boxes()[0].Text.empty());
+  EXPECT_EQ(Boxes()[0].Text, "Неверное значение в поле \"Порт:\". Введите целое число от 1 до 65535.");
   EXPECT_EQ(Status(), status);
   EXPECT_TRUE(SyncButtonEnabled());
+  EXPECT_EQ(backend_.UnfinishedBackgroundWork(), 0u);
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 // While the exchange waits for a silent server the window answers: another
@@ -296,17 +292,18 @@ TEST_F(ManualSyncTest, TheBoxAfterASyncHoldsTheWindowUntilItIsAnswered) {
   EXPECT_TRUE(application_->Terminated());
 }
 
-TEST_F(ManualSyncTest, AZeroTimeoutWaitsOneSecondAndTheWindowAnswersAgain) {
+// A zero timeout would never end a wait for a silent server: it is refused.
+TEST_F(ManualSyncTest, AZeroTimeoutIsRefusedAndTheWindowAnswers) {
   TScriptedReply silent;
   silent.Answer = false;
   server_.SetReply(silent);
   StartAgainstServer("0");
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(PressSyncNotingStatusWhileBoxOpen(), kFailureStatus);
-  const auto waited =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_GE(waited, 900);
-  EXPECT_LT(waited, 5000);
+  ASSERT_TRUE(backend_.Click(Form().Button1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text,
+            "Неверное значение в поле \"Время ожидания ответа: … мс\". Введите целое число от 1 до 9999.");
+  EXPECT_EQ(Form().ActiveControl(), &Form().Edit3);
+  EXPECT_TRUE(server_.Requests().empty());
   ASSERT_TRUE(backend_.Click(Form().Button4));
   EXPECT_EQ(Status(), "Horalink Agent не запущен");
 }
@@ -335,13 +332,17 @@ TEST_F(ConfiguratorTest, UnloadEndsTheRunningAgentsOrSaysNoneRuns) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ConfiguratorTest, SaveAndCloseEndsTheProgramAndWritesTheSettings) {
+// The save comes before the end, so that a failed one can keep the window;
+// the window's destruction then writes nothing more.
+TEST_F(ConfiguratorTest, SaveAndCloseWritesTheSettingsThenEndsTheProgram) {
   Start();
   ASSERT_TRUE(backend_.PressAccessKey(Form(), U'А'));
   EXPECT_TRUE(application_->Terminated());
-  EXPECT_EQ(SettingsLines().size(), 2u);
+  EXPECT_EQ(SettingsLines().size(), 14u);
+  const size_t calls = fakes_.Files.Calls.size();
   RunToEnd();
   EXPECT_EQ(SettingsLines().size(), 14u);
+  EXPECT_EQ(fakes_.Files.Calls.size(), calls);
 }
 
 }  // namespace

@@ -249,7 +249,10 @@ TEST_F(ConfiguratorTest, StoredModeIsSelectedAndAppliedAtStart) {
   }
 }
 
-TEST_F(ConfiguratorTest, StoredTextsAreShownAndWrittenBackAsTheyStand) {
+// Shown as stored, whatever the file holds; written back as they stand only
+// when every number is within its range (the end of a session, with nobody
+// to correct a refused value, writes nothing then).
+TEST_F(ConfiguratorTest, StoredTextsAreShownAsTheyStandAndWrittenBackOnlyWhenAllowed) {
   GivenSettings({"[Settings]", "LastServer=time.example.org", "LastPort=", "LockPort=0", "LastTimeOut=123456",
                  "MinutesTimerInterval=12x", "SyncHours=", "SyncMinutes=0", "FlashInterval=abc", "LogStrQty=010",
                  "RegAllUsers=0", "ShowTrayIcon=2", "Log=yes", "SyncMethod=9", "DailyTimerInterval=60"});
@@ -262,12 +265,21 @@ TEST_F(ConfiguratorTest, StoredTextsAreShownAndWrittenBackAsTheyStand) {
   EXPECT_FALSE(f.CheckBox2.Checked());
   EXPECT_TRUE(f.CheckBox3.Checked());
   EXPECT_TRUE(f.CheckBox4.Checked());
+  const std::vector<std::string> refused = SettingsLines();
+  RunToEnd();
+  EXPECT_EQ(SettingsLines(), refused);
+
+  GivenSettings({"[Settings]", "LastServer=time.example.org", "LastPort=00123", "LockPort=0", "LastTimeOut=0x3E8",
+                 "MinutesTimerInterval=+600", "SyncHours=", "SyncMinutes=0", "FlashInterval=$5", "LogStrQty=010",
+                 "RegAllUsers=0", "ShowTrayIcon=2", "Log=yes", "SyncMethod=9", "DailyTimerInterval=60"});
+  Start();
+  ASSERT_TRUE(backend_.TypeText(Form().Edit5, "7"));
   RunToEnd();
   EXPECT_EQ(SettingsLines(),
-            (std::vector<std::string>{"[Settings]", "LastServer=time.example.org", "LastPort=", "LockPort=0",
-                                      "LastTimeOut=123456", "MinutesTimerInterval=12x", "SyncHours=", "SyncMinutes=0",
-                                      "FlashInterval=abc", "LogStrQty=010", "RegAllUsers=0", "ShowTrayIcon=1",
-                                      "Log=1", "SyncMethod=9", "DailyTimerInterval=60"}));
+            (std::vector<std::string>{"[Settings]", "LastServer=time.example.org", "LastPort=00123", "LockPort=0",
+                                      "LastTimeOut=0x3E8", "MinutesTimerInterval=+600", "SyncHours=7",
+                                      "SyncMinutes=0", "FlashInterval=$5", "LogStrQty=010", "RegAllUsers=0",
+                                      "ShowTrayIcon=1", "Log=1", "SyncMethod=9", "DailyTimerInterval=60"}));
 }
 
 TEST_F(ConfiguratorTest, NumberFieldsTakeDigitsAndBackspaceOnly) {
@@ -295,12 +307,15 @@ TEST_F(ConfiguratorTest, NumberFieldsTakeDigitsAndBackspaceOnly) {
   }
   for (char32_t key : {U'a', U' ', char32_t{22}}) EXPECT_EQ(f.Edit1.UserKeyPress(key), key);
 
-  // Pasted text is not typed, so it passes, and is stored as it stands.
+  // Pasted text is not typed, so it passes; the save refuses it.
   f.Edit8.UserTextChanged("12ab");
+  EXPECT_EQ(f.Edit8.Text(), "12ab");
+  ASSERT_TRUE(backend_.TypeText(f.Edit4, "3"));
+  f.Edit8.UserTextChanged("1012");
   RunToEnd();
   const std::vector<std::string> lines = SettingsLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "LogStrQty=12ab"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "MinutesTimerInterval=12"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LogStrQty=1012"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "MinutesTimerInterval=123"), lines.end());
 }
 
 TEST_F(ConfiguratorTest, EnterInAFieldSavesAndCloses) {

@@ -442,6 +442,9 @@ TEST_F(ConfiguratorE2e, AnEmptyPortFieldGivesTheConversionMessageWithAFullStop) 
   TakeScreenshot("configurator-conversion-error-box", Grown(box.ScreenRect(), 4));
   box.Press(IDOK);
   EXPECT_EQ(Status(), status);
+  // An empty port is not saved: the standard one is put back first.
+  ASSERT_TRUE(Control("CheckBox1").Click());
+  ASSERT_EQ(edit.Text(), "123");
   SaveAndClose();
 }
 
@@ -625,6 +628,99 @@ TEST(WindowCloser, PostsCloseToHiddenAndMessageOnlyWindowsOfTheClassOnly) {
   DestroyWindow(message_only);
   DestroyWindow(other);
   EXPECT_EQ(closer->CloseWindowsOfClass("HoralinkCloserTarget"), 0);
+}
+
+// The control that has the keyboard focus in the window's thread.
+HWND FocusOf(const TWindow& window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  GetGUIThreadInfo(GetWindowThreadProcessId(window.Handle(), nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Run at 96 and at 144 DPI (the box's picture at each): 99 hours are refused
+// with the window open, the focus on the field and nothing saved; corrected,
+// they are saved.
+TEST_F(ConfiguratorE2e, HoursOf99AreRefusedWithTheWindowOpen) {
+  StartConfigurator();
+  const std::optional<std::string> before = Settings();
+  TWindow hours = Control("Edit5");
+  ASSERT_TRUE(hours.Click());
+  ASSERT_TRUE(hours.Type("\b99"));
+  ASSERT_EQ(hours.Text(), "99");
+  ASSERT_TRUE(Control("Button2").Click());
+  TMessageBox box = TMessageBox::Find("Horalink", Process());
+  EXPECT_EQ(box.Text(), "Неверное значение в поле \"Каждый день в … ч.\". Введите целое число от 0 до 23.");
+  EXPECT_EQ(box.Icon(), static_cast<unsigned>(MB_ICONWARNING));
+  TakeScreenshot("configurator-refused-value-" + DpiName(), Grown(box.ScreenRect(), 4));
+  box.Press(IDOK);
+  Form().Sync();
+  EXPECT_TRUE(program_->Running());
+  EXPECT_TRUE(Form().Visible());
+  EXPECT_EQ(hours.Text(), "99");
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(Form()) == hours.Handle(); }, 5000));
+  EXPECT_EQ(Settings(), before);
+
+  ASSERT_TRUE(hours.Type("\b\b7"));
+  SaveAndClose();
+  EXPECT_NE(Settings().value_or("").find("SyncHours=7\r\n"), std::string::npos);
+}
+
+// Run at 96 and at 144 DPI (both boxes' pictures at each): a save into a
+// read-only Settings.ini says why, the settings layer's text first, and
+// keeps the window with what was typed; once the file may be written, the
+// same values are saved.
+TEST_F(ConfiguratorE2e, AReadOnlySettingsFileKeepsTheWindowAndItsValues) {
+  StartConfigurator();
+  TWindow server = Control("Edit1");
+  ASSERT_TRUE(server.Click());
+  ASSERT_TRUE(server.Type(std::string(9, '\b') + "time.example"));
+  TWindow interval = Control("Edit4");
+  ASSERT_TRUE(interval.Click());
+  SendMessageW(interval.Handle(), EM_SETSEL, 0, -1);  // wherever the click put the caret
+  ASSERT_TRUE(interval.Type("900"));
+  const std::optional<std::string> before = Settings();
+  const std::wstring path = (folder_ / L"Settings.ini").wstring();
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  ASSERT_TRUE(Control("Button2").Click());
+  TMessageBox described = TMessageBox::Find("Horalink v1.0", Process());
+  EXPECT_EQ(described.Text(), "Unable to write to " + SettingsPath() + ".");
+  TakeScreenshot("configurator-unable-to-write-" + DpiName(), Grown(described.ScreenRect(), 4));
+  described.Press(IDOK);
+  TMessageBox why = TMessageBox::Find("Horalink", Process());
+  EXPECT_EQ(why.Text(), "Настройки не сохранены: не удалось записать файл " + SettingsPath() +
+                            ". Введенные значения остались в окне. Сохраните их еще раз, когда запись в файл станет "
+                            "возможна.");
+  EXPECT_EQ(why.Icon(), static_cast<unsigned>(MB_ICONERROR));
+  TakeScreenshot("configurator-settings-not-saved-" + DpiName(), Grown(why.ScreenRect(), 4));
+  why.Press(IDOK);
+  Form().Sync();
+  EXPECT_TRUE(program_->Running());
+  EXPECT_EQ(server.Text(), "time.example");
+  EXPECT_EQ(interval.Text(), "900");
+  EXPECT_EQ(Status(), "Настройки не сохранены");
+  EXPECT_EQ(Settings(), before);
+
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  SaveAndClose();
+  const std::string saved = Settings().value_or("");
+  EXPECT_NE(saved.find("LastServer=time.example\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("MinutesTimerInterval=900\r\n"), std::string::npos);
+}
+
+// A second Configurator started in the same session brings the first to the
+// front and ends at once; the first goes on.
+TEST_F(ConfiguratorE2e, ASecondConfiguratorBringsTheFirstForwardAndEnds) {
+  StartConfigurator();
+  ShowWindow(Form().Handle(), SW_MINIMIZE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(Form().Handle()) != FALSE; }, 5000));
+  TProgram second(Utf8Path(folder_ / L"Horalink.exe"), "", Utf8Path(folder_));
+  ASSERT_TRUE(second.WaitForExit());
+  EXPECT_EQ(second.ExitCode(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Form().Handle()) == FALSE; }, 5000));
+  EXPECT_TRUE(program_->Running());
+  SaveAndClose();
 }
 
 // Run at 96 and at 144 DPI: the windows as laid out, scaled, and their pictures.

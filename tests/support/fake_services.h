@@ -13,6 +13,7 @@
 #include "support/fake_process_service.h"
 #include "support/fake_registry.h"
 #include "support/fake_shell.h"
+#include "support/fake_single_instance.h"
 #include "support/fake_system_clock.h"
 #include "support/fake_time_service_link.h"
 #include "support/fake_window_closer.h"
@@ -37,6 +38,7 @@ class FakeServices {
   FakeWindowCloser Windows;
   FakeTimeServiceLink TimeService;  // not installed unless a test says so
   FakeKnownFolders Folders;
+  FakeSingleInstance Instances;
   std::unique_ptr<platform::INetwork> Network;
   // The build time the programs are handed: 2026-01-01 00:00 UTC, fixed so
   // that no test depends on when it was built. The fake clocks that read
