@@ -8,7 +8,7 @@
 #include "platform/dll_search.h"
 #include "platform/event_log.h"
 #include "platform/services.h"
-#include "platform/session_mutex.h"
+#include "platform/single_instance.h"
 #include "platform/win32/text_win32.h"
 #include "product/event_catalogue.h"
 #include "sync/step_agreement.h"
@@ -33,9 +33,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // First of all: no DLL from the program's own folder, where users may create files.
   horalink::platform::RestrictDllSearchToSystemFolder();
   // One Agent per session: a second one ends here, without a word.
-  const std::unique_ptr<horalink::platform::ISessionMutexes> session = horalink::platform::CreateSessionMutexes();
-  const std::unique_ptr<horalink::platform::ISessionMutexHold> instance = horalink::agent::HoldAgentInstance(*session);
-  if (!instance) return 0;
+  const std::unique_ptr<horalink::platform::ISingleInstance> instances = horalink::platform::CreateSingleInstance();
+  if (!horalink::agent::ClaimAgentInstance(*instances)) return 0;
   horalink::platform::TSystemServices system(horalink::sync::kTimeServiceName, horalink::sync::kTimeServicePipeName,
                                              horalink::sync::BuildTimeFloor());
   // Beside Log.txt, each attempt goes to the system's event log, under the

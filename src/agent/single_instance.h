@@ -1,19 +1,17 @@
-// One Agent per user session: the Agent holds the session's Agent object
-// for its whole run; a second one started in the session finds it held and
-// ends at once, with no box, leaving the first alone.
+// One Agent per user session: the Agent holds the session's Agent name for
+// its whole run; a second one started in the session finds it held and
+// ends at once, with no box, leaving the first alone. The Configurator asks
+// whether the name is held to know that an Agent runs.
 #pragma once
 
-#include <memory>
-
-#include "platform/session_mutex.h"
-#include "product/agent_instance.h"
+#include "platform/single_instance.h"
+#include "product/single_instance_names.h"
 
 namespace horalink::agent {
 
-// The hold this Agent keeps while it runs, or nullptr when another Agent of
-// the session runs.
-inline std::unique_ptr<platform::ISessionMutexHold> HoldAgentInstance(platform::ISessionMutexes& objects) {
-  return objects.TryHold(product::kAgentInstanceObject);
+// True when this Agent may run: no other Agent of the session holds the name.
+inline bool ClaimAgentInstance(platform::ISingleInstance& instances) {
+  return instances.Claim(product::kAgentInstanceName);
 }
 
 }  // namespace horalink::agent

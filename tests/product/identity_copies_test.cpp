@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "product/agent_window_class.h"
 #include "product/product_info.h"
 #include "source_text.h"
 
@@ -47,13 +48,13 @@ TEST(IdentityCopiesTest, TheGuideIsTitledWithTheProductAndItsVersion) {
   EXPECT_EQ(lines[1], std::string(title.size(), '='));
 }
 
-// A word that starts with the product's name is the product, a program or
-// the service; a quoted name is the product's, the Agent's, the service's
+// A word that starts with the product's name is the product, a program,
+// the service or the Agent's window class; a quoted name is the product's, the Agent's, the service's
 // display name or the autostart value; the machine's key is the service's.
 TEST(IdentityCopiesTest, EveryNameTheDocumentsWriteIsTheProducts) {
   const std::set<std::string> words = {kProductName, ProgramName(kConfiguratorFileName),
                                        ProgramName(kAgentFileName), ProgramName(kServiceFileName),
-                                       kTimeServiceName};
+                                       kTimeServiceName, kAgentWindowClass};
   // The group policy template's category, as the Group Policy editor shows it.
   const std::string policy_category = std::string(kProductName) + " time service";
   const std::set<std::string> quoted = {kProductName, kAgentName, kTimeServiceDisplayName, kAutostartValueName,
