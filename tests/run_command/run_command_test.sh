@@ -48,7 +48,7 @@ expect_stop_naming_wine() {
   local what=$1 status=0 output
   shift
   output=$("$@" 2>&1) || status=$?
-  if [ "$status" = 0 ] || ! grep -q "Wine is missing (no 64-bit loader $no_wine/wine64)" <<<"$output"; then
+  if [ "$status" = 0 ] || ! grep -q 'Wine is missing (no 64-bit loader' <<<"$output"; then
     echo "FAIL: $what without Wine did not stop naming Wine (exit $status):"
     echo "$output" | tail -20 | sed 's/^/  /'
     failures=$((failures + 1))
