@@ -29,7 +29,7 @@ if [ -n "$port" ]; then
 fi
 
 bash scripts/setup.sh run
-# shellcheck source=../tests/wine/wine-loaders.sh
+# shellcheck source=tests/wine/wine-loaders.sh
 source tests/wine/wine-loaders.sh
 [ -x "$wine64_loader" ] || {
   echo "Wine is missing (no 64-bit loader $wine64_loader), and the Configurator runs under Wine: bash scripts/setup.sh run installs it." >&2

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh test
 
-# shellcheck source=../tests/wine/wine-loaders.sh
+# shellcheck source=tests/wine/wine-loaders.sh
 source tests/wine/wine-loaders.sh
 win32_tests=ON
 if wine32_unusable >/dev/null; then

@@ -5,7 +5,7 @@
 # Usage: if-32bit.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wine-loaders.sh
+# shellcheck source-path=SCRIPTDIR source=wine-loaders.sh
 source "$here/wine-loaders.sh"
 if reason=$(wine32_unusable); then
   echo "SKIPPED: $reason"

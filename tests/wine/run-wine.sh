@@ -10,7 +10,7 @@
 set -euo pipefail
 : "${HORALINK_WINEPREFIX:?the prefix folder}"
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=wine-loaders.sh
+# shellcheck source-path=SCRIPTDIR source=wine-loaders.sh
 source "$here/wine-loaders.sh"
 export WINEPREFIX=$HORALINK_WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
