@@ -29,8 +29,10 @@ if [ -n "$port" ]; then
 fi
 
 bash scripts/setup.sh run
-command -v wine >/dev/null || {
-  echo "wine is not on PATH, and the Configurator runs under Wine: bash scripts/setup.sh run installs it." >&2
+# shellcheck source=tests/wine/wine-loaders.sh
+source tests/wine/wine-loaders.sh
+[ -x "$wine64_loader" ] || {
+  echo "Wine is missing (no 64-bit loader $wine64_loader), and the Configurator runs under Wine: bash scripts/setup.sh run installs it." >&2
   exit 1
 }
 

@@ -4,7 +4,8 @@
 # the driver that presses their buttons, Wine, Xvfb, the Russian locale, a
 # local chronyd), "package" for scripts/package.sh (the cross compilers,
 # wixl and zip), "test" for the test command (all of that, clang and the
-# rest), "bench" for bench/bench_offset.py (the native build and ntpdig, the
+# rest, and Wine's 32-bit loader where the kernel runs 32-bit programs; one
+# line says which kind of machine this is), "bench" for bench/bench_offset.py (the native build and ntpdig, the
 # client it is measured against). As root it installs the missing packages;
 # otherwise it prints the exact apt-get line and stops.
 # Usage: scripts/setup.sh [run|package|test|bench]
@@ -35,26 +36,15 @@ case "$purpose" in
   bench) packages+=(googletest libgtest-dev wine wine64 python3 ntpsec-ntpdig) ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  # Installing chrony must never start its service: a running chronyd would
-  # steer this machine's clock. A policy-rc.d that exits 101 forbids starting
-  # any service during the install. One already in place is set aside for the
-  # install, since it may allow starts, and put back afterwards, even when the
-  # install fails. Nothing is stopped afterwards: no service was started.
-  guard=/usr/sbin/policy-rc.d
-  saved_guard=$guard.horalink-saved
+# Installs packages with apt-get, as root only. Installing chrony must never
+# start its service: a running chronyd would steer this machine's clock. A
+# policy-rc.d that exits 101 forbids starting any service during the install.
+# One already in place is set aside for the install, since it may allow
+# starts, and put back afterwards, even when the install fails. Nothing is
+# stopped afterwards: no service was started.
+apt_install() {
+  local guard=/usr/sbin/policy-rc.d
+  local saved_guard=$guard.horalink-saved
   restore_guard() {
     if [ -e "$saved_guard" ]; then
       mv -f "$saved_guard" "$guard"
@@ -71,9 +61,62 @@ if [ ${#missing[@]} -gt 0 ]; then
   chmod 755 "$guard"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
   restore_guard
   trap - EXIT
+}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  apt_install "${missing[@]}"
+fi
+
+# The 32-bit programs' tests need Wine's 32-bit loader (wine32:i386), which
+# only a kernel that runs 32-bit Linux programs can start; on one that
+# refuses them, installing it would only make /usr/bin/wine pick a loader
+# that cannot start. The kernel is asked through the 32-bit C library's
+# loader. Only the test command installs it; the run command never does.
+if [ "$purpose" = test ]; then
+  i386_ready() { dpkg --print-foreign-architectures | grep -qx i386; }
+  if [ ! -e /lib/ld-linux.so.2 ]; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "The 32-bit C library, which tells whether this kernel runs 32-bit programs, is missing. Install it with:" >&2
+      echo "  sudo sh -c 'dpkg --add-architecture i386 && apt-get update && apt-get install -y libc6:i386'" >&2
+      exit 1
+    fi
+    i386_ready || dpkg --add-architecture i386
+    apt_install libc6:i386
+  fi
+  if refusal=$(/lib/ld-linux.so.2 --version 2>&1 </dev/null); then
+    if ! installed wine32:i386; then
+      if [ "$(id -u)" != 0 ]; then
+        echo "This kernel runs 32-bit programs, and Wine's 32-bit loader is missing. Install it with:" >&2
+        echo "  sudo sh -c 'dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends wine32:i386'" >&2
+        exit 1
+      fi
+      i386_ready || dpkg --add-architecture i386
+      apt_install wine32:i386
+    fi
+    echo "32-bit programs: this kernel runs them; Wine's 32-bit loader (wine32:i386) is installed, and the 32-bit tests run."
+  else
+    refusal=$(head -n1 <<<"$refusal" | sed 's/^.*: //')
+    if installed wine32:i386; then
+      echo "32-bit programs: this kernel refuses them ($refusal); wine32:i386 is installed but unused, and the 32-bit tests are skipped."
+    else
+      echo "32-bit programs: this kernel refuses them ($refusal); wine32:i386 is not installed, and the 32-bit tests are skipped."
+    fi
+  fi
 fi
 
 # The Russian locale gives Wine the ANSI code page 1251.

@@ -52,7 +52,7 @@ case "$screen" in
   *) echo "run-e2e.sh: bad screen size $screen" >&2; exit 2 ;;
 esac
 
-for tool in Xvfb xauth import wine; do
+for tool in Xvfb xauth import; do
   command -v "$tool" >/dev/null || { echo "run-e2e.sh: $tool is missing (bash scripts/setup.sh test installs it)" >&2; exit 1; }
 done
 

@@ -4,7 +4,7 @@
 # on a free loopback port, presses the Configurator's sync button under Wine
 # on a virtual display, prints the status bar's text and the screenshot's
 # path, exits 0, and leaves no process it started running. Wine is what
-# shows the programs: on a PATH without it the run command stops at once and
+# shows the programs: on a machine without it the run command stops at once and
 # names it, and configuring the native preset (the test command's) stops and
 # names it too, rather than dropping the Wine tests quietly.
 # Usage: run_command_test.sh SOURCE_DIR WIN64_BUILD_DIR WORK_DIR
@@ -18,30 +18,10 @@ mkdir -p "$work/tmp"
 leftovers() { pgrep -f -- "$work/tmp/" || true; }
 trap 'for pid in $(leftovers); do kill "$pid" 2>/dev/null || true; done' EXIT
 
-# A PATH without Wine: each folder on PATH that holds a wine* program is
-# replaced by a folder of links to everything else in it.
-no_wine_path=
-index=0
-IFS=: read -ra folders <<<"$PATH"
-for folder in "${folders[@]}"; do
-  [ -d "$folder" ] || continue
-  if compgen -G "$folder/wine*" >/dev/null; then
-    index=$((index + 1))
-    copy=$work/path/$index
-    mkdir -p "$copy"
-    programs=()
-    for program in "$folder"/*; do
-      case ${program##*/} in wine*) ;; *) programs+=("$program") ;; esac
-    done
-    ln -s -t "$copy" "${programs[@]}"
-    folder=$copy
-  fi
-  no_wine_path=${no_wine_path:+$no_wine_path:}$folder
-done
-if env PATH="$no_wine_path" sh -c 'command -v wine' >/dev/null; then
-  echo "FAIL: wine is still found on the PATH meant to lack it" >&2
-  exit 1
-fi
+# A machine without Wine: its loaders' folder (HORALINK_WINE_DIR, which every
+# script and the configure step take them from) is empty.
+no_wine=$work/no-wine
+mkdir -p "$no_wine"
 
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 failures=0
@@ -63,12 +43,12 @@ if [ -n "$left" ]; then
   echo "FAIL: processes left running after run.sh: $left"; failures=$((failures + 1))
 fi
 
-# Runs a command on the PATH without Wine; it must stop and name Wine.
+# Runs a command on a machine without Wine; it must stop and name Wine.
 expect_stop_naming_wine() {
   local what=$1 status=0 output
   shift
   output=$("$@" 2>&1) || status=$?
-  if [ "$status" = 0 ] || ! grep -q 'wine is not on PATH' <<<"$output"; then
+  if [ "$status" = 0 ] || ! grep -q 'Wine is missing (no 64-bit loader' <<<"$output"; then
     echo "FAIL: $what without Wine did not stop naming Wine (exit $status):"
     echo "$output" | tail -20 | sed 's/^/  /'
     failures=$((failures + 1))
@@ -76,10 +56,10 @@ expect_stop_naming_wine() {
     echo "$what without Wine: stopped and named Wine, as it must"
   fi
 }
-expect_stop_naming_wine run.sh env -u DISPLAY PATH="$no_wine_path" TMPDIR="$work/tmp" HORALINK_RUN_BUILD_DIR="$work/build" \
+expect_stop_naming_wine run.sh env -u DISPLAY HORALINK_WINE_DIR="$no_wine" TMPDIR="$work/tmp" HORALINK_RUN_BUILD_DIR="$work/build" \
   HORALINK_RUN_WIN64_BUILD_DIR="$win64" HORALINK_RUN_PORT="$port" bash "$source_dir/scripts/run.sh"
 expect_stop_naming_wine "the native preset" \
-  env -C "$source_dir" PATH="$no_wine_path" cmake --preset native -B "$work/native"
+  env -C "$source_dir" HORALINK_WINE_DIR="$no_wine" cmake --preset native -B "$work/native"
 
 [ "$failures" = 0 ] && echo "run command: passed"
 exit "$failures"
