@@ -11,17 +11,9 @@ namespace horalink::agent {
 namespace sync_method = settings::sync_method;
 
 TAttemptFailure FailureOf(const sync::TSyncResult& result) {
-  switch (result.Outcome) {
-    case sync::TSyncOutcome::Set:
-      return TAttemptFailure::None;
-    // Through the time service too: its exchange's no-reply and network
-    // error come back as these outcomes.
-    case sync::TSyncOutcome::NoReply:
-    case sync::TSyncOutcome::NetworkError:
-      return TAttemptFailure::Network;
-    default:
-      return TAttemptFailure::Other;
-  }
+  // Through the time service too: its exchange's no-reply and network error come back as those outcomes.
+  if (result.ClockSet()) return TAttemptFailure::None;
+  return sync::RowOf(result.Outcome).NetworkFailure ? TAttemptFailure::Network : TAttemptFailure::Other;
 }
 
 void TSyncSchedule::AttemptEnded(TAttemptFailure failure) {

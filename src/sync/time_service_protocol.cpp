@@ -2,7 +2,6 @@
 #include "sync/time_service_protocol.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -11,23 +10,6 @@
 
 namespace horalink::sync {
 namespace {
-
-constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
-    {TRefusal::TooLong, "too-long"},
-    {TRefusal::Malformed, "malformed"},
-    {TRefusal::UnknownVerb, "unknown-verb"},
-    {TRefusal::NotAllowed, "not-allowed"},
-    {TRefusal::NoReply, "no-reply"},
-    {TRefusal::ShortReply, "short-reply"},
-    {TRefusal::UnusableReply, "unusable-reply"},
-    {TRefusal::ClockNotSet, "clock-not-set"},
-    {TRefusal::NetworkError, "network-error"},
-    {TRefusal::LocalServer, "local-server"},
-    {TRefusal::TooFar, "too-far"},
-    {TRefusal::KissOfDeath, "kiss-o-death"},
-    {TRefusal::OverBudget, "over-budget"},
-    {TRefusal::Busy, "busy"},
-}};
 
 bool IsHostCharacter(char c) { return c >= '!' && c <= '~'; }
 
@@ -188,14 +170,11 @@ std::optional<TSyncReply> ParseReply(std::string_view text) {
   // A detail is one token; a blank at either end or inside is not the service's.
   const bool has_detail = !rest.empty() || (text.size() >= 2 && text[text.size() - 2] == ' ');
   if (has_detail && !IsToken(rest, kMaxDetailBytes)) return std::nullopt;
-  for (const auto& [refusal, known] : kRefusalWords) {
-    if (word == known) {
-      reply.Reason = refusal;
-      reply.Detail = std::string(rest);
-      return reply;
-    }
-  }
-  return std::nullopt;
+  const std::optional<TRefusal> reason = RefusalOfWord(word);
+  if (!reason) return std::nullopt;
+  reply.Reason = *reason;
+  reply.Detail = std::string(rest);
+  return reply;
 }
 
 }  // namespace horalink::sync

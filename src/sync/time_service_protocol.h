@@ -4,10 +4,12 @@
 // "REFUSED <word> [<detail>]\n" answers it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "product/product_info.h"
 #include "sync/sample_plan.h"
@@ -140,7 +142,33 @@ std::string FormatReply(const TSyncReply& reply);
 // Reads one reply as received; nothing when it is not a reply of this protocol.
 std::optional<TSyncReply> ParseReply(std::string_view text);
 
+// Each refusal and its word on the wire.
+inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
+    {TRefusal::TooLong, "too-long"},
+    {TRefusal::Malformed, "malformed"},
+    {TRefusal::UnknownVerb, "unknown-verb"},
+    {TRefusal::NotAllowed, "not-allowed"},
+    {TRefusal::NoReply, "no-reply"},
+    {TRefusal::ShortReply, "short-reply"},
+    {TRefusal::UnusableReply, "unusable-reply"},
+    {TRefusal::ClockNotSet, "clock-not-set"},
+    {TRefusal::NetworkError, "network-error"},
+    {TRefusal::LocalServer, "local-server"},
+    {TRefusal::TooFar, "too-far"},
+    {TRefusal::KissOfDeath, "kiss-o-death"},
+    {TRefusal::OverBudget, "over-budget"},
+    {TRefusal::Busy, "busy"},
+}};
+
 // The wire word of a refusal.
 std::string_view RefusalWord(TRefusal reason);
+
+// The refusal a word stands for; nothing for a word the protocol does not know.
+constexpr std::optional<TRefusal> RefusalOfWord(std::string_view word) {
+  for (const auto& [refusal, known] : kRefusalWords) {
+    if (known == word) return refusal;
+  }
+  return std::nullopt;
+}
 
 }  // namespace horalink::sync

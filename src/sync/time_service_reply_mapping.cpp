@@ -1,11 +1,13 @@
 // The table between a result's outcome and the time service's reply words.
 #include "sync/time_service_reply_mapping.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+
+#include "platform/seconds_text.h"
 
 namespace horalink::sync {
 namespace {
@@ -26,22 +28,19 @@ TSyncReply Refused(TRefusal reason, std::string detail = {}) {
   return reply;
 }
 
-// The refusal a setter's own refusal word stands for; a word the protocol
-// does not know says only that the clock was not set.
-TRefusal RefusalOfWord(std::string_view word) {
-  for (int i = 0; i <= static_cast<int>(TRefusal::Busy); ++i) {
-    const auto reason = static_cast<TRefusal>(i);
-    if (RefusalWord(reason) == word) return reason;
-  }
-  return TRefusal::ClockNotSet;
-}
+// The refusal a result's word stands for; a word the protocol does not
+// know says only that the clock was not set.
+TRefusal RefusalOf(std::string_view word) { return RefusalOfWord(word).value_or(TRefusal::ClockNotSet); }
+
+// Every outcome the service refuses names a word of the protocol.
+static_assert(std::ranges::all_of(kAllOutcomes, [](TSyncOutcome outcome) {
+  const TOutcomeRow row = RowOf(outcome);
+  return row.PipeReply == TPipeReply::Ok || row.PipeReply == TPipeReply::PassedOn ||
+         RefusalOfWord(row.PipeWord).has_value();
+}));
 
 // Seconds as a refusal's detail, to the microsecond.
-std::string SecondsDetail(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
-  return text;
-}
+std::string SecondsDetail(double seconds) { return platform::SecondsText(seconds, /*with_sign=*/false); }
 
 // A seconds detail read back; 0 when it is none.
 double SecondsOfDetail(const std::string& detail) {
@@ -67,8 +66,10 @@ std::optional<TReplyVerdict> VerdictOfWord(std::string_view word) {
 }
 
 TSyncReply ReplyForResult(const TSyncResult& result) {
-  switch (result.Outcome) {
-    case TSyncOutcome::Set: {
+  const TOutcomeRow row = RowOf(result.Outcome);
+  const TRefusal reason = RefusalOf(row.PipeWord);
+  switch (row.PipeReply) {
+    case TPipeReply::Ok: {
       TSyncReply reply;
       reply.Ok = true;
       reply.OffsetSeconds = result.OffsetSeconds;
@@ -77,33 +78,22 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
       reply.Samples = result.Samples;
       return reply;
     }
-    case TSyncOutcome::NoReply:
-      return Refused(TRefusal::NoReply);
-    case TSyncOutcome::UnusableReply:
-      return Refused(TRefusal::UnusableReply, std::string(VerdictWord(result.Verdict)));
-    case TSyncOutcome::KissOfDeath:
-      return Refused(TRefusal::KissOfDeath, result.KissCode);
-    case TSyncOutcome::NoServer:  // the name gave no address to try
-    case TSyncOutcome::NetworkError:
-      return Refused(TRefusal::NetworkError);
-    case TSyncOutcome::AddressRefused:
-      // Said apart, so the caller and the event tell a fault of this PC from a local server.
-      return Refused(TRefusal::LocalServer,
-                     result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
-    case TSyncOutcome::CorrectionRefused:
-      return Refused(TRefusal::TooFar, SecondsDetail(result.OffsetSeconds));
-    case TSyncOutcome::StepBudgetRefused:
-      return Refused(TRefusal::OverBudget, SecondsDetail(result.OffsetSeconds));
-    case TSyncOutcome::RefusedByService: {
+    case TPipeReply::Word:
+      return Refused(reason);
+    case TPipeReply::VerdictWord:
+      return Refused(reason, std::string(VerdictWord(result.Verdict)));
+    case TPipeReply::KissCode:
+      return Refused(reason, result.KissCode);
+    case TPipeReply::Seconds:
+      return Refused(reason, SecondsDetail(result.OffsetSeconds));
+    case TPipeReply::OwnAddresses:
+      return Refused(reason, result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
+    case TPipeReply::PassedOn: {
       // A word passed on as it is.
-      const TRefusal reason = RefusalOfWord(result.RefusalWord);
-      const bool offset = reason == TRefusal::TooFar || reason == TRefusal::OverBudget;
-      return Refused(reason, offset ? SecondsDetail(result.OffsetSeconds) : std::string());
+      const TRefusal passed = RefusalOf(result.RefusalWord);
+      const bool offset = passed == TRefusal::TooFar || passed == TRefusal::OverBudget;
+      return Refused(passed, offset ? SecondsDetail(result.OffsetSeconds) : std::string());
     }
-    case TSyncOutcome::Measured:  // the service sets the clock or says it did not
-    case TSyncOutcome::ClockNotSet:
-    case TSyncOutcome::ServiceUnavailable:
-      break;
   }
   return Refused(TRefusal::ClockNotSet);
 }

@@ -188,6 +188,11 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
   budget_word.OffsetSeconds = 72000;
   TSyncResult unknown_word = result(TSyncOutcome::RefusedByService);
   unknown_word.RefusalWord = "something-else";
+  TSyncResult own_unreadable = result(TSyncOutcome::AddressRefused);
+  own_unreadable.ErrorText = kOwnAddressesUnreadableDetail;
+  TSyncResult unconfirmed = result(TSyncOutcome::CorrectionRefused);
+  unconfirmed.Unconfirmed = true;
+  unconfirmed.OffsetSeconds = -3600.5;
 
   const struct {
     TSyncResult Result;
@@ -207,6 +212,10 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
       {over_budget, "REFUSED over-budget -72000.500000\n", TSyncOutcome::RefusedByService},
       {budget_word, "REFUSED over-budget 72000.000000\n", TSyncOutcome::RefusedByService},
       {unknown_word, "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
+      {result(TSyncOutcome::ServiceUnavailable), "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
+      {result(TSyncOutcome::AddressRefused), "REFUSED local-server\n", TSyncOutcome::RefusedByService},
+      {own_unreadable, "REFUSED local-server own-addresses-unreadable\n", TSyncOutcome::RefusedByService},
+      {unconfirmed, "REFUSED too-far -3600.500000\n", TSyncOutcome::RefusedByService},
   };
   for (const auto& c : cases) {
     const std::string text = FormatReply(ReplyForResult(c.Result));
