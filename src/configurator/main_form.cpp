@@ -31,7 +31,7 @@ namespace setting = settings::configurator;
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 using product::kAgentFileName;
 using product::kAutostartValueName;
-constexpr char kStandardPort[] = "123";
+const std::string kStandardPort(setting::LastPort.Default);
 constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 // Where this user may not write the machine's settings.
@@ -43,7 +43,7 @@ constexpr char kCannotStartElevated[] = "Не удалось запустить 
 // How often a wait for the elevated Configurator looks whether its window is gone.
 constexpr int kElevatedLookMs = 250;
 // The standard port, put on the time service's list unless a port was typed.
-constexpr int kStandardPortNumber = 123;
+constexpr int kStandardPortNumber = platform::kStandardNtpPort;
 
 // Edit fields: position in the parent, and the typing limit (0: none).
 void Place(ui::TEdit& edit, int left, int top, int width, int height, int max_length) {

@@ -33,8 +33,8 @@ bool TProgramSync::UsesTimeService() {
 }
 
 TSyncResult TProgramSync::Synchronise(const TSyncJob& job) {
-  IClockSetter& setter = UsesTimeService() ? static_cast<IClockSetter&>(service_) : direct_;
-  TSynchroniser synchroniser(setter, kisses_, [this] { return services_.Network.MonotonicMilliseconds(); });
+  IServerSync& server_sync = UsesTimeService() ? static_cast<IServerSync&>(service_) : direct_;
+  TSynchroniser synchroniser(server_sync, kisses_, [this] { return services_.Network.MonotonicMilliseconds(); });
   return synchroniser.Synchronise(job);
 }
 

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "platform/services.h"
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/kiss_memory.h"
-#include "sync/service_clock_setter.h"
+#include "sync/service_server_sync.h"
 #include "sync/synchroniser.h"
 
 namespace horalink::sync {
@@ -33,8 +33,8 @@ class TProgramSync {
  private:
   platform::TServices services_;
   bool always_use_service_;
-  TDirectClockSetter direct_;
-  TServiceClockSetter service_;
+  TDirectServerSync direct_;
+  TServiceServerSync service_;
   TKissMemory kisses_;
 };
 

@@ -7,8 +7,8 @@
 
 namespace horalink::sync {
 
-TSynchroniser::TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms)
-    : setter_(setter), kisses_(kisses), now_ms_(std::move(now_ms)) {}
+TSynchroniser::TSynchroniser(IServerSync& server_sync, TKissMemory& kisses, std::function<uint64_t()> now_ms)
+    : server_sync_(server_sync), kisses_(kisses), now_ms_(std::move(now_ms)) {}
 
 TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   TSyncResult result;
@@ -21,7 +21,7 @@ TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   for (const std::string& server : ParseServerList(job.Servers)) {
     if (kisses_.IsHeldBack(server, now_ms_())) continue;
     ++tried;
-    result = setter_.SetFromServer({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock, &agreement});
+    result = server_sync_.Synchronise({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock, &agreement});
     if (result.Outcome == TSyncOutcome::KissOfDeath) kisses_.NoteKiss(server, result.KissCode, now_ms_());
     if (result.Usable()) kisses_.NoteUsable(server);
     // A usable reply, or one the clock could not be set from at all: no other server does better.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/network.h"
+#include "platform/time_server_rules.h"
 
 namespace horalink::sync {
 
@@ -27,7 +28,7 @@ std::optional<int> ParsePort(std::string_view text);
 // and the one port it allows.
 struct TAllowedServer {
   std::string Host;
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
 };
 
 // The list's entries, trimmed, empty ones and ones with a bad port

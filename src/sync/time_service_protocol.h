@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/time_server_rules.h"
 #include "product/product_info.h"
 #include "sync/sample_plan.h"
 
@@ -46,7 +47,7 @@ inline constexpr char kMaxUnconfirmedCorrectionSecondsValue[] = "MaxUnconfirmedC
 inline constexpr char kOwnAddressesUnreadableDetail[] = "own-addresses-unreadable";
 
 // The port an allowed-list entry without a port allows.
-inline constexpr int kStandardNtpPort = 123;
+using platform::kStandardNtpPort;
 
 // The longest the service waits for a server's name to resolve; a lookup
 // still running then is abandoned and the request refused as a network error.
@@ -72,7 +73,7 @@ inline constexpr size_t kMaxAddressBytes = 64;
 // One request: synchronise the clock with this server.
 struct TSyncRequest {
   std::string Host;    // 1..255 characters from '!' to '~' (an IPv6 literal may be bracketed)
-  int Port = 123;      // 1..65535
+  int Port = kStandardNtpPort;  // 1..65535
   int TimeoutMs = 0;   // 0..2147483647, the wait for each reply as the caller asks it
   int Samples = 1;     // 1..kMaxSamples
 };

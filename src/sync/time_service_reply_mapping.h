@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "sntp/sntp_exchange.h"
-#include "sync/clock_setter.h"
+#include "sync/server_sync.h"
 #include "sync/sync_result.h"
 #include "sync/time_service_protocol.h"
 

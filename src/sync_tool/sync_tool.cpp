@@ -10,7 +10,7 @@
 
 #include "platform/exception.h"
 #include "platform/seconds_text.h"
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
 #include "sync/synchroniser.h"
@@ -148,10 +148,10 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
   // A person who means it may let one server make any correction; replies
   // sent before the build time stay unusable all the same.
   if (options.AllowLargeStep) limits.Steps.MaxUnconfirmedSeconds = 0;
-  sync::TDirectClockSetter setter(
+  sync::TDirectServerSync server_sync(
       network, clock, privilege, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, limits);
   sync::TKissMemory kisses;
-  sync::TSynchroniser synchroniser(setter, kisses, [&network] { return network.MonotonicMilliseconds(); });
+  sync::TSynchroniser synchroniser(server_sync, kisses, [&network] { return network.MonotonicMilliseconds(); });
   sync::TSyncResult result;
   try {
     result = synchroniser.Synchronise({options.Servers, options.Port, options.TimeoutMs, options.Samples, options.Set});

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/time_server_rules.h"
 
 namespace horalink::time_service {
 
 inline constexpr char kAllowServersOption[] = "--allow-servers";
 
 struct TAllowServersCommand {
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
   // The names as one server list (see sync/server_list.h).
   std::string Servers;
 };

@@ -1,4 +1,4 @@
-// The service's synchronisation: a direct clock setter with the machine's limits and the service's caps.
+// The service's synchronisation: the direct server sync with the machine's limits and the service's caps.
 #include "time_service/direct_exchanger.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/step_agreement.h"
 #include "sync/time_service_deadline.h"
@@ -71,10 +71,10 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   direct_limits.SetLock = &set_mutex_;
   TStepBudgetUnderBound budget(budget_, limits.MaxCorrectionSeconds);
   direct_limits.StepBudget = &budget;
-  // The setter resolves the job's name once: it gets the addresses the
+  // The server sync resolves the job's name once: it gets the addresses the
   // request was checked and rate-limited by, and nothing is looked up again.
   TPinnedNetwork pinned(network_, job.Server, addresses);
-  sync::TDirectClockSetter setter(pinned, clock_, privilege_, pause_ms_, direct_limits);
+  sync::TDirectServerSync server_sync(pinned, clock_, privilege_, pause_ms_, direct_limits);
   sync::TStepAgreement agreement;
   sync::TServerJob capped = job;
   capped.TimeoutMs = ServiceReplyWaitMs(job.TimeoutMs);
@@ -82,7 +82,7 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   capped.SetClock = true;
   capped.Agreement = &agreement;
   capped.ConfirmOnly = false;
-  const sync::TSyncResult result = setter.SetFromServer(capped);
+  const sync::TSyncResult result = server_sync.Synchronise(capped);
   if (result.Outcome != sync::TSyncOutcome::CorrectionRefused || !result.Unconfirmed) return result;
 
   // No other address of the name agreed: other servers of the machine's
@@ -106,9 +106,9 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
       confirming_addresses.resize(sync::kServiceMaxAddresses);
     }
     TPinnedNetwork confirming_network(network_, entry.Host, std::move(confirming_addresses));
-    sync::TDirectClockSetter confirming(confirming_network, clock_, privilege_, pause_ms_, direct_limits);
+    sync::TDirectServerSync confirming(confirming_network, clock_, privilege_, pause_ms_, direct_limits);
     sync::TServerJob confirm {entry.Host, entry.Port, capped.TimeoutMs, 1, true, &agreement, /*ConfirmOnly=*/true};
-    const sync::TSyncResult confirmed = confirming.SetFromServer(confirm);
+    const sync::TSyncResult confirmed = confirming.Synchronise(confirm);
     // Set, or agreed but the clock could not be set: either way the answer.
     if (confirmed.Outcome == sync::TSyncOutcome::Set || confirmed.Outcome == sync::TSyncOutcome::ClockNotSet) {
       return confirmed;

@@ -1,4 +1,4 @@
-// The service's real synchronisation: TDirectClockSetter under the machine's limits, with the service's caps.
+// The service's real synchronisation: TDirectServerSync under the machine's limits, with the service's caps.
 #pragma once
 
 #include <functional>

@@ -138,7 +138,7 @@ TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request,
                                         const TExchangeLimits& limits, const TCaller& caller) {
   TSyncReply reply;
   try {
-    // The samples pass through; the setter spaces them and the exchanger caps the waits.
+    // The samples pass through; the sampler spaces them and the exchanger caps the waits.
     const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
     const sync::TSyncResult result = exchanger_.Exchange(job, addresses, limits);
     reply = sync::ReplyForResult(result);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/network.h"
-#include "sync/clock_setter.h"
+#include "sync/server_sync.h"
 #include "sync/sync_result.h"
 #include "time_service/bounded_lookup.h"
 #include "time_service/machine_settings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sync/sample_plan.h"
-#include "sync/service_clock_setter.h"
+#include "sync/service_server_sync.h"
 #include "sync/time_service_deadline.h"
 #include "sync/time_service_protocol.h"
 #include "sync/time_service_reply_mapping.h"
@@ -71,11 +71,11 @@ TServerJob Job() { return {"ntp1.example.ru", 1123, 2000, 3, true}; }
 TEST(TimeServiceLink, SendsTheJobAndWaitsTheDeadline) {
   FakeLocalService service;
   service.Answer = "OK 0.5 0.01 ::1 3\n";
-  TServiceClockSetter setter(service);
-  setter.SetFromServer(Job());
+  TServiceServerSync setter(service);
+  setter.Synchronise(Job());
   TServerJob no_timeout = Job();
   no_timeout.TimeoutMs = -5;
-  setter.SetFromServer(no_timeout);
+  setter.Synchronise(no_timeout);
   ASSERT_EQ(service.Asked.size(), 2u);
   EXPECT_EQ(service.Asked[0].Request, "SYNC ntp1.example.ru 1123 2000 3\n");
   EXPECT_EQ(service.Asked[0].MaxReplyBytes, kMaxReplyBytes);
@@ -119,7 +119,7 @@ TEST(TimeServiceLink, EachReplyMapsToItsOutcome) {
     SCOPED_TRACE(c.Answer.value_or("(no answer)"));
     FakeLocalService service;
     service.Answer = c.Answer;
-    const TSyncResult result = TServiceClockSetter(service).SetFromServer(Job());
+    const TSyncResult result = TServiceServerSync(service).Synchronise(Job());
     EXPECT_EQ(result.Outcome, c.Outcome);
     EXPECT_EQ(result.Server, "ntp1.example.ru");
     EXPECT_EQ(result.Port, 1123);
@@ -132,7 +132,7 @@ TEST(TimeServiceLink, EachReplyMapsToItsOutcome) {
 TEST(TimeServiceLink, TheFiguresComeBackWithTheResult) {
   FakeLocalService service;
   service.Answer = "OK -0.250000125 0.004000001 2001:db8::7 3\n";
-  const TSyncResult set = TServiceClockSetter(service).SetFromServer(Job());
+  const TSyncResult set = TServiceServerSync(service).Synchronise(Job());
   ASSERT_TRUE(set.ClockSet());
   EXPECT_NEAR(set.OffsetSeconds, -0.250000125, 1e-12);
   EXPECT_NEAR(set.DelaySeconds, 0.004000001, 1e-12);
@@ -140,9 +140,9 @@ TEST(TimeServiceLink, TheFiguresComeBackWithTheResult) {
   EXPECT_EQ(set.Samples, 3);
 
   service.Answer = "REFUSED unusable-reply origin-mismatch\n";
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(Job()).Verdict, TReplyVerdict::OriginMismatch);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(Job()).Verdict, TReplyVerdict::OriginMismatch);
   service.Answer = "REFUSED too-far -259200.500000\n";
-  EXPECT_DOUBLE_EQ(TServiceClockSetter(service).SetFromServer(Job()).OffsetSeconds, -259200.5);
+  EXPECT_DOUBLE_EQ(TServiceServerSync(service).Synchronise(Job()).OffsetSeconds, -259200.5);
 }
 
 // What cannot go to the service is not sent: a measure-only job (the
@@ -152,10 +152,10 @@ TEST(TimeServiceLink, JobsTheServiceCannotRunAreNotSent) {
   service.Answer = "OK 0.5 0.01 ::1 1\n";
   TServerJob measure = Job();
   measure.SetClock = false;
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(measure).Outcome, TSyncOutcome::ServiceUnavailable);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(measure).Outcome, TSyncOutcome::ServiceUnavailable);
   TServerJob blank = Job();
   blank.Server = "two words";
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(blank).Outcome, TSyncOutcome::NetworkError);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(blank).Outcome, TSyncOutcome::NetworkError);
   EXPECT_TRUE(service.Asked.empty());
 }
 

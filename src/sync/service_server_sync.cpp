@@ -1,5 +1,5 @@
 // The time service's side of a synchronisation: one request on its pipe, its reply read as a result.
-#include "sync/service_clock_setter.h"
+#include "sync/service_server_sync.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 
 namespace horalink::sync {
 
-TSyncResult TServiceClockSetter::SetFromServer(const TServerJob& job) {
+TSyncResult TServiceServerSync::Synchronise(const TServerJob& job) {
   if (!job.SetClock) return ResultForReply(std::nullopt, job);
   // A timeout of 0 or less means the default wait, which 0 asks for on the wire.
   const TSyncRequest request {job.Server, job.Port, std::max(job.TimeoutMs, 0), job.MaxSamples};
