@@ -88,7 +88,7 @@ properties=(
 service_name=$time_service_name
 service_display_name=$time_service_display_name
 policy_key=$machine_key
-protocol_header=$(dirname "$0")/../src/sync/time_service_protocol.h
+protocol_header=$(dirname "$0")/../src/time_service_link/time_service_protocol.h
 policy_value=$(sed -n 's/^inline constexpr char kAllowedServersValue\[\] = "\([^"]*\)";$/\1/p' "$protocol_header")
 [ -n "$policy_value" ] || { echo "make-msi.sh: no kAllowedServersValue in $protocol_header" >&2; exit 1; }
 # The Agent's event source in the Application log, and its key, from the events' catalogue.

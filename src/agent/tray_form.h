@@ -17,7 +17,7 @@
 #include "product/product_info.h"
 #include "settings/data_location.h"
 #include "settings/ini_file.h"
-#include "sync/program_sync.h"
+#include "time_service_link/program_sync.h"
 #include "sync/synchroniser.h"
 #include "ui/application.h"
 #include "ui/form.h"
@@ -195,7 +195,7 @@ class TForm1 : public ui::TForm {
   // allowed servers whenever the time service is installed, elevated or
   // not: Settings.ini is shared with every user, so its server is not an
   // administrator's choice.
-  sync::TProgramSync sync_{services_, /*always_use_service=*/true};
+  time_service_link::TProgramSync sync_{services_, /*always_use_service=*/true};
 };
 
 }  // namespace horalink::agent

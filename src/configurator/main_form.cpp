@@ -20,8 +20,8 @@
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
-#include "sync/time_service_policy.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace horalink::configurator {
 namespace {
@@ -306,17 +306,17 @@ void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
   std::vector<std::string> typed;
   for (const std::string& host : sync::ParseServerList(servers)) {
     const bool was_read = std::find(read.begin(), read.end(), host) != read.end();
-    if (!was_read && !sync::IsRefusedServerText(host)) typed.push_back(host);
+    if (!was_read && !time_service_link::IsRefusedServerText(host)) typed.push_back(host);
   }
   if (typed.empty()) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   // Only administrators may write the policy's key (an elevated
   // Configurator), and only the package makes it.
-  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) return;
-  const std::string list = registry->ReadString(sync::kAllowedServersValue).value_or("");
+  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, time_service_link::kTimeServicePolicyKey)) return;
+  const std::string list = registry->ReadString(time_service_link::kAllowedServersValue).value_or("");
   std::string allowed = list;
-  for (const std::string& host : typed) allowed = sync::WithAllowedServer(allowed, host, port);
-  if (allowed != list) registry->WriteString(sync::kAllowedServersValue, allowed);
+  for (const std::string& host : typed) allowed = time_service_link::WithAllowedServer(allowed, host, port);
+  if (allowed != list) registry->WriteString(time_service_link::kAllowedServersValue, allowed);
   registry->CloseKey();
 }
 

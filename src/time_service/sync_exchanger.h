@@ -18,7 +18,7 @@ class ISyncExchanger {
  public:
   virtual ~ISyncExchanger() = default;
   // The addresses the server's name (or address literal) stands for, at
-  // most sync::kServiceMaxAddresses in the system's order, found within the
+  // most time_service_link::kServiceMaxAddresses in the system's order, found within the
   // service's cap on a lookup; none, with why, when there is none in time.
   // May be called from several threads at once.
   virtual TLookup Resolve(const std::string& server) = 0;

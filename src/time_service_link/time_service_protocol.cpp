@@ -1,5 +1,5 @@
 // The time service's request and reply texts.
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "sync/sample_plan.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 bool IsHostCharacter(char c) { return c >= '!' && c <= '~'; }
@@ -104,7 +104,7 @@ TParsedRequest ParseRequest(std::string_view text) {
   }
   const auto port_value = ParseDecimal(port, 5, 65535);
   const auto timeout_value = ParseDecimal(timeout, 10, 2147483647);
-  const auto samples_value = ParseDecimal(samples, 1, kMaxSamples);
+  const auto samples_value = ParseDecimal(samples, 1, sync::kMaxSamples);
   // Port 0 names no server: a request for it is malformed, not a lookup.
   if (!port_value || *port_value == 0 || !timeout_value || !samples_value || *samples_value == 0) return parsed;
   parsed.Status = TRequestStatus::Good;
@@ -117,7 +117,7 @@ TParsedRequest ParseRequest(std::string_view text) {
 
 std::optional<std::string> FormatRequest(const TSyncRequest& request) {
   if (!IsValidHost(request.Host) || request.Port < 1 || request.Port > 65535 || request.TimeoutMs < 0 ||
-      request.Samples < 1 || request.Samples > kMaxSamples) {
+      request.Samples < 1 || request.Samples > sync::kMaxSamples) {
     return std::nullopt;
   }
   return "SYNC " + request.Host + " " + std::to_string(request.Port) + " " + std::to_string(request.TimeoutMs) +
@@ -138,7 +138,7 @@ std::string FormatReply(const TSyncReply& reply) {
     return text + "\n";
   }
   const std::string_view address = IsAddressText(reply.Address) ? std::string_view(reply.Address) : kNoAddress;
-  const int samples = std::clamp(reply.Samples, 1, kMaxSamples);
+  const int samples = std::clamp(reply.Samples, 1, sync::kMaxSamples);
   char text[kMaxReplyBytes];
   // Nanoseconds: the figures keep what a precise clock measured.
   std::snprintf(text, sizeof text, "OK %.9f %.9f %.*s %d\n", Clamped(reply.OffsetSeconds),
@@ -155,7 +155,7 @@ std::optional<TSyncReply> ParseReply(std::string_view text) {
     const auto offset = ParseSeconds(TakeField(rest));
     const auto delay = ParseSeconds(TakeField(rest));
     const std::string_view address = TakeField(rest);
-    const auto samples = ParseDecimal(rest, 1, kMaxSamples);
+    const auto samples = ParseDecimal(rest, 1, sync::kMaxSamples);
     if (!offset || !delay || !samples || *samples == 0) return std::nullopt;
     if (address != kNoAddress && !IsAddressText(address)) return std::nullopt;
     reply.Ok = true;
@@ -177,4 +177,4 @@ std::optional<TSyncReply> ParseReply(std::string_view text) {
   return reply;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -1,5 +1,5 @@
 // The table between a result's outcome and the time service's reply words.
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/time_service_reply_mapping.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "platform/seconds_text.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 constexpr std::array<std::pair<TReplyVerdict, std::string_view>, 6> kVerdictWords {{
@@ -33,9 +33,9 @@ TSyncReply Refused(TRefusal reason, std::string detail = {}) {
 TRefusal RefusalOf(std::string_view word) { return RefusalOfWord(word).value_or(TRefusal::ClockNotSet); }
 
 // Every outcome the service refuses names a word of the protocol.
-static_assert(std::ranges::all_of(kAllOutcomes, [](TSyncOutcome outcome) {
-  const TOutcomeRow row = RowOf(outcome);
-  return row.PipeReply == TPipeReply::Ok || row.PipeReply == TPipeReply::PassedOn ||
+static_assert(std::ranges::all_of(sync::kAllOutcomes, [](sync::TSyncOutcome outcome) {
+  const sync::TOutcomeRow row = sync::RowOf(outcome);
+  return row.PipeReply == sync::TPipeReply::Ok || row.PipeReply == sync::TPipeReply::PassedOn ||
          RefusalOfWord(row.PipeWord).has_value();
 }));
 
@@ -65,11 +65,11 @@ std::optional<TReplyVerdict> VerdictOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-TSyncReply ReplyForResult(const TSyncResult& result) {
-  const TOutcomeRow row = RowOf(result.Outcome);
+TSyncReply ReplyForResult(const sync::TSyncResult& result) {
+  const sync::TOutcomeRow row = sync::RowOf(result.Outcome);
   const TRefusal reason = RefusalOf(row.PipeWord);
   switch (row.PipeReply) {
-    case TPipeReply::Ok: {
+    case sync::TPipeReply::Ok: {
       TSyncReply reply;
       reply.Ok = true;
       reply.OffsetSeconds = result.OffsetSeconds;
@@ -78,17 +78,17 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
       reply.Samples = result.Samples;
       return reply;
     }
-    case TPipeReply::Word:
+    case sync::TPipeReply::Word:
       return Refused(reason);
-    case TPipeReply::VerdictWord:
+    case sync::TPipeReply::VerdictWord:
       return Refused(reason, std::string(VerdictWord(result.Verdict)));
-    case TPipeReply::KissCode:
+    case sync::TPipeReply::KissCode:
       return Refused(reason, result.KissCode);
-    case TPipeReply::Seconds:
+    case sync::TPipeReply::Seconds:
       return Refused(reason, SecondsDetail(result.OffsetSeconds));
-    case TPipeReply::OwnAddresses:
+    case sync::TPipeReply::OwnAddresses:
       return Refused(reason, result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
-    case TPipeReply::PassedOn: {
+    case sync::TPipeReply::PassedOn: {
       // A word passed on as it is.
       const TRefusal passed = RefusalOf(result.RefusalWord);
       const bool offset = passed == TRefusal::TooFar || passed == TRefusal::OverBudget;
@@ -98,17 +98,17 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
   return Refused(TRefusal::ClockNotSet);
 }
 
-TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServerJob& job) {
-  TSyncResult result;
+sync::TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const sync::TServerJob& job) {
+  sync::TSyncResult result;
   result.Server = job.Server;
   result.Port = job.Port;
   result.ServersTried = 1;
   if (!reply) {
-    result.Outcome = TSyncOutcome::ServiceUnavailable;
+    result.Outcome = sync::TSyncOutcome::ServiceUnavailable;
     return result;
   }
   if (reply->Ok) {
-    result.Outcome = TSyncOutcome::Set;
+    result.Outcome = sync::TSyncOutcome::Set;
     result.OffsetSeconds = reply->OffsetSeconds;
     result.DelaySeconds = reply->DelaySeconds;
     result.Address = reply->Address;
@@ -117,28 +117,28 @@ TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServer
   }
   switch (reply->Reason) {
     case TRefusal::NoReply:
-      result.Outcome = TSyncOutcome::NoReply;
+      result.Outcome = sync::TSyncOutcome::NoReply;
       return result;
     case TRefusal::UnusableReply:
       if (const std::optional<TReplyVerdict> verdict = VerdictOfWord(reply->Detail)) {
-        result.Outcome = TSyncOutcome::UnusableReply;
+        result.Outcome = sync::TSyncOutcome::UnusableReply;
         result.Verdict = *verdict;
         return result;
       }
       break;  // a check this program does not know: the service's word says it
     case TRefusal::KissOfDeath:
       if (!reply->Detail.empty()) {
-        result.Outcome = TSyncOutcome::KissOfDeath;
+        result.Outcome = sync::TSyncOutcome::KissOfDeath;
         result.KissCode = reply->Detail;
         return result;
       }
       break;
     case TRefusal::NetworkError:
-      result.Outcome = TSyncOutcome::NetworkError;
+      result.Outcome = sync::TSyncOutcome::NetworkError;
       result.ErrorText = "the time service could not reach the server";
       return result;
     case TRefusal::ClockNotSet:
-      result.Outcome = TSyncOutcome::ClockNotSet;
+      result.Outcome = sync::TSyncOutcome::ClockNotSet;
       return result;
     case TRefusal::TooFar:
     case TRefusal::OverBudget:
@@ -154,9 +154,9 @@ TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServer
     case TRefusal::Busy:
       break;
   }
-  result.Outcome = TSyncOutcome::RefusedByService;
+  result.Outcome = sync::TSyncOutcome::RefusedByService;
   result.RefusalWord = std::string(RefusalWord(reply->Reason));
   return result;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

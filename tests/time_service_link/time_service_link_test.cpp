@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "sync/sample_plan.h"
-#include "sync/service_server_sync.h"
-#include "sync/time_service_deadline.h"
-#include "sync/time_service_protocol.h"
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/service_server_sync.h"
+#include "time_service_link/time_service_deadline.h"
+#include "time_service_link/time_service_protocol.h"
+#include "time_service_link/time_service_reply_mapping.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
+
+// The sync layer's results and jobs, which the link carries.
+using namespace horalink::sync;
 
 // The deadline: the service's worst case for the request (every address it
 // may try and every further sample waited for in full at its capped wait,
@@ -227,4 +230,4 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
 }
 
 }  // namespace
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

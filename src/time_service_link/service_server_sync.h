@@ -4,9 +4,9 @@
 #include "platform/local_service.h"
 #include "sync/server_sync.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
-class TServiceServerSync final : public IServerSync {
+class TServiceServerSync final : public sync::IServerSync {
  public:
   // The service is borrowed.
   explicit TServiceServerSync(platform::ILocalService& service) : service_(service) {}
@@ -18,10 +18,10 @@ class TServiceServerSync final : public IServerSync {
   // waits for its answer at most TimeServiceReplyDeadlineMs. The service
   // always sets the clock: a job that must not set it is not sent
   // (ServiceUnavailable), nor one the request cannot carry (NetworkError).
-  TSyncResult Synchronise(const TServerJob& job) override;
+  sync::TSyncResult Synchronise(const sync::TServerJob& job) override;
 
  private:
   platform::ILocalService& service_;
 };
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -15,7 +15,7 @@
 #include "product/product_info.h"
 #include "sync/sample_plan.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 // The service as the service manager knows it, and the local pipe it answers on.
 using product::kTimeServiceDisplayName;
@@ -59,7 +59,7 @@ inline constexpr int kServiceMaxReplyWaitMs = 5000;
 inline constexpr int kDefaultExchangeWaitMs = 1000;
 // The most addresses of one server name the service tries for a request:
 // as many as any synchronisation tries.
-inline constexpr int kServiceMaxAddresses = kMaxAddressesPerServer;
+inline constexpr int kServiceMaxAddresses = sync::kMaxAddressesPerServer;
 
 // The longest request and reply, line end included; a longer request is refused unread.
 inline constexpr size_t kMaxRequestBytes = 300;
@@ -75,7 +75,7 @@ struct TSyncRequest {
   std::string Host;    // 1..255 characters from '!' to '~' (an IPv6 literal may be bracketed)
   int Port = kStandardNtpPort;  // 1..65535
   int TimeoutMs = 0;   // 0..2147483647, the wait for each reply as the caller asks it
-  int Samples = 1;     // 1..kMaxSamples
+  int Samples = 1;     // 1..sync::kMaxSamples
 };
 
 enum class TRequestStatus { Good, TooLong, Malformed, UnknownVerb };
@@ -172,4 +172,4 @@ constexpr std::optional<TRefusal> RefusalOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link
