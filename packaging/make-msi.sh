@@ -403,7 +403,7 @@ write_idt RemoveFile \
 # the user who uninstalls (deferred, as that user), with the system's
 # reg.exe of the package's architecture; a missing value is no error
 # (type 34 + 64 continue on error + 1024 deferred [+ 2048 no impersonation]).
-run_key='Software\Microsoft\Windows\CurrentVersion\Run'
+run_key=$autostart_run_key
 reg="\"[$system_folder]reg.exe\" delete"
 write_idt CustomAction \
   "Action${tab}Type${tab}Source${tab}Target${tab}ExtendedType" \

@@ -15,6 +15,7 @@
 #include "agent/sync_schedule.h"
 #include "platform/services.h"
 #include "product/product_info.h"
+#include "product/sync_result_texts.h"
 #include "settings/data_location.h"
 #include "settings/ini_file.h"
 #include "time_service_link/program_sync.h"
@@ -36,10 +37,10 @@ inline constexpr char kBalloonTitle[] = HORALINK_AGENT_NAME;
 // The outcome texts of the log lines and the balloons.
 inline constexpr char kSuccessLogText[] = "  Время успешно синхронизировано";
 inline constexpr char kFailureLogText[] = "  Время не синхронизировано";
-inline constexpr char kSuccessBalloonText[] = "Время успешно синхронизировано ";
-inline constexpr char kFailureBalloonText[] = "Время не синхронизировано ";
+inline constexpr auto& kSuccessBalloonText = product::kSyncSucceededText;
+inline constexpr auto& kFailureBalloonText = product::kSyncFailedText;
 // The argument with which Windows starts the Agent at logon.
-inline constexpr char kOnStartArgument[] = "/onstart";
+inline constexpr auto& kOnStartArgument = product::kAtLogonArgument;
 // How often the Agent looks at Settings.ini for a saved change.
 inline constexpr uint32_t kSettingsLookMs = 2000;
 // The Configurator, beside the Agent.

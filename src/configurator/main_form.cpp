@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "product/agent_window_class.h"
 #include "product/product_info.h"
+#include "product/sync_result_texts.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
@@ -28,7 +29,7 @@ namespace {
 
 namespace setting = settings::configurator;
 
-constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr auto& kRunKey = product::kAutostartRunKey;
 using product::kAgentFileName;
 using product::kAutostartValueName;
 const std::string kStandardPort(setting::LastPort.Default);
@@ -397,7 +398,7 @@ void TForm1::ApplySyncMethod() {
     command_line += services_.Process.ExecutableDirectory();
     command_line += kAgentFileName;
     command_line += "\"";
-    if (mode.AtLogon) command_line += " /onstart";
+    if (mode.AtLogon) command_line += std::string(" ") + product::kAtLogonArgument;
     registry->WriteString(kAutostartValueName, command_line);
     StatusBar1.SetSimpleText(mode.Status);
   }
@@ -441,12 +442,12 @@ void TForm1::SyncFinished(const sync::TSyncResult& result, std::exception_ptr er
   if (result.ClockSet()) {
     // One reading for both texts, read after the clock was set.
     const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());
-    StatusBar1.SetSimpleText("Время успешно синхронизировано " + services_.Formats.FormatShortDate(now) + " в " +
+    StatusBar1.SetSimpleText(product::kSyncSucceededText + services_.Formats.FormatShortDate(now) + " в " +
                              services_.Formats.FormatLongTime(now));
     Application().MessageBox("Время синхронизировано успешно", kMessageBoxCaption,
                              ui::kMbOk | ui::kMbIconInformation);
   } else {
-    StatusBar1.SetSimpleText("Время не синхронизировано ");
+    StatusBar1.SetSimpleText(product::kSyncFailedText);
     Application().MessageBox(
         "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.",
         kMessageBoxCaption, ui::kMbOk | ui::kMbIconError);
