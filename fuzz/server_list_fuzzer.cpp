@@ -15,7 +15,7 @@
 #include "platform/ascii_case.h"
 #include "platform/network.h"
 #include "sync/server_list.h"
-#include "sync/time_service_policy.h"
+#include "time_service_link/time_service_policy.h"
 #include "time_service/allow_servers_command.h"
 
 namespace {
@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(again.has_value() && *again == *address);
     }
     // The same text as an administrator's list, asked for each name.
-    (void)horalink::sync::IsServerAllowed(text, name, 123);
-    (void)horalink::sync::IsRefusedServerText(name);
+    (void)horalink::time_service_link::IsServerAllowed(text, name, 123);
+    (void)horalink::time_service_link::IsRefusedServerText(name);
   }
-  (void)horalink::sync::AllowedServerEntries(text);
+  (void)horalink::time_service_link::AllowedServerEntries(text);
 
   // The text as the install's command line gives the names, split at blanks,
   // put before the text as a list.
@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto command = horalink::time_service::ParseAllowServersCommand(arguments);
   Require(command.has_value() && command->Port == 1123);
-  const std::string list = horalink::sync::WithServersFirst(text, command->Servers, command->Port);
+  const std::string list = horalink::time_service_link::WithServersFirst(text, command->Servers, command->Port);
   for (const std::string& name : names) {
-    const bool takes = !horalink::sync::WithAllowedServer("", name, 1123).empty();
-    Require(!takes || horalink::sync::IsServerAllowed(list, name, 1123));
+    const bool takes = !horalink::time_service_link::WithAllowedServer("", name, 1123).empty();
+    Require(!takes || horalink::time_service_link::IsServerAllowed(list, name, 1123));
   }
   return 0;
 }

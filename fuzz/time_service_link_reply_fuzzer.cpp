@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "platform/line_reader.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace {
 
 using horalink::platform::TLineReader;
-using horalink::sync::FormatReply;
-using horalink::sync::kMaxReplyBytes;
-using horalink::sync::ParseReply;
+using horalink::time_service_link::FormatReply;
+using horalink::time_service_link::kMaxReplyBytes;
+using horalink::time_service_link::ParseReply;
 using TState = TLineReader::TState;
 
 // The state that the whole text, however it arrives, must leave.

@@ -17,8 +17,8 @@
 #include "platform/event_log.h"
 #include "platform/network.h"
 #include "product/event_catalogue.h"
-#include "sync/time_service_policy.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/request_handler.h"
 
 namespace {
@@ -81,8 +81,8 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
                              const time_service::TExchangeLimits& limits) override {
     ++Calls;
     if (addresses.empty()) std::abort();
-    const sync::TSyncRequest request {job.Server, job.Port, job.TimeoutMs, job.MaxSamples};
-    if (!sync::IsServerAllowed(settings_.AllowedServers, job.Server, job.Port) || !sync::FormatRequest(request) ||
+    const time_service_link::TSyncRequest request {job.Server, job.Port, job.TimeoutMs, job.MaxSamples};
+    if (!time_service_link::IsServerAllowed(settings_.AllowedServers, job.Server, job.Port) || !time_service_link::FormatRequest(request) ||
         !job.SetClock || limits.AllowLocalServers != settings_.Limits.AllowLocalServers ||
         limits.MaxCorrectionSeconds != settings_.Limits.MaxCorrectionSeconds) {
       std::abort();
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int round = 0; round < 2; ++round) {
     const size_t events_before = events.Events.size();
     const std::string reply = handler.Handle(request, {"S-1-5-21-1-2-3-1001", 4242});
-    const auto parsed_reply = sync::ParseReply(reply);
-    if (reply.size() > sync::kMaxReplyBytes || !parsed_reply) std::abort();
+    const auto parsed_reply = time_service_link::ParseReply(reply);
+    if (reply.size() > time_service_link::kMaxReplyBytes || !parsed_reply) std::abort();
     const size_t written = events.Events.size() - events_before;
     // A refusal is written the first time; the same caller's next one
     // within the minute is left out, unless it is the day's budget's.
@@ -141,17 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The programs' side: any reply text reads without harm, and what reads
   // as a reply is written back the same.
-  if (const auto reply = sync::ParseReply(request)) {
-    const std::string again = sync::FormatReply(*reply);
+  if (const auto reply = time_service_link::ParseReply(request)) {
+    const std::string again = time_service_link::FormatReply(*reply);
     if (!reply->Ok && again != request) std::abort();
   }
   // A request that reads as good writes back as one that reads the same.
-  const sync::TParsedRequest parsed = sync::ParseRequest(request);
-  if (parsed.Status == sync::TRequestStatus::Good) {
-    const auto again = sync::FormatRequest(parsed.Request);
+  const time_service_link::TParsedRequest parsed = time_service_link::ParseRequest(request);
+  if (parsed.Status == time_service_link::TRequestStatus::Good) {
+    const auto again = time_service_link::FormatRequest(parsed.Request);
     if (!again) std::abort();
-    const sync::TParsedRequest back = sync::ParseRequest(*again);
-    if (back.Status != sync::TRequestStatus::Good || back.Request.Host != parsed.Request.Host ||
+    const time_service_link::TParsedRequest back = time_service_link::ParseRequest(*again);
+    if (back.Status != time_service_link::TRequestStatus::Good || back.Request.Host != parsed.Request.Host ||
         back.Request.Port != parsed.Request.Port || back.Request.TimeoutMs != parsed.Request.TimeoutMs ||
         back.Request.Samples != parsed.Request.Samples) {
       std::abort();

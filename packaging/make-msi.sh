@@ -85,7 +85,7 @@ mapfile -t properties < <("$work/settings_properties" msi)
 service_name=$time_service_name
 service_display_name=$time_service_display_name
 policy_key=$machine_key
-protocol_header=$(dirname "$0")/../src/sync/time_service_protocol.h
+protocol_header=$(dirname "$0")/../src/time_service_link/time_service_protocol.h
 policy_value=$(sed -n 's/^inline constexpr char kAllowedServersValue\[\] = "\([^"]*\)";$/\1/p' "$protocol_header")
 [ -n "$policy_value" ] || { echo "make-msi.sh: no kAllowedServersValue in $protocol_header" >&2; exit 1; }
 # The Agent's event source in the Application log, and its key, from the events' catalogue.
@@ -400,7 +400,7 @@ write_idt RemoveFile \
 # the user who uninstalls (deferred, as that user), with the system's
 # reg.exe of the package's architecture; a missing value is no error
 # (type 34 + 64 continue on error + 1024 deferred [+ 2048 no impersonation]).
-run_key='Software\Microsoft\Windows\CurrentVersion\Run'
+run_key=$autostart_run_key
 reg="\"[$system_folder]reg.exe\" delete"
 write_idt CustomAction \
   "Action${tab}Type${tab}Source${tab}Target${tab}ExtendedType" \

@@ -12,7 +12,7 @@
 #include "platform/win32/text_win32.h"
 #include "product/event_catalogue.h"
 #include "sync/step_agreement.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/windows_api.h"
 
@@ -35,7 +35,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // One Agent per session: a second one ends here, without a word.
   const std::unique_ptr<horalink::platform::ISingleInstance> instances = horalink::platform::CreateSingleInstance();
   if (!horalink::agent::ClaimAgentInstance(*instances)) return 0;
-  horalink::platform::TSystemServices system(horalink::sync::kTimeServiceName, horalink::sync::kTimeServicePipeName,
+  horalink::platform::TSystemServices system(horalink::time_service_link::kTimeServiceName,
+                                             horalink::time_service_link::kTimeServicePipeName,
                                              horalink::sync::BuildTimeFloor());
   // Beside Log.txt, each attempt goes to the system's event log, under the
   // source the MSI registers; the zip's Agent, with no source, writes none.

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/time_server_rules.h"
+
 namespace horalink::agent {
 
 // The longest period a timer keeps (Windows' USER_TIMER_MAXIMUM, about 24.8 days).
 inline constexpr uint32_t kLongestTimerInterval = 0x7FFFFFFF;
 // A client asks a server at most once in 15 seconds (RFC 4330 section 10).
-inline constexpr int32_t kShortestIntervalModeSeconds = 15;
+inline constexpr int32_t kShortestIntervalModeSeconds = platform::kMinSecondsPerExchange;
 // The hourly mode's period, and what a synchronisation adds to the daily poll's period.
 inline constexpr uint32_t kHourMs = 3600000;
 inline constexpr uint32_t kMinuteMs = 60000;

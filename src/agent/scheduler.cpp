@@ -6,6 +6,7 @@
 #include "agent/daily_catch_up.h"
 #include "agent/schedule_intervals.h"
 #include "settings/settings_keys.h"
+#include "sync/sync_outcome.h"
 
 namespace horalink::agent {
 
@@ -25,27 +26,9 @@ TScheduleMode ScheduleModeOf(int32_t sync_method) {
 }
 
 TAttemptFailure FailureOf(const sync::TSyncResult& result) {
-  switch (result.Outcome) {
-    case sync::TSyncOutcome::Set:
-      return TAttemptFailure::None;
-    // Through the time service too: its exchange's no-reply and network
-    // error come back as these outcomes.
-    case sync::TSyncOutcome::NoReply:
-    case sync::TSyncOutcome::NetworkError:
-      return TAttemptFailure::Network;
-    case sync::TSyncOutcome::Measured:
-    case sync::TSyncOutcome::NoServer:
-    case sync::TSyncOutcome::UnusableReply:
-    case sync::TSyncOutcome::KissOfDeath:
-    case sync::TSyncOutcome::RefusedByService:
-    case sync::TSyncOutcome::ClockNotSet:
-    case sync::TSyncOutcome::ServiceUnavailable:
-    case sync::TSyncOutcome::AddressRefused:
-    case sync::TSyncOutcome::CorrectionRefused:
-    case sync::TSyncOutcome::StepBudgetRefused:
-      return TAttemptFailure::Other;
-  }
-  return TAttemptFailure::Other;
+  // Through the time service too: its exchange's no-reply and network error come back as those outcomes.
+  if (result.ClockSet()) return TAttemptFailure::None;
+  return sync::RowOf(result.Outcome).NetworkFailure ? TAttemptFailure::Network : TAttemptFailure::Other;
 }
 
 namespace {

@@ -18,9 +18,10 @@
 #include "agent/scheduler.h"
 #include "platform/services.h"
 #include "product/product_info.h"
+#include "product/sync_result_texts.h"
 #include "settings/data_location.h"
 #include "settings/ini_file.h"
-#include "sync/program_sync.h"
+#include "time_service_link/program_sync.h"
 #include "sync/synchroniser.h"
 #include "ui/application.h"
 #include "ui/background_task.h"
@@ -40,10 +41,10 @@ inline constexpr char kBalloonTitle[] = HORALINK_AGENT_NAME;
 // The outcome texts of the log lines and the balloons.
 inline constexpr char kSuccessLogText[] = "  Время успешно синхронизировано";
 inline constexpr char kFailureLogText[] = "  Время не синхронизировано";
-inline constexpr char kSuccessBalloonText[] = "Время успешно синхронизировано ";
-inline constexpr char kFailureBalloonText[] = "Время не синхронизировано ";
+inline constexpr auto& kSuccessBalloonText = product::kSyncSucceededText;
+inline constexpr auto& kFailureBalloonText = product::kSyncFailedText;
 // The argument with which Windows starts the Agent at logon.
-inline constexpr char kOnStartArgument[] = "/onstart";
+inline constexpr auto& kOnStartArgument = product::kAtLogonArgument;
 // How often the Agent looks at Settings.ini for a saved change.
 inline constexpr uint32_t kSettingsLookMs = 2000;
 // The Configurator, beside the Agent.
@@ -182,8 +183,8 @@ class TForm1 : public ui::TForm {
   // not: Settings.ini is shared with every user, so its server is not an
   // administrator's choice. Shared with the attempt's thread, which may
   // outlive the window.
-  std::shared_ptr<sync::TProgramSync> sync_ =
-      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/true);
+  std::shared_ptr<time_service_link::TProgramSync> sync_ =
+      std::make_shared<time_service_link::TProgramSync>(services_, /*always_use_service=*/true);
 };
 
 }  // namespace horalink::agent

@@ -3,7 +3,7 @@
 #include "platform/dll_search.h"
 #include "platform/services.h"
 #include "sync/step_agreement.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/windows_api.h"
 
@@ -12,8 +12,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   horalink::platform::RestrictDllSearchToSystemFolder();
   // The services outlive the backend, which waits for a sync still running
   // on them (the window closed during it) before the program ends.
-  horalink::platform::TSystemServices services(horalink::sync::kTimeServiceName,
-                                                horalink::sync::kTimeServicePipeName, horalink::sync::BuildTimeFloor());
+  horalink::platform::TSystemServices services(horalink::time_service_link::kTimeServiceName,
+                                                horalink::time_service_link::kTimeServicePipeName, horalink::sync::BuildTimeFloor());
   horalink::ui::win32::TWin32Backend backend;
   horalink::ui::TApplication application(backend);
   // The exit code says whether the settings were saved, for the window

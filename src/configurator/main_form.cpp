@@ -17,24 +17,23 @@
 #include "product/agent_window_class.h"
 #include "product/product_info.h"
 #include "product/single_instance_names.h"
+#include "product/sync_result_texts.h"
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
-#include "sync/time_service_policy.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace horalink::configurator {
 namespace {
 
 namespace setting = settings::configurator;
 
-constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr auto& kRunKey = product::kAutostartRunKey;
 using product::kAgentFileName;
 using product::kAutostartValueName;
-// The argument with which the Agent, started at logon, syncs once.
-constexpr char kOnStartArgument[] = "/onstart";
-constexpr char kStandardPort[] = "123";
+const std::string kStandardPort(setting::LastPort.Default);
 constexpr char kMessageBoxCaption[] = HORALINK_PRODUCT_NAME;
 constexpr char kSyncProgressStatus[] = "Синхронизация с сервером времени...";
 // Where this user may not write the machine's settings.
@@ -51,7 +50,7 @@ constexpr char kCannotStartElevated[] = "Не удалось запустить 
 // How often a wait for the elevated Configurator looks whether its window is gone.
 constexpr int kElevatedLookMs = 250;
 // The standard port, put on the time service's list unless a port was typed.
-constexpr int kStandardPortNumber = 123;
+constexpr int kStandardPortNumber = platform::kStandardNtpPort;
 
 // Edit fields: position in the parent (the typing limit and the text are their rows').
 void Place(ui::TEdit& edit, int left, int top, int width, int height) { edit.SetBounds(left, top, width, height); }
@@ -108,7 +107,7 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
              {settings::sync_method::kInterval, &RadioButton1, &TForm1::RadioButton1Click, "Через интервал",           true,  ""},
              {settings::sync_method::kHourly,   &RadioButton2, &TForm1::RadioButton2Click, "Каждый час",               true,  ""},
              {settings::sync_method::kDaily,    &RadioButton3, &TForm1::RadioButton3Click, "Каждый день",              true,  ""},
-             {settings::sync_method::kAtLogon,  &RadioButton4, &TForm1::RadioButton4Click, "При загрузке системы",     true,  kOnStartArgument}},
+             {settings::sync_method::kAtLogon,  &RadioButton4, &TForm1::RadioButton4Click, "При загрузке системы",     true,  product::kAtLogonArgument}},
       // clang-format on
       services_(services) {
   SetCaption(HORALINK_PRODUCT_NAME " v" HORALINK_VERSION " - Конфигуратор");
@@ -361,17 +360,17 @@ void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
   std::vector<std::string> typed;
   for (const std::string& host : sync::ParseServerList(servers)) {
     const bool was_read = std::find(read.begin(), read.end(), host) != read.end();
-    if (!was_read && !sync::IsRefusedServerText(host)) typed.push_back(host);
+    if (!was_read && !time_service_link::IsRefusedServerText(host)) typed.push_back(host);
   }
   if (typed.empty()) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   // Only administrators may write the policy's key (an elevated
   // Configurator), and only the package makes it.
-  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) return;
-  const std::string list = registry->ReadString(sync::kAllowedServersValue).value_or("");
+  if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, time_service_link::kTimeServicePolicyKey)) return;
+  const std::string list = registry->ReadString(time_service_link::kAllowedServersValue).value_or("");
   std::string allowed = list;
-  for (const std::string& host : typed) allowed = sync::WithAllowedServer(allowed, host, port);
-  if (allowed != list) registry->WriteString(sync::kAllowedServersValue, allowed);
+  for (const std::string& host : typed) allowed = time_service_link::WithAllowedServer(allowed, host, port);
+  if (allowed != list) registry->WriteString(time_service_link::kAllowedServersValue, allowed);
   registry->CloseKey();
 }
 
@@ -482,12 +481,12 @@ void TForm1::SyncFinished(const sync::TSyncResult& result, std::exception_ptr er
   if (result.ClockSet()) {
     // One reading for both texts, read after the clock was set.
     const TSystemTime now = DecodeDateTime(services_.Clock.ReadLocalTime());
-    StatusBar1.SetSimpleText("Время успешно синхронизировано " + services_.Formats.FormatShortDate(now) + " в " +
+    StatusBar1.SetSimpleText(product::kSyncSucceededText + services_.Formats.FormatShortDate(now) + " в " +
                              services_.Formats.FormatLongTime(now));
     Application().MessageBox("Время синхронизировано успешно", kMessageBoxCaption,
                              ui::kMbOk | ui::kMbIconInformation);
   } else {
-    StatusBar1.SetSimpleText("Время не синхронизировано ");
+    StatusBar1.SetSimpleText(product::kSyncFailedText);
     Application().MessageBox(
         "Время не синхронизировано. Возможно, сейчас сервер времени недоступен. Повторите попытку позже.",
         kMessageBoxCaption, ui::kMbOk | ui::kMbIconError);

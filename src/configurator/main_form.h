@@ -19,7 +19,7 @@
 #include "settings/carried_settings.h"
 #include "settings/data_location.h"
 #include "settings/settings_keys.h"
-#include "sync/program_sync.h"
+#include "time_service_link/program_sync.h"
 #include "ui/application.h"
 #include "ui/background_task.h"
 #include "ui/button.h"
@@ -242,8 +242,8 @@ class TForm1 : public ui::TForm {
   // goes through the time service when it is there, elevated or not, so the
   // machine's list of allowed servers and its bounds hold for everyone; a
   // portable copy syncs itself where it may, as an administrator chooses.
-  std::shared_ptr<sync::TProgramSync> sync_ =
-      std::make_shared<sync::TProgramSync>(services_, /*always_use_service=*/location_.Installed);
+  std::shared_ptr<time_service_link::TProgramSync> sync_ =
+      std::make_shared<time_service_link::TProgramSync>(services_, /*always_use_service=*/location_.Installed);
   // This user may write the settings file (else saving needs an administrator).
   bool writable_ = true;
   // The settings were written as the window closed; its destruction does not write them again.

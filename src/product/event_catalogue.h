@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/event_log.h"
+#include "platform/seconds_text.h"
 
 namespace horalink::product::events {
 
@@ -68,11 +68,7 @@ inline platform::TEvent MakeEvent(const TEventKind& kind, std::vector<std::strin
 
 // A figure in seconds as the events show it, to the microsecond: "+0.004218"
 // with its sign for an offset, "0.018734" for a round trip.
-inline std::string EventSeconds(double seconds, bool with_sign) {
-  char text[64];
-  std::snprintf(text, sizeof text, with_sign ? "%+.6f" : "%.6f", seconds);
-  return text;
-}
+inline std::string EventSeconds(double seconds, bool with_sign) { return platform::SecondsText(seconds, with_sign); }
 
 // An insertion string that must not be empty, so the message reads well: "-" for nothing.
 inline std::string EventText(std::string text) { return text.empty() ? std::string("-") : text; }

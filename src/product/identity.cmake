@@ -24,6 +24,10 @@ set(HORALINK_MACHINE_KEY "SOFTWARE\\${HORALINK_PRODUCT_NAME}")
 # not the version: it stays when the version changes, so that a newer
 # Configurator and the uninstall find and delete the value an older one made.
 set(HORALINK_AUTOSTART_VALUE "Horalink 1.0")
+# The Run key, under the machine's or the user's root, that holds it, and the
+# argument the value starts the Agent with in the at-logon mode.
+set(HORALINK_AUTOSTART_RUN_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Run")
+set(HORALINK_AT_LOGON_ARGUMENT "/onstart")
 
 # Where an installed copy keeps its data. The package records its install
 # folder in this value under the machine's key: a program whose own folder is

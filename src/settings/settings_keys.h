@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/time_server_rules.h"
 #include "settings/ini_file.h"
 
 namespace horalink::settings {
@@ -87,7 +88,8 @@ inline constexpr TSettingRow kSettings[] = {
      "the time server's UDP port"},
     {keys::LastTimeOut,          TSettingType::Integer, "1000",      {{1, 9999}},   kReadByBoth,         "TIMEOUT",
      "the reply timeout in milliseconds"},
-    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{15, 99999}},  kReadByBoth,         "INTERVAL",
+    {keys::MinutesTimerInterval, TSettingType::Integer, "600",       {{platform::kMinSecondsPerExchange, 99999}},
+                                                                                    kReadByBoth,         "INTERVAL",
      "the seconds between syncs in mode 1"},
     {keys::SyncHours,            TSettingType::Integer, "0",         {{0, 23}},     kReadByBoth,         "SYNCHOURS",
      "the hour of the daily sync"},
@@ -206,6 +208,10 @@ inline constexpr TIntegerSetting SyncMethod = schema::Integer(keys::SyncMethod, 
 inline constexpr TIntegerSetting DailyTimerInterval = schema::Integer(keys::DailyTimerInterval, kReader);
 inline constexpr TBoolSetting Log = schema::Boolean(keys::Log, kReader);
 }  // namespace agent
+
+// The port's default is the standard one, which the layers below know as a
+// number (the row holds it as the text the Configurator shows).
+static_assert(agent::LastPort.Default == platform::kStandardNtpPort);
 
 // The values a key may hold, from its row; none for text and for keys
 // whose every value means something (the booleans).

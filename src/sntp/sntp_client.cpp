@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/byte_order.h"
+#include "platform/time_server_rules.h"
 #include "sntp/ntp_timestamp.h"
 
 namespace horalink {
@@ -17,8 +18,13 @@ constexpr int kDefaultReplyWaitMs = 1000;  // for a timeout of 0 or less
 }  // namespace
 
 TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege)
-    : TIdUDPClient(network), clock_(clock), privilege_(privilege) {
-  Port = 123;
+    : TIdSNTP(network, clock) {
+  privilege_ = &privilege;
+}
+
+TIdSNTP::TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock)
+    : TIdUDPClient(network), clock_(clock), privilege_(nullptr) {
+  Port = platform::kStandardNtpPort;
   ValidateStratum = true;
 }
 
@@ -100,8 +106,8 @@ TLocalDateTime TIdSNTP::QueryTime() {
 }
 
 bool TIdSNTP::SyncClock() {
-  if (QueryTime() == 0) return false;
-  return SetLocalClock(OriginateTimestamp + ClockOffset + RoundTripDelay, clock_, privilege_);
+  if (QueryTime() == 0 || privilege_ == nullptr) return false;
+  return SetLocalClock(OriginateTimestamp + ClockOffset + RoundTripDelay, clock_, *privilege_);
 }
 
 bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege) {

@@ -29,6 +29,9 @@ class TIdSNTP : public platform::TIdUDPClient {
  public:
   // The services are borrowed; privilege is used only by SyncClock.
   TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege);
+  // A client that only queries: it has no right to set the clock, and its
+  // SyncClock sets nothing and is false.
+  TIdSNTP(platform::INetwork& network, platform::ISystemClock& clock);
 
   // Filled by every query that receives at least 48 bytes; days.
   TLocalDateTime DestinationTimestamp = 0;
@@ -73,7 +76,7 @@ class TIdSNTP : public platform::TIdUDPClient {
   TLocalDateTime ReplyTimeToLocal(TNtpTime64 value) const;
 
   platform::ISystemClock& clock_;
-  platform::IClockPrivilege& privilege_;
+  platform::IClockPrivilege* privilege_;  // null: a client that only queries
   // The last request sent: a reply must echo its Transmit words.
   TNTPGram request_;
   TQueryOutcome last_outcome_ = TQueryOutcome::NotRun;

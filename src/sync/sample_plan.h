@@ -1,6 +1,8 @@
 // How many exchanges one attempt makes with a server, and how far apart.
 #pragma once
 
+#include "platform/time_server_rules.h"
+
 namespace horalink::sync {
 
 // The most exchanges with one server in one attempt.
@@ -11,9 +13,9 @@ inline constexpr int kSampleSpacingMs = 2000;
 // A sample whose round trip is at most this needs no successor: its
 // offset is then within half of it, below the millisecond the clock is set to.
 inline constexpr double kGoodEnoughDelaySeconds = 0.002;
-// On average no more than one exchange per this many seconds with a server
-// (RFC 4330 section 10), however short the schedule's period.
-inline constexpr int kMinSecondsPerExchange = 15;
+// On average no more than one exchange per this many seconds with a server,
+// however short the schedule's period.
+using platform::kMinSecondsPerExchange;
 
 // The most addresses of one name tried in one attempt, so that an
 // attempt's length has a bound whatever the name resolves to.

@@ -5,27 +5,10 @@
 
 #include "platform/date_time.h"
 #include "sntp/sntp_exchange.h"
+#include "sync/sync_outcome.h"
 
 namespace horalink::sync {
 
-enum class TSyncOutcome {
-  Set,                // the clock was set from the best sample
-  Measured,           // a usable reply; the clock was not to be set (a query only)
-  NoServer,           // the list names no server, or every one is held back after a kiss-o'-death
-  NoReply,            // no reply within the wait
-  UnusableReply,      // a reply failed a check: Verdict says which
-  KissOfDeath,        // the server said stop (stratum 0): KissCode says how, e.g. "RATE", "DENY"
-  NetworkError,       // the name did not resolve, or a socket failed: ErrorText is the system's text
-  RefusedByService,   // the time service refused: RefusalWord is its word
-  ClockNotSet,        // a usable reply, but the clock could not be set (no right to, or the call failed)
-  ServiceUnavailable, // the time service did not answer in time, or not as itself
-  // Made only where limits apply (the time service's own exchange):
-  AddressRefused,     // every address of the name was one any user of this PC could answer on
-  CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much),
-                      // or the one a server may make alone without a second one agreeing (Unconfirmed)
-  StepBudgetRefused,  // the step would take the steps made in the last 24 hours beyond the
-                      // largest correction allowed (OffsetSeconds is the step refused)
-};
 
 struct TSyncResult {
   TSyncOutcome Outcome = TSyncOutcome::NoServer;

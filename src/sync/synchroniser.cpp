@@ -6,19 +6,9 @@
 #include "sync/server_list.h"
 
 namespace horalink::sync {
-namespace {
 
-// Outcomes after which another server cannot do better: a usable reply,
-// or one the clock could not be set from at all. A correction refused as
-// too large is not among them: that server may be the one that is wrong.
-bool EndsTheList(TSyncOutcome outcome) {
-  return outcome == TSyncOutcome::Set || outcome == TSyncOutcome::Measured || outcome == TSyncOutcome::ClockNotSet;
-}
-
-}  // namespace
-
-TSynchroniser::TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms)
-    : setter_(setter), kisses_(kisses), now_ms_(std::move(now_ms)) {}
+TSynchroniser::TSynchroniser(IServerSync& server_sync, TKissMemory& kisses, std::function<uint64_t()> now_ms)
+    : server_sync_(server_sync), kisses_(kisses), now_ms_(std::move(now_ms)) {}
 
 TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   TSyncResult result;
@@ -31,15 +21,16 @@ TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   for (const std::string& server : ParseServerList(job.Servers)) {
     if (kisses_.IsHeldBack(server, now_ms_())) continue;
     ++tried;
-    result = setter_.SetFromServer({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock, &agreement});
+    result = server_sync_.Synchronise({server, job.Port, job.TimeoutMs, job.MaxSamples, job.SetClock, &agreement});
     if (result.Outcome == TSyncOutcome::KissOfDeath) kisses_.NoteKiss(server, result.KissCode, now_ms_());
     if (result.Usable()) kisses_.NoteUsable(server);
-    if (EndsTheList(result.Outcome)) break;
+    // A usable reply, or one the clock could not be set from at all: no other server does better.
+    if (RowOf(result.Outcome).EndsTheList) break;
     if (result.Outcome == TSyncOutcome::CorrectionRefused && !held) held = result;
   }
   // A correction refused says more than a later server's silence: the clock
   // is off by that much, and no server confirmed it.
-  if (held && !EndsTheList(result.Outcome)) result = *held;
+  if (held && !RowOf(result.Outcome).EndsTheList) result = *held;
   result.ServersTried = tried;
   return result;
 }

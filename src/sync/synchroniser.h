@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "sync/clock_setter.h"
+#include "platform/time_server_rules.h"
+#include "sync/server_sync.h"
 #include "sync/kiss_memory.h"
 #include "sync/sync_result.h"
 
@@ -14,7 +15,7 @@ namespace horalink::sync {
 // What to synchronise with.
 struct TSyncJob {
   std::string Servers;  // the server list's text (see server_list.h)
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
   int TimeoutMs = 1000;
   int MaxSamples = 1;  // see SamplesForPeriod
   bool SetClock = true;
@@ -23,7 +24,7 @@ struct TSyncJob {
 class TSynchroniser {
  public:
   // now_ms reads a steady millisecond count, for the kisses' holds.
-  TSynchroniser(IClockSetter& setter, TKissMemory& kisses, std::function<uint64_t()> now_ms);
+  TSynchroniser(IServerSync& server_sync, TKissMemory& kisses, std::function<uint64_t()> now_ms);
 
   // Tries the listed servers in order, skipping those held back after a
   // kiss-o'-death, until one gives a usable reply (or one the clock could
@@ -34,7 +35,7 @@ class TSynchroniser {
   TSyncResult Synchronise(const TSyncJob& job);
 
  private:
-  IClockSetter& setter_;
+  IServerSync& server_sync_;
   TKissMemory& kisses_;
   std::function<uint64_t()> now_ms_;
 };

@@ -9,7 +9,8 @@
 #include <ostream>
 
 #include "platform/exception.h"
-#include "sync/direct_clock_setter.h"
+#include "platform/seconds_text.h"
+#include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
 #include "sync/synchroniser.h"
@@ -102,11 +103,7 @@ std::string FormatDateTime(TLocalDateTime value) {
 }
 
 // Seconds to the microsecond.
-std::string FormatSeconds(double seconds, bool with_sign) {
-  char text[48];
-  std::snprintf(text, sizeof text, with_sign ? "%+.6f s" : "%.6f s", seconds);
-  return text;
-}
+std::string FormatSeconds(double seconds, bool with_sign) { return platform::SecondsText(seconds, with_sign) + " s"; }
 
 std::string DescribeFailure(const sync::TSyncResult& result, int timeout_ms) {
   if (result.Outcome == sync::TSyncOutcome::NoReply) {
@@ -151,10 +148,10 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
   // A person who means it may let one server make any correction; replies
   // sent before the build time stay unusable all the same.
   if (options.AllowLargeStep) limits.Steps.MaxUnconfirmedSeconds = 0;
-  sync::TDirectClockSetter setter(
+  sync::TDirectServerSync server_sync(
       network, clock, privilege, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, limits);
   sync::TKissMemory kisses;
-  sync::TSynchroniser synchroniser(setter, kisses, [&network] { return network.MonotonicMilliseconds(); });
+  sync::TSynchroniser synchroniser(server_sync, kisses, [&network] { return network.MonotonicMilliseconds(); });
   sync::TSyncResult result;
   try {
     result = synchroniser.Synchronise({options.Servers, options.Port, options.TimeoutMs, options.Samples, options.Set});
@@ -163,22 +160,21 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
     return kExitBadUsage;
   }
 
+  const int exit_code = static_cast<int>(sync::RowOf(result.Outcome).ToolExit);
   if (!result.Usable() && result.Outcome != sync::TSyncOutcome::ClockNotSet) {
     err << "horalink-sync: no usable reply: " << DescribeFailure(result, options.TimeoutMs) << "\n";
-    return result.Outcome == sync::TSyncOutcome::NetworkError ? kExitBadUsage : kExitNoUsable;
+    return exit_code;
   }
   out << "Server:      " << result.Server << " (" << result.Address << ") port " << result.Port << "\n"
       << "Server time: " << FormatDateTime(result.ServerTime) << " (local)\n"
       << "Offset:      " << FormatSeconds(result.OffsetSeconds, true) << "\n"
       << "Round trip:  " << FormatSeconds(result.DelaySeconds, false) << "\n"
       << "Samples:     " << result.Samples << "\n";
-  if (!options.Set) return kExitUsable;
-  if (result.ClockSet()) {
-    out << "Clock set.\n";
-    return kExitUsable;
+  if (result.ClockSet()) out << "Clock set.\n";
+  if (result.Outcome == sync::TSyncOutcome::ClockNotSet) {
+    err << "horalink-sync: the clock was not set: this program may not change the system time\n";
   }
-  err << "horalink-sync: the clock was not set: this program may not change the system time\n";
-  return kExitNoUsable;
+  return exit_code;
 }
 
 }  // namespace horalink::sync_tool

@@ -9,6 +9,7 @@
 #include "platform/system_clock.h"
 #include "settings/ini_file.h"
 #include "settings/settings_keys.h"
+#include "sync/sync_outcome.h"
 
 namespace horalink::sync_tool {
 
@@ -22,9 +23,10 @@ struct TServerDefaults {
 // The server, port and timeout of a settings file, read as the Agent reads them.
 TServerDefaults ReadServerDefaults(const settings::TIniFile& ini);
 
-constexpr int kExitUsable = 0;      // a usable reply (and, with --set, the clock was set)
-constexpr int kExitNoUsable = 1;    // no usable reply, or the clock could not be set
-constexpr int kExitBadUsage = 2;    // bad arguments, or a name that did not resolve or a socket error
+// The exit codes (sync::TToolExit; each outcome's is in its row, sync_outcome.h).
+constexpr int kExitUsable = static_cast<int>(sync::TToolExit::Usable);
+constexpr int kExitNoUsable = static_cast<int>(sync::TToolExit::NoUsable);
+constexpr int kExitBadUsage = static_cast<int>(sync::TToolExit::BadUsage);
 
 // Runs the tool on the arguments after the program name; returns the exit
 // code. clock_floor is the earliest time a correct clock can read (the build

@@ -3,13 +3,13 @@
 
 #include "platform/exception.h"
 #include "sync/server_list.h"
-#include "sync/time_service_policy.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace horalink::time_service {
 std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<std::string>& arguments) {
   if (arguments.size() < 2 || arguments[0] != kAllowServersOption) return std::nullopt;
-  const std::optional<int> port = sync::ParsePort(arguments[1]);
+  const std::optional<int> port = time_service_link::ParsePort(arguments[1]);
   if (!port) return std::nullopt;
   TAllowServersCommand command;
   command.Port = *port;
@@ -23,22 +23,22 @@ std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<s
 std::vector<std::string> RefusedServerNames(const TAllowServersCommand& command) {
   std::vector<std::string> refused;
   for (const std::string& name : sync::ParseServerList(command.Servers)) {
-    if (sync::IsRefusedServerText(name)) refused.push_back(name);
+    if (time_service_link::IsRefusedServerText(name)) refused.push_back(name);
   }
   return refused;
 }
 
 TAllowServersResult RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry) {
   if (!RefusedServerNames(command).empty()) return TAllowServersResult::RefusedName;
-  if (!registry.OpenExistingKey(platform::TRegistryRoot::LocalMachine, sync::kTimeServicePolicyKey)) {
+  if (!registry.OpenExistingKey(platform::TRegistryRoot::LocalMachine, time_service_link::kTimeServicePolicyKey)) {
     return TAllowServersResult::CannotWrite;
   }
-  const std::string list = registry.ReadString(sync::kAllowedServersValue).value_or("");
-  const std::string allowed = sync::WithServersFirst(list, command.Servers, command.Port);
+  const std::string list = registry.ReadString(time_service_link::kAllowedServersValue).value_or("");
+  const std::string allowed = time_service_link::WithServersFirst(list, command.Servers, command.Port);
   bool written = true;
   if (allowed != list) {
     try {
-      registry.WriteString(sync::kAllowedServersValue, allowed);
+      registry.WriteString(time_service_link::kAllowedServersValue, allowed);
     } catch (const platform::ERegistryException&) {
       written = false;
     }

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/time_server_rules.h"
 
 namespace horalink::time_service {
 
 inline constexpr char kAllowServersOption[] = "--allow-servers";
 
 struct TAllowServersCommand {
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
   // The names as one server list (see sync/server_list.h).
   std::string Servers;
 };
@@ -27,7 +28,7 @@ struct TAllowServersCommand {
 std::optional<TAllowServersCommand> ParseAllowServersCommand(const std::vector<std::string>& arguments);
 
 // The command's names that the service would refuse whatever they resolve
-// to, by the same rule as the Configurator's (sync::IsRefusedServerText: "*",
+// to, by the same rule as the Configurator's (time_service_link::IsRefusedServerText: "*",
 // "localhost", local address literals), in their order.
 std::vector<std::string> RefusedServerNames(const TAllowServersCommand& command);
 
@@ -43,7 +44,7 @@ enum class TAllowServersResult {
 };
 
 // Puts an entry for each of the command's names first on the list in
-// HKEY_LOCAL_MACHINE's policy key (sync::WithServersFirst), unless a name is
+// HKEY_LOCAL_MACHINE's policy key (time_service_link::WithServersFirst), unless a name is
 // refused; then nothing is written.
 TAllowServersResult RunAllowServersCommand(const TAllowServersCommand& command, platform::IRegistry& registry);
 

@@ -1,4 +1,4 @@
-// The service's synchronisation: a direct clock setter with the machine's limits and the service's caps.
+// The service's synchronisation: the direct server sync with the machine's limits and the service's caps.
 #include "time_service/direct_exchanger.h"
 
 #include <algorithm>
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/step_agreement.h"
-#include "sync/time_service_deadline.h"
-#include "sync/time_service_policy.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_deadline.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/pinned_network.h"
 
 namespace horalink::time_service {
@@ -27,14 +27,14 @@ std::string_view Unbracketed(std::string_view host) {
 }  // namespace
 
 int ServiceReplyWaitMs(int asked_ms) {
-  if (asked_ms <= 0) return sync::kDefaultExchangeWaitMs;
-  return std::min(asked_ms, sync::kServiceMaxReplyWaitMs);
+  if (asked_ms <= 0) return time_service_link::kDefaultExchangeWaitMs;
+  return std::min(asked_ms, time_service_link::kServiceMaxReplyWaitMs);
 }
 
 TLookup TDirectExchanger::Resolve(const std::string& server) {
   TLookup lookup = lookup_.Resolve(server);
-  if (lookup.Addresses.size() > static_cast<size_t>(sync::kServiceMaxAddresses)) {
-    lookup.Addresses.resize(sync::kServiceMaxAddresses);
+  if (lookup.Addresses.size() > static_cast<size_t>(time_service_link::kServiceMaxAddresses)) {
+    lookup.Addresses.resize(time_service_link::kServiceMaxAddresses);
   }
   return lookup;
 }
@@ -45,7 +45,7 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   // Everything this request does, confirmations included, ends within the
   // time the callers allow for the exchange (time_service_deadline.h).
   const uint64_t deadline =
-      network_.MonotonicMilliseconds() + static_cast<uint64_t>(sync::TimeServiceExchangeMs(job.TimeoutMs, job.MaxSamples));
+      network_.MonotonicMilliseconds() + static_cast<uint64_t>(time_service_link::TimeServiceExchangeMs(job.TimeoutMs, job.MaxSamples));
   sync::TDirectLimits direct_limits;
   if (!limits.AllowLocalServers) {
     // Any user of this PC can answer on a local address and port, so a
@@ -58,11 +58,11 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
       refused.Server = job.Server;
       refused.Port = job.Port;
       refused.Outcome = sync::TSyncOutcome::AddressRefused;
-      refused.ErrorText = sync::kOwnAddressesUnreadableDetail;
+      refused.ErrorText = time_service_link::kOwnAddressesUnreadableDetail;
       return refused;
     }
     direct_limits.RefuseAddress = [own = std::move(own)](const platform::TIpAddress& address) {
-      return sync::IsRefusedServerAddress(address, own);
+      return time_service_link::IsRefusedServerAddress(address, own);
     };
   }
   direct_limits.MaxCorrectionSeconds = limits.MaxCorrectionSeconds;
@@ -71,10 +71,10 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   direct_limits.SetLock = &set_mutex_;
   TStepBudgetUnderBound budget(budget_, limits.MaxCorrectionSeconds);
   direct_limits.StepBudget = &budget;
-  // The setter resolves the job's name once: it gets the addresses the
+  // The server sync resolves the job's name once: it gets the addresses the
   // request was checked and rate-limited by, and nothing is looked up again.
   TPinnedNetwork pinned(network_, job.Server, addresses);
-  sync::TDirectClockSetter setter(pinned, clock_, privilege_, pause_ms_, direct_limits);
+  sync::TDirectServerSync server_sync(pinned, clock_, privilege_, pause_ms_, direct_limits);
   sync::TStepAgreement agreement;
   sync::TServerJob capped = job;
   capped.TimeoutMs = ServiceReplyWaitMs(job.TimeoutMs);
@@ -82,7 +82,7 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   capped.SetClock = true;
   capped.Agreement = &agreement;
   capped.ConfirmOnly = false;
-  const sync::TSyncResult result = setter.SetFromServer(capped);
+  const sync::TSyncResult result = server_sync.Synchronise(capped);
   if (result.Outcome != sync::TSyncOutcome::CorrectionRefused || !result.Unconfirmed) return result;
 
   // No other address of the name agreed: other servers of the machine's
@@ -90,7 +90,7 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   // They only confirm: none of them sets the clock by its own measurement.
   direct_limits.DeadlineMs = deadline;
   int asked = 0;
-  for (const sync::TAllowedServer& entry : sync::AllowedServerEntries(limits.ConfirmingServers)) {
+  for (const time_service_link::TAllowedServer& entry : time_service_link::AllowedServerEntries(limits.ConfirmingServers)) {
     if (asked == kMaxConfirmingServers || network_.MonotonicMilliseconds() + kMinConfirmingWaitMs > deadline) break;
     const bool same = entry.Port == job.Port &&
                       platform::SameIgnoringAsciiCase(Unbracketed(entry.Host), Unbracketed(job.Server));
@@ -102,13 +102,13 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
     const TLookup found = lookup_.Resolve(entry.Host, static_cast<int>(std::min<uint64_t>(left, INT32_MAX)));
     if (found.Addresses.empty()) continue;
     std::vector<platform::TIpAddress> confirming_addresses = found.Addresses;
-    if (confirming_addresses.size() > static_cast<size_t>(sync::kServiceMaxAddresses)) {
-      confirming_addresses.resize(sync::kServiceMaxAddresses);
+    if (confirming_addresses.size() > static_cast<size_t>(time_service_link::kServiceMaxAddresses)) {
+      confirming_addresses.resize(time_service_link::kServiceMaxAddresses);
     }
     TPinnedNetwork confirming_network(network_, entry.Host, std::move(confirming_addresses));
-    sync::TDirectClockSetter confirming(confirming_network, clock_, privilege_, pause_ms_, direct_limits);
+    sync::TDirectServerSync confirming(confirming_network, clock_, privilege_, pause_ms_, direct_limits);
     sync::TServerJob confirm {entry.Host, entry.Port, capped.TimeoutMs, 1, true, &agreement, /*ConfirmOnly=*/true};
-    const sync::TSyncResult confirmed = confirming.SetFromServer(confirm);
+    const sync::TSyncResult confirmed = confirming.Synchronise(confirm);
     // Set, or agreed but the clock could not be set: either way the answer.
     if (confirmed.Outcome == sync::TSyncOutcome::Set || confirmed.Outcome == sync::TSyncOutcome::ClockNotSet) {
       return confirmed;

@@ -1,4 +1,4 @@
-// The service's real synchronisation: TDirectClockSetter under the machine's limits, with the service's caps.
+// The service's real synchronisation: TDirectServerSync under the machine's limits, with the service's caps.
 #pragma once
 
 #include <functional>
@@ -35,11 +35,11 @@ class TDirectExchanger final : public ISyncExchanger {
         clock_floor_(clock_floor) {}
 
   // The name's addresses through the bounded lookup, the first
-  // sync::kServiceMaxAddresses of them.
+  // time_service_link::kServiceMaxAddresses of them.
   TLookup Resolve(const std::string& server) override;
 
   // The job as the service runs it: the wait for each reply capped at
-  // sync::kServiceMaxReplyWaitMs (a default one for 0 or less), the
+  // time_service_link::kServiceMaxReplyWaitMs (a default one for 0 or less), the
   // addresses used as given, the clock always set; local addresses refused
   // (all of them when this PC's own cannot be read: AddressRefused,
   // ErrorText kOwnAddressesUnreadableDetail), the correction bounded and the
@@ -47,7 +47,7 @@ class TDirectExchanger final : public ISyncExchanger {
   // than one server may make alone is made when another address of the name
   // agrees, or else one of the first kMaxConfirmingServers other entries of
   // the machine's list, each looked up (bounded) and asked once within the
-  // exchange's time (sync::TimeServiceExchangeMs); the result is then the
+  // exchange's time (time_service_link::TimeServiceExchangeMs); the result is then the
   // confirming server's. The clock reading before clock_floor lets one
   // server set it.
   sync::TSyncResult Exchange(const sync::TServerJob& job, const std::vector<platform::TIpAddress>& addresses,

@@ -13,7 +13,7 @@ TMachineSettings CombineMachineSettings(const TStoredMachineValues& group_policy
   settings.Limits.AllowLocalServers = local == uint32_t {1};
   const std::optional<uint32_t> bound =
       group_policy.MaxCorrectionSeconds.has_value() ? group_policy.MaxCorrectionSeconds : own.MaxCorrectionSeconds;
-  settings.Limits.MaxCorrectionSeconds = bound.value_or(sync::kDefaultMaxCorrectionSeconds);
+  settings.Limits.MaxCorrectionSeconds = bound.value_or(time_service_link::kDefaultMaxCorrectionSeconds);
   const std::optional<uint32_t> unconfirmed = group_policy.MaxUnconfirmedCorrectionSeconds.has_value()
                                                   ? group_policy.MaxUnconfirmedCorrectionSeconds
                                                   : own.MaxUnconfirmedCorrectionSeconds;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sync/step_agreement.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace horalink::time_service {
 
@@ -16,7 +16,7 @@ struct TExchangeLimits {
   // address of this PC, loopback, link-local and the like may be used.
   bool AllowLocalServers = false;
   // The largest correction of the clock in seconds; 0 means no bound.
-  uint32_t MaxCorrectionSeconds = sync::kDefaultMaxCorrectionSeconds;
+  uint32_t MaxCorrectionSeconds = time_service_link::kDefaultMaxCorrectionSeconds;
   // The largest correction one server may make alone; 0 means any.
   uint32_t MaxUnconfirmedCorrectionSeconds = sync::kDefaultMaxUnconfirmedCorrectionSeconds;
   // The machine's allowed-servers list: its entries may confirm a large

@@ -4,16 +4,16 @@
 #include <exception>
 #include <optional>
 
-#include "sync/time_service_policy.h"
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/time_service_policy.h"
+#include "time_service_link/time_service_reply_mapping.h"
 #include "time_service/service_events.h"
 
 namespace horalink::time_service {
 namespace {
 
-using sync::TRefusal;
-using sync::TRequestStatus;
-using sync::TSyncReply;
+using time_service_link::TRefusal;
+using time_service_link::TRequestStatus;
+using time_service_link::TSyncReply;
 
 TSyncReply RefusedReply(TRefusal reason) {
   TSyncReply reply;
@@ -35,7 +35,7 @@ bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
 }  // namespace
 
 std::string TRequestHandler::Handle(std::string_view request_text, const TCaller& caller) {
-  return sync::FormatReply(Answer(request_text, caller));
+  return time_service_link::FormatReply(Answer(request_text, caller));
 }
 
 size_t TRequestHandler::RecentServerCount() {
@@ -49,7 +49,7 @@ void TRequestHandler::ReportRefusal(const TCaller& caller, std::string_view host
 }
 
 TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller& caller) {
-  const sync::TParsedRequest parsed = sync::ParseRequest(request_text);
+  const time_service_link::TParsedRequest parsed = time_service_link::ParseRequest(request_text);
   if (parsed.Status != TRequestStatus::Good) {
     TRefusal reason = TRefusal::Malformed;
     if (parsed.Status == TRequestStatus::TooLong) reason = TRefusal::TooLong;
@@ -61,7 +61,7 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
   // Read afresh for every request, so an administrator's change takes
   // effect without a restart.
   const TMachineSettings settings = settings_.Read();
-  if (!sync::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
+  if (!time_service_link::IsServerAllowed(settings.AllowedServers, parsed.Request.Host, parsed.Request.Port)) {
     const TSyncReply reply = RefusedReply(TRefusal::NotAllowed);
     ReportRefusal(caller, parsed.Request.Host, parsed.Request.Port, reply);
     return reply;
@@ -92,7 +92,7 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
   return ExchangeOrReuse(parsed.Request, lookup.Addresses, settings.Limits, caller);
 }
 
-TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request,
+TSyncReply TRequestHandler::ExchangeOrReuse(const time_service_link::TSyncRequest& request,
                                             const std::vector<platform::TIpAddress>& addresses,
                                             const TExchangeLimits& limits, const TCaller& caller) {
   std::promise<TSyncReply> promise;
@@ -133,15 +133,15 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const sync::TSyncRequest& request,
   return result;
 }
 
-TSyncReply TRequestHandler::RunExchange(const sync::TSyncRequest& request,
+TSyncReply TRequestHandler::RunExchange(const time_service_link::TSyncRequest& request,
                                         const std::vector<platform::TIpAddress>& addresses,
                                         const TExchangeLimits& limits, const TCaller& caller) {
   TSyncReply reply;
   try {
-    // The samples pass through; the setter spaces them and the exchanger caps the waits.
+    // The samples pass through; the sampler spaces them and the exchanger caps the waits.
     const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
     const sync::TSyncResult result = exchanger_.Exchange(job, addresses, limits);
-    reply = sync::ReplyForResult(result);
+    reply = time_service_link::ReplyForResult(result);
     if (reply.Ok) {
       events_.Report(ClockSetEvent(caller, result));
       return reply;

@@ -16,7 +16,7 @@
 
 #include "platform/event_log.h"
 #include "platform/network.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/caller.h"
 #include "time_service/callers_in_flight.h"
 #include "time_service/machine_settings.h"
@@ -42,7 +42,7 @@ class TRequestHandler {
   // refused before anything else. A good request of a caller (by user SID)
   // whose earlier good request is still being resolved or exchanged is
   // refused as busy at once. Then the name is
-  // resolved (within sync::kServiceMaxLookupMs), and a name with no address
+  // resolved (within time_service_link::kServiceMaxLookupMs), and a name with no address
   // is refused as a network error. A good request for a port and any of the
   // addresses its name gave, within kMinExchangeIntervalMs of the start of
   // the last exchange with that address and port, gets that exchange's
@@ -65,18 +65,18 @@ class TRequestHandler {
   // reply once it is there.
   struct TExchangeRecord {
     uint64_t StartMs = 0;
-    std::shared_future<sync::TSyncReply> Reply;
+    std::shared_future<time_service_link::TSyncReply> Reply;
   };
 
-  sync::TSyncReply Answer(std::string_view request_text, const TCaller& caller);
-  sync::TSyncReply ExchangeOrReuse(const sync::TSyncRequest& request,
+  time_service_link::TSyncReply Answer(std::string_view request_text, const TCaller& caller);
+  time_service_link::TSyncReply ExchangeOrReuse(const time_service_link::TSyncRequest& request,
                                    const std::vector<platform::TIpAddress>& addresses, const TExchangeLimits& limits,
                                    const TCaller& caller);
-  sync::TSyncReply RunExchange(const sync::TSyncRequest& request, const std::vector<platform::TIpAddress>& addresses,
+  time_service_link::TSyncReply RunExchange(const time_service_link::TSyncRequest& request, const std::vector<platform::TIpAddress>& addresses,
                                const TExchangeLimits& limits, const TCaller& caller);
   // The event of a refusal sent to caller, unless the caller had one
   // written less than a minute ago; host empty when the request could not be read.
-  void ReportRefusal(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply);
+  void ReportRefusal(const TCaller& caller, std::string_view host, int port, const time_service_link::TSyncReply& reply);
 
   IMachineSettingsSource& settings_;
   ISyncExchanger& exchanger_;

@@ -45,14 +45,14 @@ platform::TEvent ClockSetEvent(const TCaller& caller, const sync::TSyncResult& r
                             EventDateTime(result.ClockAfter)}));
 }
 
-platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply,
+platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const time_service_link::TSyncReply& reply,
                               uint64_t left_out) {
   const bool known = !host.empty();
   return ForCaller(caller, events::MakeEvent(events::kServiceRequestRefused,
                                              {events::EventText(caller.UserSid), ProcessText(caller.ProcessId),
                                               known ? std::string(host) : std::string("-"),
                                               known ? std::to_string(port) : "-",
-                                              std::string(sync::RefusalWord(reply.Reason)),
+                                              std::string(time_service_link::RefusalWord(reply.Reason)),
                                               events::EventText(reply.Detail), std::to_string(left_out)}));
 }
 
@@ -72,7 +72,7 @@ platform::TEvent StartFailedEvent(const std::string& why) {
 std::string StartFailureReason(TStartStep step, uint32_t error, const std::string& system_text) {
   const std::string code = "error " + std::to_string(error) + (system_text.empty() ? "" : ": " + system_text);
   if (step == TStartStep::StopEvent) return "its stop event could not be made (" + code + ")";
-  const std::string pipe = sync::kTimeServicePipeName;
+  const std::string pipe = time_service_link::kTimeServicePipeName;
   if (error == kErrorAccessDenied) {
     return "another program holds the name of its pipe " + pipe + " (" + code + ")";
   }

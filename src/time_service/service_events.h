@@ -8,7 +8,7 @@
 
 #include "platform/event_log.h"
 #include "sync/sync_result.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/caller.h"
 
 namespace horalink::time_service {
@@ -24,7 +24,7 @@ platform::TEvent ClockSetEvent(const TCaller& caller, const sync::TSyncResult& r
 // empty: the request could not be read, and neither is shown), the reply's
 // word and detail, and how many of the caller's refusals were left out of
 // the log before this one.
-platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const sync::TSyncReply& reply,
+platform::TEvent RefusalEvent(const TCaller& caller, std::string_view host, int port, const time_service_link::TSyncReply& reply,
                               uint64_t left_out = 0);
 
 // The step of result (Outcome StepBudgetRefused) refused for caller: who

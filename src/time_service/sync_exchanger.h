@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/network.h"
-#include "sync/clock_setter.h"
+#include "sync/server_sync.h"
 #include "sync/sync_result.h"
 #include "time_service/bounded_lookup.h"
 #include "time_service/machine_settings.h"
@@ -18,7 +18,7 @@ class ISyncExchanger {
  public:
   virtual ~ISyncExchanger() = default;
   // The addresses the server's name (or address literal) stands for, at
-  // most sync::kServiceMaxAddresses in the system's order, found within the
+  // most time_service_link::kServiceMaxAddresses in the system's order, found within the
   // service's cap on a lookup; none, with why, when there is none in time.
   // May be called from several threads at once.
   virtual TLookup Resolve(const std::string& server) = 0;

@@ -10,7 +10,7 @@ set -euo pipefail
 source_dir=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 policy=$source_dir/packaging/policy
-header=$source_dir/src/sync/time_service_protocol.h
+header=$source_dir/src/time_service_link/time_service_protocol.h
 rm -rf "$work"
 mkdir -p "$work"
 

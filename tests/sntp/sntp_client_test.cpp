@@ -90,6 +90,22 @@ TEST_F(SntpClientTest, ZeroHoldSetsDestinationPlusOffset) {
   EXPECT_NEAR(EncodeDateTime(clock_.TimesSet.at(0)), expected, 0.5 / 86400000.0);
 }
 
+// A client made without the privilege (the sampler's) measures as any other
+// and never reaches the clock, nor the privilege's steps.
+TEST_F(SntpClientTest, AClientWithoutThePrivilegeMeasuresButSetsNothing) {
+  server_.SetReply(FixedReply());
+  clock_.Readings = {kNoon, kNoon + 0.100 / kDay};
+  TIdSNTP client(*network_, clock_);
+  client.Host = "127.0.0.1";
+  client.Port = server_.Port();
+  client.ReceiveTimeout = 2000;
+  EXPECT_FALSE(client.SyncClock());
+  EXPECT_EQ(client.LastOutcome(), TQueryOutcome::Usable);
+  EXPECT_NEAR(client.Precise.OffsetSeconds, 10.005, 2.5e-6);
+  EXPECT_TRUE(clock_.TimesSet.empty());
+  EXPECT_TRUE(clock_.Calls.empty());
+}
+
 // What reaches the server is the clock's reading with fresh random bits.
 TEST_F(SntpClientTest, RequestCarriesTheClockReadingAndFreshRandomBits) {
   clock_.Now = kNoon + 0.123 / kDay;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/local_service.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
 namespace horalink::testing {
 
@@ -37,18 +37,18 @@ class FakeTimeServiceLink final : public platform::ILocalService {
   }
   std::optional<std::string> Ask(const std::string& request, size_t, int64_t) override {
     if (!Installed) return std::nullopt;
-    const sync::TParsedRequest parsed = sync::ParseRequest(request);
-    sync::TSyncReply reply;
-    reply.Reason = sync::TRefusal::Malformed;
-    if (parsed.Status == sync::TRequestStatus::Good) {
+    const time_service_link::TParsedRequest parsed = time_service_link::ParseRequest(request);
+    time_service_link::TSyncReply reply;
+    reply.Reason = time_service_link::TRefusal::Malformed;
+    if (parsed.Status == time_service_link::TRequestStatus::Good) {
       Requests.push_back({parsed.Request.Host, parsed.Request.Port, parsed.Request.TimeoutMs});
       const auto scripted = RepliesForHost.find(parsed.Request.Host);
       if (scripted != RepliesForHost.end()) return scripted->second;
       reply.Ok = Answer;
       reply.Samples = 1;
-      reply.Reason = sync::TRefusal::ClockNotSet;
+      reply.Reason = time_service_link::TRefusal::ClockNotSet;
     }
-    return sync::FormatReply(reply);
+    return time_service_link::FormatReply(reply);
   }
 };
 

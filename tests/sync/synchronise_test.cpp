@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/synchroniser.h"
 #include "virtual_world.h"
@@ -36,7 +36,7 @@ class SynchroniseTest : public ::testing::Test {
 
   VirtualWorld world_;
   TDirectLimits limits_;
-  TDirectClockSetter setter_ {world_, world_, world_, [this](int ms) { world_.Advance(ms / 1000.0); }, {}};
+  TDirectServerSync setter_ {world_, world_, world_, [this](int ms) { world_.Advance(ms / 1000.0); }, {}};
   TKissMemory kisses_;
   TSynchroniser synchroniser_ {setter_, kisses_, [this] { return world_.MonotonicMilliseconds(); }};
 };
@@ -85,7 +85,7 @@ TEST_F(SynchroniseTest, StopsEarlyOnceARoundTripIsSmallAndTakesOneSampleWhenOnly
   for (const TCase& c : cases) {
     VirtualWorld world;
     world.Script["10.0.0.1"] = c.Acts;
-    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
+    TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
     TKissMemory kisses;
     TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
     const TSyncResult r = synchroniser.Synchronise({"10.0.0.1", 123, 500, c.MaxSamples, true});
@@ -218,13 +218,13 @@ TEST(DirectClockSetterLimits, RefusedAddressesAndTooLargeCorrections) {
   TDirectLimits limits;
   limits.RefuseAddress = [](const platform::TIpAddress& a) { return a.IPv4() >> 24 == 127; };
   limits.MaxCorrectionSeconds = 60;
-  TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+  TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
 
-  const TSyncResult local = setter.SetFromServer({"local.example", 123, 500, 1, true});
+  const TSyncResult local = setter.Synchronise({"local.example", 123, 500, 1, true});
   EXPECT_EQ(local.Outcome, TSyncOutcome::AddressRefused);
   EXPECT_TRUE(world.Sent.empty());
 
-  const TSyncResult far = setter.SetFromServer({"both.example", 123, 500, 1, true});
+  const TSyncResult far = setter.Synchronise({"both.example", 123, 500, 1, true});
   EXPECT_EQ(far.Outcome, TSyncOutcome::CorrectionRefused);
   EXPECT_NEAR(far.OffsetSeconds, 100.0, 2e-6);
   ASSERT_EQ(world.Sent.size(), 1u);
@@ -291,7 +291,7 @@ TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
     VirtualWorld world;
     world.Names = c.Names;
     world.Script = c.Script;
-    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
+    TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); });
     TKissMemory kisses;
     TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
     const TSyncResult r = synchroniser.Synchronise({c.Servers, 123, 500, 1, true});
@@ -308,7 +308,7 @@ TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
     VirtualWorld again;
     again.Names = c.Names;
     again.Script = c.Script;
-    TDirectClockSetter query(again, again, again, [&](int ms) { again.Advance(ms / 1000.0); });
+    TDirectServerSync query(again, again, again, [&](int ms) { again.Advance(ms / 1000.0); });
     TSynchroniser asker(query, kisses, [&] { return again.MonotonicMilliseconds(); });
     EXPECT_EQ(asker.Synchronise({c.Servers, 123, 500, 1, false}).Outcome, TSyncOutcome::Measured);
   }
@@ -323,8 +323,8 @@ TEST(LargeStepAgreement, TheThresholdAndItsLifting) {
     world.Script["10.0.0.1"] = {{TServerAct::Good, offset, 0.001}};
     TDirectLimits limits;
     limits.Steps.MaxUnconfirmedSeconds = max_unconfirmed;
-    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
-    EXPECT_EQ(setter.SetFromServer({"10.0.0.1", 123, 500, 1, true}).Outcome, outcome) << offset;
+    TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+    EXPECT_EQ(setter.Synchronise({"10.0.0.1", 123, 500, 1, true}).Outcome, outcome) << offset;
   }
 }
 
@@ -362,7 +362,7 @@ TEST(LargeStepAgreement, TheBuildTimeFloor) {
     TDirectLimits limits;
     limits.Steps.ClockFloor =
         world.ReadPreciseUtc() + static_cast<platform::TUtcTicks>(c.FloorFromNowDays * kDay * 1e7);
-    TDirectClockSetter setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+    TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
     TKissMemory kisses;
     TSynchroniser synchroniser(setter, kisses, [&] { return world.MonotonicMilliseconds(); });
     const TSyncResult r = synchroniser.Synchronise({servers, 123, 500, 1, true});

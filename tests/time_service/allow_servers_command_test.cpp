@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/fake_registry.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/allow_servers_command.h"
 
 namespace horalink::time_service {
@@ -61,10 +61,10 @@ class AllowServersCommandRun : public ::testing::Test {
   testing::FakeRegistry registry_;
 
   void SetList(const std::string& list) {
-    registry_.Keys[{kMachine, sync::kTimeServicePolicyKey}][sync::kAllowedServersValue] = list;
+    registry_.Keys[{kMachine, time_service_link::kTimeServicePolicyKey}][time_service_link::kAllowedServersValue] = list;
   }
   std::optional<std::string> List() const {
-    return registry_.Value(kMachine, sync::kTimeServicePolicyKey, sync::kAllowedServersValue);
+    return registry_.Value(kMachine, time_service_link::kTimeServicePolicyKey, time_service_link::kAllowedServersValue);
   }
   TAllowServersResult Outcome(const Args& arguments) {
     const std::optional<TAllowServersCommand> command = ParseAllowServersCommand(arguments);
@@ -98,7 +98,7 @@ TEST_F(AllowServersCommandRun, PutsEachNameWithThePortBeforeTheListThePackageWro
 }
 
 TEST_F(AllowServersCommandRun, AKeyWithoutTheValueGetsOne) {
-  registry_.Keys[{kMachine, sync::kTimeServicePolicyKey}];
+  registry_.Keys[{kMachine, time_service_link::kTimeServicePolicyKey}];
   EXPECT_TRUE(Run({"--allow-servers", "1123", "a.example"}));
   EXPECT_EQ(List(), std::optional<std::string>("a.example:1123"));
 }
@@ -107,7 +107,7 @@ TEST_F(AllowServersCommandRun, AKeyWithoutTheValueGetsOne) {
 // write fails (and with it the install).
 TEST_F(AllowServersCommandRun, FailsWithoutTheKeyOrWhenTheWriteFails) {
   EXPECT_FALSE(Run({"--allow-servers", "1123", "a.example"}));
-  EXPECT_FALSE(registry_.KeyExists(kMachine, sync::kTimeServicePolicyKey));
+  EXPECT_FALSE(registry_.KeyExists(kMachine, time_service_link::kTimeServicePolicyKey));
 
   SetList("c.example");
   registry_.WritesFail = true;

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "sync/time_service_deadline.h"
-#include "sync/time_service_protocol.h"
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/time_service_deadline.h"
+#include "time_service_link/time_service_protocol.h"
+#include "time_service_link/time_service_reply_mapping.h"
 #include "fake_monotonic_clock.h"
 #include "time_service/direct_exchanger.h"
 #include "virtual_world.h"
@@ -19,7 +19,7 @@ namespace {
 // The caller's timeout is the wait for each reply up to the service's cap;
 // 0 or less waits the default second.
 TEST(DirectExchanger, TheWaitForEachReplyIsCapped) {
-  static_assert(sync::kServiceMaxReplyWaitMs == 5000 && sync::kDefaultExchangeWaitMs == 1000);
+  static_assert(time_service_link::kServiceMaxReplyWaitMs == 5000 && time_service_link::kDefaultExchangeWaitMs == 1000);
   const std::pair<int, int> cases[] = {
       {1, 1}, {250, 250}, {4999, 4999}, {5000, 5000}, {5001, 5000}, {2147483647, 5000}, {0, 1000}, {-1, 1000},
   };
@@ -113,7 +113,7 @@ TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAddressOrAllowedServerToAgree)
     EXPECT_EQ(world.Sent.size(), c.Sent);
     EXPECT_EQ(world.TimesSet.empty(), c.Outcome != sync::TSyncOutcome::Set);
     if (c.Outcome == sync::TSyncOutcome::CorrectionRefused) {
-      EXPECT_EQ(sync::FormatReply(sync::ReplyForResult(r)).rfind("REFUSED too-far 3600.", 0), 0u);
+      EXPECT_EQ(time_service_link::FormatReply(time_service_link::ReplyForResult(r)).rfind("REFUSED too-far 3600.", 0), 0u);
     }
   }
 }
@@ -132,7 +132,7 @@ TEST(DirectExchanger, ConfirmationsKeepToTheExchangesTime) {
     limits.ConfirmingServers = "w.example;v.example";
     const sync::TSyncResult r = exchanger.Exchange({"x.example", 123, 5000, samples}, limits);
     EXPECT_EQ(r.Outcome, sync::TSyncOutcome::CorrectionRefused);
-    EXPECT_LE(world.ElapsedSeconds() * 1000.0, sync::TimeServiceExchangeMs(5000, samples) + 1) << samples;
+    EXPECT_LE(world.ElapsedSeconds() * 1000.0, time_service_link::TimeServiceExchangeMs(5000, samples) + 1) << samples;
     EXPECT_GT(world.Sent.size(), static_cast<size_t>(samples)) << "some confirmation was asked";
   }
 }
@@ -149,7 +149,7 @@ TEST(DirectExchanger, TheBuildTimeFloor) {
   EXPECT_EQ(exchanger.Exchange({"x.example", 123, 1000, 1}, limits).Outcome, sync::TSyncOutcome::Set);
   const sync::TSyncResult before = exchanger.Exchange({"x.example", 123, 1000, 1}, limits);
   EXPECT_EQ(before.Outcome, sync::TSyncOutcome::UnusableReply);
-  EXPECT_EQ(sync::FormatReply(sync::ReplyForResult(before)), "REFUSED unusable-reply before-build-time\n");
+  EXPECT_EQ(time_service_link::FormatReply(time_service_link::ReplyForResult(before)), "REFUSED unusable-reply before-build-time\n");
 }
 
 // When this PC's own addresses cannot be read, every address is refused,
@@ -162,7 +162,7 @@ TEST(DirectExchanger, OwnAddressesUnreadableRefusesEveryAddress) {
   TExchangeLimits limits;
   const sync::TSyncResult refused = exchanger.Exchange({"8.8.8.8", 123, 1000, 1}, limits);
   EXPECT_EQ(refused.Outcome, sync::TSyncOutcome::AddressRefused);
-  EXPECT_EQ(sync::FormatReply(sync::ReplyForResult(refused)), "REFUSED local-server own-addresses-unreadable\n");
+  EXPECT_EQ(time_service_link::FormatReply(time_service_link::ReplyForResult(refused)), "REFUSED local-server own-addresses-unreadable\n");
   EXPECT_TRUE(world.Sent.empty());
   limits.AllowLocalServers = true;
   EXPECT_EQ(exchanger.Exchange({"8.8.8.8", 123, 1000, 1}, limits).Outcome, sync::TSyncOutcome::Set);

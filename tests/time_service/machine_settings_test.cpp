@@ -9,7 +9,7 @@ namespace horalink::time_service {
 namespace {
 
 TEST(MachineSettings, AValuePresentUnderGroupPolicyWinsOneMissingThereComesFromTheOwnKey) {
-  constexpr uint32_t kDefault = sync::kDefaultMaxCorrectionSeconds;
+  constexpr uint32_t kDefault = time_service_link::kDefaultMaxCorrectionSeconds;
   const TStoredMachineValues none;
   constexpr uint32_t kUnconfirmedDefault = sync::kDefaultMaxUnconfirmedCorrectionSeconds;
   const TStoredMachineValues own_all {"own.example", 1, 600, 120};

@@ -68,7 +68,7 @@ class RegistrySettingsTest : public ::testing::Test {
 };
 
 TEST_F(RegistrySettingsTest, EachValueIsReadOnlyAsItsOwnType) {
-  constexpr uint32_t kDefault = sync::kDefaultMaxCorrectionSeconds;
+  constexpr uint32_t kDefault = time_service_link::kDefaultMaxCorrectionSeconds;
   const struct {
     const char* Name;
     std::vector<TValue> Values;
@@ -109,7 +109,7 @@ TEST_F(RegistrySettingsTest, AMissingKeyAllowsNothingWithTheDefaults) {
   const TMachineSettings settings = Read();
   EXPECT_EQ(settings.AllowedServers, "");
   EXPECT_FALSE(settings.Limits.AllowLocalServers);
-  EXPECT_EQ(settings.Limits.MaxCorrectionSeconds, sync::kDefaultMaxCorrectionSeconds);
+  EXPECT_EQ(settings.Limits.MaxCorrectionSeconds, time_service_link::kDefaultMaxCorrectionSeconds);
 }
 
 // Group policy's values win one by one; one of another type there counts as

@@ -120,7 +120,7 @@ TEST_F(ServiceExchangeTest, AtMostTheServicesCountOfAddressesIsKept) {
   for (uint32_t i = 1; i <= 6; ++i) many.push_back(platform::IPv4Address(0xC0000200 + i));
   world_.Names["many.example"] = many;
   const TLookup lookup = exchanger_.Resolve("many.example");
-  ASSERT_EQ(lookup.Addresses.size(), static_cast<size_t>(sync::kServiceMaxAddresses));
+  ASSERT_EQ(lookup.Addresses.size(), static_cast<size_t>(time_service_link::kServiceMaxAddresses));
   EXPECT_EQ(lookup.Addresses[0], many[0]);
   EXPECT_TRUE(exchanger_.Resolve("unknown.example").Addresses.empty());
 }

@@ -1,7 +1,7 @@
 // One instance of the time service's pipe: overlapped I/O, so every wait also sees the stop request.
 #include "time_service/win32/pipe_instance.h"
 
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/win32/pipe_client_identity.h"
 
 namespace horalink::time_service {
@@ -73,15 +73,15 @@ void TPipeInstance::ServeClient() {
   // Who asked, for the event log; learned once the request is read.
   const TCaller caller = IdentifyPipeClient(pipe_);
   // The handler's own waits are bounded: a synchronisation waits at most
-  // sync::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
+  // time_service_link::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
   WriteReplyAndWaitForClose(handler_.Handle(*request, caller));
 }
 
 std::optional<std::string> TPipeInstance::ReadRequest() {
   const ULONGLONG deadline = GetTickCount64() + kRequestDeadlineMs;
   std::string received;
-  char buffer[sync::kMaxRequestBytes + 1];
-  while (received.size() <= sync::kMaxRequestBytes) {
+  char buffer[time_service_link::kMaxRequestBytes + 1];
+  while (received.size() <= time_service_link::kMaxRequestBytes) {
     OVERLAPPED io {};
     io.hEvent = io_event_;
     const DWORD wanted = static_cast<DWORD>(sizeof buffer - received.size());

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::time_service {
@@ -32,7 +32,7 @@ DWORD TPipeServer::Open() {
     return GetLastError();
   }
   SECURITY_ATTRIBUTES attributes {sizeof attributes, descriptor, FALSE};
-  const std::wstring name = platform::win32::Utf8ToWide(sync::kTimeServicePipeName);
+  const std::wstring name = platform::win32::Utf8ToWide(time_service_link::kTimeServicePipeName);
   DWORD error = ERROR_SUCCESS;
   for (DWORD i = 0; i < kPipeInstances && error == ERROR_SUCCESS; ++i) {
     // FILE_FLAG_FIRST_PIPE_INSTANCE on the first: if someone else already

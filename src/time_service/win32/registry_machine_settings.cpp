@@ -54,11 +54,11 @@ std::optional<uint32_t> ReadDword(const std::wstring& key, const std::wstring& v
 TStoredMachineValues ReadStored(const std::string& key_path) {
   const std::wstring key = platform::win32::Utf8ToWide(key_path);
   TStoredMachineValues values;
-  values.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(sync::kAllowedServersValue));
-  values.AllowLocalServers = ReadDword(key, platform::win32::Utf8ToWide(sync::kAllowLocalServersValue));
-  values.MaxCorrectionSeconds = ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxCorrectionSecondsValue));
+  values.AllowedServers = ReadList(key, platform::win32::Utf8ToWide(time_service_link::kAllowedServersValue));
+  values.AllowLocalServers = ReadDword(key, platform::win32::Utf8ToWide(time_service_link::kAllowLocalServersValue));
+  values.MaxCorrectionSeconds = ReadDword(key, platform::win32::Utf8ToWide(time_service_link::kMaxCorrectionSecondsValue));
   values.MaxUnconfirmedCorrectionSeconds =
-      ReadDword(key, platform::win32::Utf8ToWide(sync::kMaxUnconfirmedCorrectionSecondsValue));
+      ReadDword(key, platform::win32::Utf8ToWide(time_service_link::kMaxUnconfirmedCorrectionSecondsValue));
   return values;
 }
 

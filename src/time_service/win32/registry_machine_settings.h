@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/machine_settings.h"
 
 namespace horalink::time_service {
@@ -17,8 +17,8 @@ namespace horalink::time_service {
 // of its own.
 class TRegistryMachineSettings final : public IMachineSettingsSource {
  public:
-  explicit TRegistryMachineSettings(std::string key = sync::kTimeServicePolicyKey,
-                                    std::string group_policy_key = sync::kTimeServiceGroupPolicyKey)
+  explicit TRegistryMachineSettings(std::string key = time_service_link::kTimeServicePolicyKey,
+                                    std::string group_policy_key = time_service_link::kTimeServiceGroupPolicyKey)
       : key_(std::move(key)), group_policy_key_(std::move(group_policy_key)) {}
   TMachineSettings Read() override;
 

@@ -7,7 +7,7 @@
 
 #include "platform/system_services.h"
 #include "platform/win32/text_win32.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/bounded_lookup.h"
 #include "sync/step_agreement.h"
 #include "time_service/direct_exchanger.h"
@@ -41,7 +41,7 @@ DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const s
   const std::unique_ptr<platform::IClockPrivilege> privilege = platform::CreateClockPrivilege();
   TTickClock ticks;
   TBoundedLookup lookup([network](const std::string& host) { return network->Resolve(host); },
-                        sync::kServiceMaxLookupMs, kMaxRunningLookups);
+                        time_service_link::kServiceMaxLookupMs, kMaxRunningLookups);
   TStepBudget budget(ticks);
   TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); }, lookup,
                              budget, sync::BuildTimeFloor());

@@ -11,7 +11,7 @@
 #include "platform/dll_search.h"
 #include "platform/registry.h"
 #include "platform/win32/text_win32.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/allow_servers_command.h"
 #include "time_service/settings_move.h"
 #include "time_service/win32/machine_data_files.h"
@@ -66,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     for (int i = 1; i < __argc; ++i) arguments.push_back(horalink::platform::win32::WideToUtf8(__wargv[i]));
     return RunCommand(arguments);
   }
-  std::wstring name = horalink::platform::win32::Utf8ToWide(horalink::sync::kTimeServiceName);
+  std::wstring name = horalink::platform::win32::Utf8ToWide(horalink::time_service_link::kTimeServiceName);
   SERVICE_TABLE_ENTRYW services[] = {{name.data(), &ServiceMain}, {nullptr, nullptr}};
   // Returns when the service has stopped; fails at once when the program was
   // not started by the service manager.

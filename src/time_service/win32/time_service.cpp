@@ -8,8 +8,8 @@
 #include "platform/win32/text_win32.h"
 #include "product/product_info.h"
 #include "sync/sample_plan.h"
-#include "sync/time_service_deadline.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_deadline.h"
+#include "time_service_link/time_service_protocol.h"
 #include "time_service/service_events.h"
 #include "time_service/win32/service_host.h"
 #include "time_service/win32/service_privileges.h"
@@ -21,8 +21,8 @@ namespace {
 constexpr DWORD kStartHintMs = 5000;
 // The longest synchronisation a request can ask for, after its name's lookup.
 const DWORD kStopHintMs =
-    static_cast<DWORD>(sync::TimeServiceExchangeMs(sync::kServiceMaxReplyWaitMs, sync::kMaxSamples)) +
-    sync::kServiceMaxLookupMs + 5000;
+    static_cast<DWORD>(time_service_link::TimeServiceExchangeMs(time_service_link::kServiceMaxReplyWaitMs, sync::kMaxSamples)) +
+    time_service_link::kServiceMaxLookupMs + 5000;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void TTimeService::Report(DWORD state, DWORD exit_code, DWORD wait_hint_ms) {
 }
 
 void TTimeService::Run() {
-  const std::wstring name = platform::win32::Utf8ToWide(sync::kTimeServiceName);
+  const std::wstring name = platform::win32::Utf8ToWide(time_service_link::kTimeServiceName);
   status_handle_ = RegisterServiceCtrlHandlerExW(name.c_str(), &TTimeService::Control, this);
   if (status_handle_ == nullptr) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartHintMs);

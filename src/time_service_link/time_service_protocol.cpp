@@ -1,33 +1,15 @@
 // The time service's request and reply texts.
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "sync/sample_plan.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
-
-constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
-    {TRefusal::TooLong, "too-long"},
-    {TRefusal::Malformed, "malformed"},
-    {TRefusal::UnknownVerb, "unknown-verb"},
-    {TRefusal::NotAllowed, "not-allowed"},
-    {TRefusal::NoReply, "no-reply"},
-    {TRefusal::ShortReply, "short-reply"},
-    {TRefusal::UnusableReply, "unusable-reply"},
-    {TRefusal::ClockNotSet, "clock-not-set"},
-    {TRefusal::NetworkError, "network-error"},
-    {TRefusal::LocalServer, "local-server"},
-    {TRefusal::TooFar, "too-far"},
-    {TRefusal::KissOfDeath, "kiss-o-death"},
-    {TRefusal::OverBudget, "over-budget"},
-    {TRefusal::Busy, "busy"},
-}};
 
 bool IsHostCharacter(char c) { return c >= '!' && c <= '~'; }
 
@@ -122,7 +104,7 @@ TParsedRequest ParseRequest(std::string_view text) {
   }
   const auto port_value = ParseDecimal(port, 5, 65535);
   const auto timeout_value = ParseDecimal(timeout, 10, 2147483647);
-  const auto samples_value = ParseDecimal(samples, 1, kMaxSamples);
+  const auto samples_value = ParseDecimal(samples, 1, sync::kMaxSamples);
   // Port 0 names no server: a request for it is malformed, not a lookup.
   if (!port_value || *port_value == 0 || !timeout_value || !samples_value || *samples_value == 0) return parsed;
   parsed.Status = TRequestStatus::Good;
@@ -135,7 +117,7 @@ TParsedRequest ParseRequest(std::string_view text) {
 
 std::optional<std::string> FormatRequest(const TSyncRequest& request) {
   if (!IsValidHost(request.Host) || request.Port < 1 || request.Port > 65535 || request.TimeoutMs < 0 ||
-      request.Samples < 1 || request.Samples > kMaxSamples) {
+      request.Samples < 1 || request.Samples > sync::kMaxSamples) {
     return std::nullopt;
   }
   return "SYNC " + request.Host + " " + std::to_string(request.Port) + " " + std::to_string(request.TimeoutMs) +
@@ -156,7 +138,7 @@ std::string FormatReply(const TSyncReply& reply) {
     return text + "\n";
   }
   const std::string_view address = IsAddressText(reply.Address) ? std::string_view(reply.Address) : kNoAddress;
-  const int samples = std::clamp(reply.Samples, 1, kMaxSamples);
+  const int samples = std::clamp(reply.Samples, 1, sync::kMaxSamples);
   char text[kMaxReplyBytes];
   // Nanoseconds: the figures keep what a precise clock measured.
   std::snprintf(text, sizeof text, "OK %.9f %.9f %.*s %d\n", Clamped(reply.OffsetSeconds),
@@ -173,7 +155,7 @@ std::optional<TSyncReply> ParseReply(std::string_view text) {
     const auto offset = ParseSeconds(TakeField(rest));
     const auto delay = ParseSeconds(TakeField(rest));
     const std::string_view address = TakeField(rest);
-    const auto samples = ParseDecimal(rest, 1, kMaxSamples);
+    const auto samples = ParseDecimal(rest, 1, sync::kMaxSamples);
     if (!offset || !delay || !samples || *samples == 0) return std::nullopt;
     if (address != kNoAddress && !IsAddressText(address)) return std::nullopt;
     reply.Ok = true;
@@ -188,14 +170,11 @@ std::optional<TSyncReply> ParseReply(std::string_view text) {
   // A detail is one token; a blank at either end or inside is not the service's.
   const bool has_detail = !rest.empty() || (text.size() >= 2 && text[text.size() - 2] == ' ');
   if (has_detail && !IsToken(rest, kMaxDetailBytes)) return std::nullopt;
-  for (const auto& [refusal, known] : kRefusalWords) {
-    if (word == known) {
-      reply.Reason = refusal;
-      reply.Detail = std::string(rest);
-      return reply;
-    }
-  }
-  return std::nullopt;
+  const std::optional<TRefusal> reason = RefusalOfWord(word);
+  if (!reason) return std::nullopt;
+  reply.Reason = *reason;
+  reply.Detail = std::string(rest);
+  return reply;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -1,17 +1,17 @@
 // Choosing how a program's synchronisation sets the clock, and running it.
-#include "sync/program_sync.h"
+#include "time_service_link/program_sync.h"
 
 #include <chrono>
 #include <thread>
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A program's own limits: none but the rules for large steps, with its build time as the floor.
-TDirectLimits ProgramLimits(platform::TUtcTicks clock_floor) {
-  TDirectLimits limits;
+sync::TDirectLimits ProgramLimits(platform::TUtcTicks clock_floor) {
+  sync::TDirectLimits limits;
   limits.Steps.ClockFloor = clock_floor;
   return limits;
 }
@@ -32,10 +32,10 @@ bool TProgramSync::UsesTimeService() {
          (always_use_service_ || !services_.Privilege.CanEnableSystemTimePrivilege()) && service_.IsAvailable();
 }
 
-TSyncResult TProgramSync::Synchronise(const TSyncJob& job) {
-  IClockSetter& setter = UsesTimeService() ? static_cast<IClockSetter&>(service_) : direct_;
-  TSynchroniser synchroniser(setter, kisses_, [this] { return services_.Network.MonotonicMilliseconds(); });
+sync::TSyncResult TProgramSync::Synchronise(const sync::TSyncJob& job) {
+  sync::IServerSync& server_sync = UsesTimeService() ? static_cast<sync::IServerSync&>(service_) : direct_;
+  sync::TSynchroniser synchroniser(server_sync, kisses_, [this] { return services_.Network.MonotonicMilliseconds(); });
   return synchroniser.Synchronise(job);
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

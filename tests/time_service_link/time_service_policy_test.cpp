@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sync/time_service_policy.h"
+#include "time_service_link/time_service_policy.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 struct TPolicyCase {
@@ -265,4 +265,4 @@ TEST(TimeServicePolicy, RefusedServerTexts) {
 }
 
 }  // namespace
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

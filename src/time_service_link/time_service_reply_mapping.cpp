@@ -1,13 +1,15 @@
 // The table between a result's outcome and the time service's reply words.
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/time_service_reply_mapping.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
-namespace horalink::sync {
+#include "platform/seconds_text.h"
+
+namespace horalink::time_service_link {
 namespace {
 
 constexpr std::array<std::pair<TReplyVerdict, std::string_view>, 6> kVerdictWords {{
@@ -26,22 +28,19 @@ TSyncReply Refused(TRefusal reason, std::string detail = {}) {
   return reply;
 }
 
-// The refusal a setter's own refusal word stands for; a word the protocol
-// does not know says only that the clock was not set.
-TRefusal RefusalOfWord(std::string_view word) {
-  for (int i = 0; i <= static_cast<int>(TRefusal::Busy); ++i) {
-    const auto reason = static_cast<TRefusal>(i);
-    if (RefusalWord(reason) == word) return reason;
-  }
-  return TRefusal::ClockNotSet;
-}
+// The refusal a result's word stands for; a word the protocol does not
+// know says only that the clock was not set.
+TRefusal RefusalOf(std::string_view word) { return RefusalOfWord(word).value_or(TRefusal::ClockNotSet); }
+
+// Every outcome the service refuses names a word of the protocol.
+static_assert(std::ranges::all_of(sync::kAllOutcomes, [](sync::TSyncOutcome outcome) {
+  const sync::TOutcomeRow row = sync::RowOf(outcome);
+  return row.PipeReply == sync::TPipeReply::Ok || row.PipeReply == sync::TPipeReply::PassedOn ||
+         RefusalOfWord(row.PipeWord).has_value();
+}));
 
 // Seconds as a refusal's detail, to the microsecond.
-std::string SecondsDetail(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
-  return text;
-}
+std::string SecondsDetail(double seconds) { return platform::SecondsText(seconds, /*with_sign=*/false); }
 
 // A seconds detail read back; 0 when it is none.
 double SecondsOfDetail(const std::string& detail) {
@@ -66,9 +65,11 @@ std::optional<TReplyVerdict> VerdictOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-TSyncReply ReplyForResult(const TSyncResult& result) {
-  switch (result.Outcome) {
-    case TSyncOutcome::Set: {
+TSyncReply ReplyForResult(const sync::TSyncResult& result) {
+  const sync::TOutcomeRow row = sync::RowOf(result.Outcome);
+  const TRefusal reason = RefusalOf(row.PipeWord);
+  switch (row.PipeReply) {
+    case sync::TPipeReply::Ok: {
       TSyncReply reply;
       reply.Ok = true;
       reply.OffsetSeconds = result.OffsetSeconds;
@@ -77,48 +78,37 @@ TSyncReply ReplyForResult(const TSyncResult& result) {
       reply.Samples = result.Samples;
       return reply;
     }
-    case TSyncOutcome::NoReply:
-      return Refused(TRefusal::NoReply);
-    case TSyncOutcome::UnusableReply:
-      return Refused(TRefusal::UnusableReply, std::string(VerdictWord(result.Verdict)));
-    case TSyncOutcome::KissOfDeath:
-      return Refused(TRefusal::KissOfDeath, result.KissCode);
-    case TSyncOutcome::NoServer:  // the name gave no address to try
-    case TSyncOutcome::NetworkError:
-      return Refused(TRefusal::NetworkError);
-    case TSyncOutcome::AddressRefused:
-      // Said apart, so the caller and the event tell a fault of this PC from a local server.
-      return Refused(TRefusal::LocalServer,
-                     result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
-    case TSyncOutcome::CorrectionRefused:
-      return Refused(TRefusal::TooFar, SecondsDetail(result.OffsetSeconds));
-    case TSyncOutcome::StepBudgetRefused:
-      return Refused(TRefusal::OverBudget, SecondsDetail(result.OffsetSeconds));
-    case TSyncOutcome::RefusedByService: {
+    case sync::TPipeReply::Word:
+      return Refused(reason);
+    case sync::TPipeReply::VerdictWord:
+      return Refused(reason, std::string(VerdictWord(result.Verdict)));
+    case sync::TPipeReply::KissCode:
+      return Refused(reason, result.KissCode);
+    case sync::TPipeReply::Seconds:
+      return Refused(reason, SecondsDetail(result.OffsetSeconds));
+    case sync::TPipeReply::OwnAddresses:
+      return Refused(reason, result.ErrorText == kOwnAddressesUnreadableDetail ? result.ErrorText : std::string());
+    case sync::TPipeReply::PassedOn: {
       // A word passed on as it is.
-      const TRefusal reason = RefusalOfWord(result.RefusalWord);
-      const bool offset = reason == TRefusal::TooFar || reason == TRefusal::OverBudget;
-      return Refused(reason, offset ? SecondsDetail(result.OffsetSeconds) : std::string());
+      const TRefusal passed = RefusalOf(result.RefusalWord);
+      const bool offset = passed == TRefusal::TooFar || passed == TRefusal::OverBudget;
+      return Refused(passed, offset ? SecondsDetail(result.OffsetSeconds) : std::string());
     }
-    case TSyncOutcome::Measured:  // the service sets the clock or says it did not
-    case TSyncOutcome::ClockNotSet:
-    case TSyncOutcome::ServiceUnavailable:
-      break;
   }
   return Refused(TRefusal::ClockNotSet);
 }
 
-TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServerJob& job) {
-  TSyncResult result;
+sync::TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const sync::TServerJob& job) {
+  sync::TSyncResult result;
   result.Server = job.Server;
   result.Port = job.Port;
   result.ServersTried = 1;
   if (!reply) {
-    result.Outcome = TSyncOutcome::ServiceUnavailable;
+    result.Outcome = sync::TSyncOutcome::ServiceUnavailable;
     return result;
   }
   if (reply->Ok) {
-    result.Outcome = TSyncOutcome::Set;
+    result.Outcome = sync::TSyncOutcome::Set;
     result.OffsetSeconds = reply->OffsetSeconds;
     result.DelaySeconds = reply->DelaySeconds;
     result.Address = reply->Address;
@@ -127,28 +117,28 @@ TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServer
   }
   switch (reply->Reason) {
     case TRefusal::NoReply:
-      result.Outcome = TSyncOutcome::NoReply;
+      result.Outcome = sync::TSyncOutcome::NoReply;
       return result;
     case TRefusal::UnusableReply:
       if (const std::optional<TReplyVerdict> verdict = VerdictOfWord(reply->Detail)) {
-        result.Outcome = TSyncOutcome::UnusableReply;
+        result.Outcome = sync::TSyncOutcome::UnusableReply;
         result.Verdict = *verdict;
         return result;
       }
       break;  // a check this program does not know: the service's word says it
     case TRefusal::KissOfDeath:
       if (!reply->Detail.empty()) {
-        result.Outcome = TSyncOutcome::KissOfDeath;
+        result.Outcome = sync::TSyncOutcome::KissOfDeath;
         result.KissCode = reply->Detail;
         return result;
       }
       break;
     case TRefusal::NetworkError:
-      result.Outcome = TSyncOutcome::NetworkError;
+      result.Outcome = sync::TSyncOutcome::NetworkError;
       result.ErrorText = "the time service could not reach the server";
       return result;
     case TRefusal::ClockNotSet:
-      result.Outcome = TSyncOutcome::ClockNotSet;
+      result.Outcome = sync::TSyncOutcome::ClockNotSet;
       return result;
     case TRefusal::TooFar:
     case TRefusal::OverBudget:
@@ -164,9 +154,9 @@ TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServer
     case TRefusal::Busy:
       break;
   }
-  result.Outcome = TSyncOutcome::RefusedByService;
+  result.Outcome = sync::TSyncOutcome::RefusedByService;
   result.RefusalWord = std::string(RefusalWord(reply->Reason));
   return result;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

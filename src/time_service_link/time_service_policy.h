@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "platform/network.h"
+#include "platform/time_server_rules.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 // A port 1..65535 written as 1 to 5 decimal digits; nothing otherwise.
 std::optional<int> ParsePort(std::string_view text);
@@ -27,7 +28,7 @@ std::optional<int> ParsePort(std::string_view text);
 // and the one port it allows.
 struct TAllowedServer {
   std::string Host;
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
 };
 
 // The list's entries, trimmed, empty ones and ones with a bad port
@@ -78,4 +79,4 @@ bool IsRefusedServerAddress(const platform::TIpAddress& address,
 // above. Names are not resolved here.
 bool IsRefusedServerText(std::string_view host);
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "platform/services.h"
-#include "sync/direct_clock_setter.h"
+#include "sync/direct_server_sync.h"
 #include "sync/kiss_memory.h"
-#include "sync/service_clock_setter.h"
+#include "time_service_link/service_server_sync.h"
 #include "sync/synchroniser.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 class TProgramSync {
  public:
@@ -23,7 +23,7 @@ class TProgramSync {
 
   // One synchronisation with the job's servers. Kisses-o'-death are
   // remembered for this object's life. Not to be called from two threads at once.
-  TSyncResult Synchronise(const TSyncJob& job);
+  sync::TSyncResult Synchronise(const sync::TSyncJob& job);
 
   // True when the time service would make the next synchronisation: on the
   // NT family, when this process cannot enable the right to set the clock
@@ -33,9 +33,9 @@ class TProgramSync {
  private:
   platform::TServices services_;
   bool always_use_service_;
-  TDirectClockSetter direct_;
-  TServiceClockSetter service_;
-  TKissMemory kisses_;
+  sync::TDirectServerSync direct_;
+  TServiceServerSync service_;
+  sync::TKissMemory kisses_;
 };
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "sync/sample_plan.h"
-#include "sync/service_clock_setter.h"
-#include "sync/time_service_deadline.h"
-#include "sync/time_service_protocol.h"
-#include "sync/time_service_reply_mapping.h"
+#include "time_service_link/service_server_sync.h"
+#include "time_service_link/time_service_deadline.h"
+#include "time_service_link/time_service_protocol.h"
+#include "time_service_link/time_service_reply_mapping.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
+
+// The sync layer's results and jobs, which the link carries.
+using namespace horalink::sync;
 
 // The deadline: the service's worst case for the request (every address it
 // may try and every further sample waited for in full at its capped wait,
@@ -71,11 +74,11 @@ TServerJob Job() { return {"ntp1.example.ru", 1123, 2000, 3, true}; }
 TEST(TimeServiceLink, SendsTheJobAndWaitsTheDeadline) {
   FakeLocalService service;
   service.Answer = "OK 0.5 0.01 ::1 3\n";
-  TServiceClockSetter setter(service);
-  setter.SetFromServer(Job());
+  TServiceServerSync setter(service);
+  setter.Synchronise(Job());
   TServerJob no_timeout = Job();
   no_timeout.TimeoutMs = -5;
-  setter.SetFromServer(no_timeout);
+  setter.Synchronise(no_timeout);
   ASSERT_EQ(service.Asked.size(), 2u);
   EXPECT_EQ(service.Asked[0].Request, "SYNC ntp1.example.ru 1123 2000 3\n");
   EXPECT_EQ(service.Asked[0].MaxReplyBytes, kMaxReplyBytes);
@@ -119,7 +122,7 @@ TEST(TimeServiceLink, EachReplyMapsToItsOutcome) {
     SCOPED_TRACE(c.Answer.value_or("(no answer)"));
     FakeLocalService service;
     service.Answer = c.Answer;
-    const TSyncResult result = TServiceClockSetter(service).SetFromServer(Job());
+    const TSyncResult result = TServiceServerSync(service).Synchronise(Job());
     EXPECT_EQ(result.Outcome, c.Outcome);
     EXPECT_EQ(result.Server, "ntp1.example.ru");
     EXPECT_EQ(result.Port, 1123);
@@ -132,7 +135,7 @@ TEST(TimeServiceLink, EachReplyMapsToItsOutcome) {
 TEST(TimeServiceLink, TheFiguresComeBackWithTheResult) {
   FakeLocalService service;
   service.Answer = "OK -0.250000125 0.004000001 2001:db8::7 3\n";
-  const TSyncResult set = TServiceClockSetter(service).SetFromServer(Job());
+  const TSyncResult set = TServiceServerSync(service).Synchronise(Job());
   ASSERT_TRUE(set.ClockSet());
   EXPECT_NEAR(set.OffsetSeconds, -0.250000125, 1e-12);
   EXPECT_NEAR(set.DelaySeconds, 0.004000001, 1e-12);
@@ -140,9 +143,9 @@ TEST(TimeServiceLink, TheFiguresComeBackWithTheResult) {
   EXPECT_EQ(set.Samples, 3);
 
   service.Answer = "REFUSED unusable-reply origin-mismatch\n";
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(Job()).Verdict, TReplyVerdict::OriginMismatch);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(Job()).Verdict, TReplyVerdict::OriginMismatch);
   service.Answer = "REFUSED too-far -259200.500000\n";
-  EXPECT_DOUBLE_EQ(TServiceClockSetter(service).SetFromServer(Job()).OffsetSeconds, -259200.5);
+  EXPECT_DOUBLE_EQ(TServiceServerSync(service).Synchronise(Job()).OffsetSeconds, -259200.5);
 }
 
 // What cannot go to the service is not sent: a measure-only job (the
@@ -152,10 +155,10 @@ TEST(TimeServiceLink, JobsTheServiceCannotRunAreNotSent) {
   service.Answer = "OK 0.5 0.01 ::1 1\n";
   TServerJob measure = Job();
   measure.SetClock = false;
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(measure).Outcome, TSyncOutcome::ServiceUnavailable);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(measure).Outcome, TSyncOutcome::ServiceUnavailable);
   TServerJob blank = Job();
   blank.Server = "two words";
-  EXPECT_EQ(TServiceClockSetter(service).SetFromServer(blank).Outcome, TSyncOutcome::NetworkError);
+  EXPECT_EQ(TServiceServerSync(service).Synchronise(blank).Outcome, TSyncOutcome::NetworkError);
   EXPECT_TRUE(service.Asked.empty());
 }
 
@@ -188,6 +191,11 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
   budget_word.OffsetSeconds = 72000;
   TSyncResult unknown_word = result(TSyncOutcome::RefusedByService);
   unknown_word.RefusalWord = "something-else";
+  TSyncResult own_unreadable = result(TSyncOutcome::AddressRefused);
+  own_unreadable.ErrorText = kOwnAddressesUnreadableDetail;
+  TSyncResult unconfirmed = result(TSyncOutcome::CorrectionRefused);
+  unconfirmed.Unconfirmed = true;
+  unconfirmed.OffsetSeconds = -3600.5;
 
   const struct {
     TSyncResult Result;
@@ -207,6 +215,10 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
       {over_budget, "REFUSED over-budget -72000.500000\n", TSyncOutcome::RefusedByService},
       {budget_word, "REFUSED over-budget 72000.000000\n", TSyncOutcome::RefusedByService},
       {unknown_word, "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
+      {result(TSyncOutcome::ServiceUnavailable), "REFUSED clock-not-set\n", TSyncOutcome::ClockNotSet},
+      {result(TSyncOutcome::AddressRefused), "REFUSED local-server\n", TSyncOutcome::RefusedByService},
+      {own_unreadable, "REFUSED local-server own-addresses-unreadable\n", TSyncOutcome::RefusedByService},
+      {unconfirmed, "REFUSED too-far -3600.500000\n", TSyncOutcome::RefusedByService},
   };
   for (const auto& c : cases) {
     const std::string text = FormatReply(ReplyForResult(c.Result));
@@ -218,4 +230,4 @@ TEST(TimeServiceReplyMapping, ResultsBecomeRepliesThatReadBackAsThemselves) {
 }
 
 }  // namespace
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -1,14 +1,14 @@
 // The machine's list of servers the time service may use, and the addresses it refuses.
-#include "sync/time_service_policy.h"
+#include "time_service_link/time_service_policy.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/ascii_case.h"
 #include "sync/server_list.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -178,7 +178,7 @@ std::string WithAllowedServer(std::string_view list, std::string_view host, int 
 
 std::string WithServersFirst(std::string_view list, std::string_view servers, int port) {
   std::string first;
-  for (const std::string& name : ParseServerList(servers)) first = WithAllowedServer(first, name, port);
+  for (const std::string& name : sync::ParseServerList(servers)) first = WithAllowedServer(first, name, port);
   const std::string_view rest = Trim(list);
   if (first.empty()) return std::string(list);
   if (rest.empty()) return first;
@@ -223,4 +223,4 @@ bool IsRefusedServerText(std::string_view host) {
   return v6 && IsLocalKindAddress(*v6);
 }
 
-}  // namespace horalink::platform
+}  // namespace horalink::time_service_link

@@ -1,12 +1,12 @@
 // The programs' wait for the time service's reply.
-#include "sync/time_service_deadline.h"
+#include "time_service_link/time_service_deadline.h"
 
 #include <algorithm>
 
 #include "sync/sample_plan.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
 
 // The service's capped wait for the name's lookup, and 5 s for a free pipe
@@ -21,14 +21,14 @@ int64_t TimeServiceExchangeMs(int timeout_ms, int samples) {
   // Settings.ini) is bounded by that.
   const int64_t asked = timeout_ms > 0 ? timeout_ms : kDefaultExchangeWaitMs;
   const int64_t reply_wait = std::min<int64_t>(asked, kServiceMaxReplyWaitMs);
-  const int64_t taken = std::clamp(samples, 1, kMaxSamples);
+  const int64_t taken = std::clamp(samples, 1, sync::kMaxSamples);
   // Every address but the last may be silent before one answers, and each
   // further sample may be waited for in full.
-  return reply_wait * (kServiceMaxAddresses + taken - 1) + int64_t {kSampleSpacingMs} * (taken - 1);
+  return reply_wait * (kServiceMaxAddresses + taken - 1) + int64_t {sync::kSampleSpacingMs} * (taken - 1);
 }
 
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples) {
   return 2 * TimeServiceExchangeMs(timeout_ms, samples) + kOverheadMs;
 }
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

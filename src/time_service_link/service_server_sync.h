@@ -1,15 +1,15 @@
-// Setting the clock through the time service, for a program that may not set it itself.
+// One server asked of the time service, for a program that may not set the clock itself: the service samples and steps there.
 #pragma once
 
 #include "platform/local_service.h"
-#include "sync/clock_setter.h"
+#include "sync/server_sync.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
-class TServiceClockSetter final : public IClockSetter {
+class TServiceServerSync final : public sync::IServerSync {
  public:
   // The service is borrowed.
-  explicit TServiceClockSetter(platform::ILocalService& service) : service_(service) {}
+  explicit TServiceServerSync(platform::ILocalService& service) : service_(service) {}
 
   // True when the time service is installed on this machine.
   bool IsAvailable() { return service_.IsInstalled(); }
@@ -18,10 +18,10 @@ class TServiceClockSetter final : public IClockSetter {
   // waits for its answer at most TimeServiceReplyDeadlineMs. The service
   // always sets the clock: a job that must not set it is not sent
   // (ServiceUnavailable), nor one the request cannot carry (NetworkError).
-  TSyncResult SetFromServer(const TServerJob& job) override;
+  sync::TSyncResult Synchronise(const sync::TServerJob& job) override;
 
  private:
   platform::ILocalService& service_;
 };
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 // The longest the service itself may take for a request with this wait
 // per reply and this many samples: each reply waited for as the service
@@ -20,4 +20,4 @@ int64_t TimeServiceExchangeMs(int timeout_ms, int samples);
 // timeout asks.
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples);
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

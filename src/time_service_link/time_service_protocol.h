@@ -4,15 +4,18 @@
 // "REFUSED <word> [<detail>]\n" answers it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/time_server_rules.h"
 #include "product/product_info.h"
 #include "sync/sample_plan.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 // The service as the service manager knows it, and the local pipe it answers on.
 using product::kTimeServiceDisplayName;
@@ -44,7 +47,7 @@ inline constexpr char kMaxUnconfirmedCorrectionSecondsValue[] = "MaxUnconfirmedC
 inline constexpr char kOwnAddressesUnreadableDetail[] = "own-addresses-unreadable";
 
 // The port an allowed-list entry without a port allows.
-inline constexpr int kStandardNtpPort = 123;
+using platform::kStandardNtpPort;
 
 // The longest the service waits for a server's name to resolve; a lookup
 // still running then is abandoned and the request refused as a network error.
@@ -56,7 +59,7 @@ inline constexpr int kServiceMaxReplyWaitMs = 5000;
 inline constexpr int kDefaultExchangeWaitMs = 1000;
 // The most addresses of one server name the service tries for a request:
 // as many as any synchronisation tries.
-inline constexpr int kServiceMaxAddresses = kMaxAddressesPerServer;
+inline constexpr int kServiceMaxAddresses = sync::kMaxAddressesPerServer;
 
 // The longest request and reply, line end included; a longer request is refused unread.
 inline constexpr size_t kMaxRequestBytes = 300;
@@ -70,9 +73,9 @@ inline constexpr size_t kMaxAddressBytes = 64;
 // One request: synchronise the clock with this server.
 struct TSyncRequest {
   std::string Host;    // 1..255 characters from '!' to '~' (an IPv6 literal may be bracketed)
-  int Port = 123;      // 1..65535
+  int Port = kStandardNtpPort;  // 1..65535
   int TimeoutMs = 0;   // 0..2147483647, the wait for each reply as the caller asks it
-  int Samples = 1;     // 1..kMaxSamples
+  int Samples = 1;     // 1..sync::kMaxSamples
 };
 
 enum class TRequestStatus { Good, TooLong, Malformed, UnknownVerb };
@@ -140,7 +143,33 @@ std::string FormatReply(const TSyncReply& reply);
 // Reads one reply as received; nothing when it is not a reply of this protocol.
 std::optional<TSyncReply> ParseReply(std::string_view text);
 
+// Each refusal and its word on the wire.
+inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
+    {TRefusal::TooLong, "too-long"},
+    {TRefusal::Malformed, "malformed"},
+    {TRefusal::UnknownVerb, "unknown-verb"},
+    {TRefusal::NotAllowed, "not-allowed"},
+    {TRefusal::NoReply, "no-reply"},
+    {TRefusal::ShortReply, "short-reply"},
+    {TRefusal::UnusableReply, "unusable-reply"},
+    {TRefusal::ClockNotSet, "clock-not-set"},
+    {TRefusal::NetworkError, "network-error"},
+    {TRefusal::LocalServer, "local-server"},
+    {TRefusal::TooFar, "too-far"},
+    {TRefusal::KissOfDeath, "kiss-o-death"},
+    {TRefusal::OverBudget, "over-budget"},
+    {TRefusal::Busy, "busy"},
+}};
+
 // The wire word of a refusal.
 std::string_view RefusalWord(TRefusal reason);
 
-}  // namespace horalink::sync
+// The refusal a word stands for; nothing for a word the protocol does not know.
+constexpr std::optional<TRefusal> RefusalOfWord(std::string_view word) {
+  for (const auto& [refusal, known] : kRefusalWords) {
+    if (known == word) return refusal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace horalink::time_service_link

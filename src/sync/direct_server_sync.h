@@ -1,4 +1,4 @@
-// Setting the clock in this process: samples over TIdSNTP, then the privilege steps and the twice-set.
+// One server's part of a synchronisation made in this process: the sampler's samples, the rules for a step, and the stepper.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,9 @@
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
-#include "sync/clock_setter.h"
+#include "sync/clock_stepper.h"
+#include "sync/sampler.h"
+#include "sync/server_sync.h"
 #include "sync/step_budget.h"
 
 namespace horalink::sync {
@@ -35,11 +37,12 @@ struct TDirectLimits {
   IStepBudget* StepBudget = nullptr;
 };
 
-class TDirectClockSetter final : public IClockSetter {
+class TDirectServerSync final : public IServerSync {
  public:
-  // pause_ms waits between samples (a test's virtual time in tests).
-  TDirectClockSetter(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
-                     std::function<void(int)> pause_ms, TDirectLimits limits = {});
+  // pause_ms waits between samples (a test's virtual time in tests). Only
+  // the stepper holds the privilege; the sampler needs none.
+  TDirectServerSync(platform::INetwork& network, platform::ISystemClock& clock, platform::IClockPrivilege& privilege,
+                    std::function<void(int)> pause_ms, TDirectLimits limits = {});
 
   // Resolves the name once and queries the very addresses checked (at most
   // kMaxAddressesPerServer); takes the samples with the first address that
@@ -48,13 +51,15 @@ class TDirectClockSetter final : public IClockSetter {
   // the next addresses in turn for one that agrees; when none does, the
   // result is CorrectionRefused, Unconfirmed, with the first one's figures.
   // A job that only confirms stops at the first address that answers.
-  TSyncResult SetFromServer(const TServerJob& job) override;
+  TSyncResult Synchronise(const TServerJob& job) override;
 
  private:
-  platform::INetwork& network_;
-  platform::ISystemClock& clock_;
-  platform::IClockPrivilege& privilege_;
-  std::function<void(int)> pause_ms_;
+  // The measured result stepped by offset_seconds from now_utc, under the
+  // set lock and within the step budget.
+  TSyncResult Step(TSyncResult measured, platform::TUtcTicks now_utc, double offset_seconds);
+
+  TSampler sampler_;
+  TClockStepper stepper_;
   TDirectLimits limits_;
 };
 

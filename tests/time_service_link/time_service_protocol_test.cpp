@@ -5,10 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
+
+// The sync layer's results and jobs, which the link carries.
+using namespace horalink::sync;
 
 struct TRequestCase {
   const char* Name;
@@ -230,4 +233,4 @@ TEST(TimeServiceProtocol, RepliesNotOfThisProtocolAreRejected) {
 }
 
 }  // namespace
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

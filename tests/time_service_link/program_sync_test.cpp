@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_services.h"
-#include "sync/program_sync.h"
+#include "time_service_link/program_sync.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 namespace {
+
+// The sync layer's results and jobs, which the link carries.
+using namespace horalink::sync;
 
 TSyncJob Job(const std::string& servers) { return {servers, 123, 500, 1, true}; }
 
@@ -74,4 +77,4 @@ TEST(ProgramSync, TheServicesAnswersComeBackAsResultsAndItsKissesAreRemembered) 
 }
 
 }  // namespace
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link

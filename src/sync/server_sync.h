@@ -1,8 +1,9 @@
-// Setting the clock from one server: directly in this process, or through the time service.
+// One server's part of a synchronisation: sampled and stepped in this process, or asked of the time service.
 #pragma once
 
 #include <string>
 
+#include "platform/time_server_rules.h"
 #include "sync/step_agreement.h"
 #include "sync/sync_result.h"
 
@@ -11,7 +12,7 @@ namespace horalink::sync {
 // One server's part of a synchronisation.
 struct TServerJob {
   std::string Server;  // a name or address literal, as listed
-  int Port = 123;
+  int Port = platform::kStandardNtpPort;
   int TimeoutMs = 1000;  // the wait for each reply; 0 or less: one second
   int MaxSamples = 1;    // 1..kMaxSamples
   bool SetClock = true;  // false: measure only (Measured on success)
@@ -23,16 +24,16 @@ struct TServerJob {
   bool ConfirmOnly = false;
 };
 
-class IClockSetter {
+class IServerSync {
  public:
-  virtual ~IClockSetter() = default;
+  virtual ~IServerSync() = default;
   // Takes up to job.MaxSamples samples from the server (every address its
   // name resolves to, in turn, until one answers) and sets the clock from
   // the one with the least round trip; a large correction only as
-  // TStepAgreement allows, asking the name's further addresses to agree. The result names the server and
-  // says what happened; transport errors come back as NetworkError, not
-  // as exceptions.
-  virtual TSyncResult SetFromServer(const TServerJob& job) = 0;
+  // TStepAgreement allows, asking the name's further addresses to agree. The
+  // result names the server and says what happened; transport errors come
+  // back as NetworkError, not as exceptions.
+  virtual TSyncResult Synchronise(const TServerJob& job) = 0;
 };
 
 }  // namespace horalink::sync

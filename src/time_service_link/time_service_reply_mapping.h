@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "sntp/sntp_exchange.h"
-#include "sync/clock_setter.h"
+#include "sync/server_sync.h"
 #include "sync/sync_result.h"
-#include "sync/time_service_protocol.h"
+#include "time_service_link/time_service_protocol.h"
 
-namespace horalink::sync {
+namespace horalink::time_service_link {
 
 // The reply the service sends for the result of its own synchronisation.
-TSyncReply ReplyForResult(const TSyncResult& result);
+TSyncReply ReplyForResult(const sync::TSyncResult& result);
 
 // The result a program reports for the service's reply to job: OK is Set;
 // a kiss is KissOfDeath with its code, so that the caller holds the server
@@ -21,10 +21,10 @@ TSyncReply ReplyForResult(const TSyncResult& result);
 // clock-not-set are those outcomes; every other refusal is RefusedByService
 // with its word. No reply, or one that is not the service's, is
 // ServiceUnavailable.
-TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const TServerJob& job);
+sync::TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const sync::TServerJob& job);
 
 // The wire name of a reply check, and back ("leap-alarm", "origin-mismatch", ...).
 std::string_view VerdictWord(TReplyVerdict verdict);
 std::optional<TReplyVerdict> VerdictOfWord(std::string_view word);
 
-}  // namespace horalink::sync
+}  // namespace horalink::time_service_link
