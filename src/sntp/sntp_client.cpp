@@ -48,9 +48,9 @@ TLocalDateTime TIdSNTP::QueryTime() {
   std::random_device entropy;
   request_ = MakeRequest(sent, entropy());
 
-  std::string bytes;
-  WriteGram(request_, bytes);
-  Send(bytes);
+  std::string request_bytes;
+  WriteGram(request_, request_bytes);
+  Send(request_bytes);
 
   // Anyone who guesses the port can send a datagram from the server's
   // address; only one that echoes our nonce ends the wait, so a forged one

@@ -108,7 +108,7 @@ TEST_P(LoopbackExchange, RequestAndReplyReachEachOther) {
 INSTANTIATE_TEST_SUITE_P(Families, LoopbackExchange,
                          ::testing::Values(TLoopbackCase {"IPv4", TAddressFamily::IPv4},
                                            TLoopbackCase {"IPv6", TAddressFamily::IPv6}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test_case) { return std::string(test_case.param.Name); });
 
 // A socket holds one family: an address of the other is refused with the
 // system's reason, not quietly sent somewhere.
