@@ -30,7 +30,8 @@ bool EventSourceRegistered() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // First of all: no DLL from the program's own folder, where users may create files.
   horalink::platform::RestrictDllSearchToSystemFolder();
-  horalink::platform::TSystemServices system(horalink::time_service_link::kTimeServiceName, horalink::time_service_link::kTimeServicePipeName,
+  horalink::platform::TSystemServices system(horalink::time_service_link::kTimeServiceName,
+                                             horalink::time_service_link::kTimeServicePipeName,
                                              horalink::sync::BuildTimeFloor());
   // Beside Log.txt, each attempt goes to the system's event log, under the
   // source the MSI registers; the zip's Agent, with no source, writes none.
