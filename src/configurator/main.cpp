@@ -13,7 +13,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The services outlive the backend, which waits for a sync still running
   // on them (the window closed during it) before the program ends.
   horalink::platform::TSystemServices services(horalink::time_service_link::kTimeServiceName,
-                                                horalink::time_service_link::kTimeServicePipeName, horalink::sync::BuildTimeFloor());
+                                                horalink::time_service_link::kTimeServicePipeName,
+                                                horalink::sync::BuildTimeFloor());
   horalink::ui::win32::TWin32Backend backend;
   horalink::ui::TApplication application(backend);
   // The exit code says whether the settings were saved, for the window

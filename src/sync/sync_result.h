@@ -9,7 +9,6 @@
 
 namespace horalink::sync {
 
-
 struct TSyncResult {
   TSyncOutcome Outcome = TSyncOutcome::NoServer;
   // The server name as listed that this result is about: the one that

@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
   using namespace horalink;
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::TSystemServices system(time_service_link::kTimeServiceName, time_service_link::kTimeServicePipeName, sync::BuildTimeFloor());
+  platform::TSystemServices system(time_service_link::kTimeServiceName, time_service_link::kTimeServicePipeName,
+                                   sync::BuildTimeFloor());
   const platform::TServices services = system.Bundle();
   // The defaults come from the Settings.ini the Agent reads: beside this
   // executable, or the machine's when this is the installed one.
