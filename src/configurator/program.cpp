@@ -3,10 +3,14 @@
 
 #include "configurator/about_form.h"
 #include "configurator/main_form.h"
+#include "product/agent_window_class.h"
 
 namespace horalink::configurator {
 
 int RunProgram(ui::TApplication& application, const platform::TServices& services) {
+  if (services.Process.Arguments() == kUnloadAgentsArgument) {
+    return services.Windows.CloseWindowsOfClassAndWait(product::kAgentWindowClass, kUnloadAgentsWaitMs) == 0 ? 0 : 1;
+  }
   application.SetTitle(kApplicationTitle);
   TForm1& main_form = application.CreateForm<TForm1>(services);
   bool saved = false;
