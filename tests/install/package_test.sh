@@ -6,7 +6,9 @@
 #    Configurator the MSI runs from its Binary table) and every MSI carries
 #    an Authenticode signature that osslsigncode verifies: SHA-256, the
 #    file's hash intact, chained to that certificate; a changed byte breaks
-#    it; the password is on no command line package.sh runs;
+#    it; the password is on no command line package.sh runs; each signature
+#    carries an RFC 3161 time-stamp from a time-stamp server on loopback
+#    (openssl ts behind loopback_tsa.py), verified against its certificate;
 #  - the signed programs still run under Wine: the Agent starts, syncs
 #    (here: fails to, no server) and logs, the Configurator unloads it, the
 #    service program answers a bad command line with its own exit code;
@@ -40,14 +42,50 @@ openssl pkcs12 -export -inkey "$keys/key.pem" -in "$keys/cert.pem" -out "$keys/s
   -passout "file:$keys/password"
 rm "$keys/key.pem"
 
+# The time-stamp server: its own certificate (for time-stamping only) and
+# openssl's configuration, listening on a loopback port.
+tsa=$work/tsa
+mkdir -m 700 "$tsa"
+cat >"$tsa/tsa.cnf" <<'CNF'
+[ req ]
+distinguished_name = dn
+[ dn ]
+[ tsa_ext ]
+basicConstraints = critical,CA:FALSE
+keyUsage = critical,digitalSignature
+extendedKeyUsage = critical,timeStamping
+[ tsa ]
+default_tsa = tsa_config
+[ tsa_config ]
+serial = ./serial
+signer_cert = ./tsa.pem
+signer_key = ./tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512
+accuracy = secs:1
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+CNF
+echo 01 >"$tsa/serial"
+openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=Horalink test time-stamps" -config "$tsa/tsa.cnf" \
+  -extensions tsa_ext -keyout "$tsa/tsa.key" -out "$tsa/tsa.pem" 2>/dev/null
+python3 "$here/loopback_tsa.py" "$tsa" >"$tsa/port" 2>"$tsa/log" &
+tsa_pid=$!
+trap 'kill "$tsa_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do [ -s "$tsa/port" ] && break; sleep 0.2; done
+timestamp_url=http://127.0.0.1:$(head -n 1 "$tsa/port")
+
 # Verifies one file's signature against the throwaway certificate; prints
 # what osslsigncode says when it does not hold or is not SHA-256.
 verify() {
   local report
-  if ! report=$(osslsigncode verify -CAfile "$keys/cert.pem" -in "$1" 2>&1); then
+  if ! report=$(osslsigncode verify -CAfile "$keys/cert.pem" -TSA-CAfile "$tsa/tsa.pem" -in "$1" 2>&1); then
     fail "$2: the signature does not verify: $(grep -iE 'fail|error|mismatch' <<<"$report" | head -3 | tr '\n' ' ')"
   elif ! grep -qiE 'digest algorithm *: *sha256' <<<"$report"; then
     fail "$2: the signature is not SHA-256: $(grep -i 'algorithm' <<<"$report" | tr '\n' ' ')"
+  elif ! grep -q 'Timestamp Server Signature verification: ok' <<<"$report"; then
+    fail "$2: no verified time-stamp: $(grep -i 'timestamp' <<<"$report" | tr '\n' ' ')"
   fi
 }
 
@@ -56,8 +94,8 @@ dist=$work/signed
 release_url=https://downloads.example.org/horalink/test
 custom='SERVER=ntp.example.org SYNCMETHOD=1 W32TIME=nosync'
 status=0
-HORALINK_SIGN_PFX=$keys/signer.pfx HORALINK_SIGN_PASSWORD_FILE=$keys/password HORALINK_RELEASE_URL=$release_url \
-  HORALINK_WINGET_PROPERTIES=$custom \
+HORALINK_SIGN_PFX=$keys/signer.pfx HORALINK_SIGN_PASSWORD_FILE=$keys/password HORALINK_SIGN_TIMESTAMP_URL=$timestamp_url \
+  HORALINK_RELEASE_URL=$release_url HORALINK_WINGET_PROPERTIES=$custom \
   bash -x "$source_dir/scripts/package.sh" --no-build --build64 "$win64" --build32 "$win32" --out "$dist" \
   >"$work/signed.out" 2>"$work/signed.trace" || status=$?
 [ "$status" = 0 ] || { fail "package.sh with a certificate exited with $status:"; grep -v '^+' "$work/signed.trace" | tail -5; }
@@ -87,13 +125,13 @@ for suffix in win64 win32; do
     fail "$suffix MSI: no Binary/UnloadAgents dumped"
   fi
 done
-passed "signed: every program in the zips and MSIs, the MSIs themselves, SHA-256, verified against the certificate; no password on a command line"
+passed "signed: every program in the zips and MSIs, the MSIs themselves, SHA-256, time-stamped, verified against the certificate; no password on a command line"
 
 # The check can fail: one byte of a signed program changed.
 tampered=$work/tampered.exe
 cp "$work/zip-win64/Horalink/HoralinkAgent.exe" "$tampered"
 printf '\x90' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
-osslsigncode verify -CAfile "$keys/cert.pem" -in "$tampered" >/dev/null 2>&1 && fail "a changed byte still verifies"
+osslsigncode verify -CAfile "$keys/cert.pem" -TSA-CAfile "$tsa/tsa.pem" -in "$tampered" >/dev/null 2>&1 && fail "a changed byte still verifies"
 passed "a changed byte breaks the signature"
 
 # --- The winget manifest, against the signed MSIs.
@@ -113,7 +151,7 @@ passed "the winget manifest names each signed MSI by its hash, codes, version an
 export HORALINK_WINEPREFIX=$work/wineprefix
 runner=$source_dir/tests/wine/run-wine.sh
 bash "$runner" --init
-trap 'WINEPREFIX=$HORALINK_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+trap 'kill "$tsa_pid" 2>/dev/null || true; WINEPREFIX=$HORALINK_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 portable=$work/zip-win64/Horalink
 printf '[Settings]\r\nLastServer=127.0.0.1\r\nLastPort=9\r\nLastTimeOut=300\r\nSyncMethod=4\r\nLockPort=0\r\n' >"$portable/Settings.ini"
