@@ -198,6 +198,14 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
           "$work/sequence.txt" | sort -n | awk '{ print $2 }' | tr '\n' ' ')
   [ "$order" = "InstallFiles PrepareSettings CreateFolders WriteIniValues " ] ||
     fail "$name: the settings' actions run in the order [$order]"
+  # Windows Time is changed only by a real administrator's first install or
+  # upgrade, as the installer (deferred, not impersonated: 1024 + 2048).
+  for action in RecordW32TimeType RecordW32TimeAbsent SetW32TimeNoSync; do
+    condition=$(awk -F'\t' -v a="$action" 'NR > 3 && $1 == a { print $2 }' "$work/sequence.txt")
+    type=$(awk -F'\t' -v a="$action" 'NR > 3 && $1 == a { print $2 }' "$work/actions.txt")
+    [[ "$condition" == 'NOT Installed AND AdminUser AND W32TIME~="nosync"'* ]] && [ $(( ${type:-0} & 3072 )) = 3072 ] ||
+      fail "$name: $action runs under [$condition] with type [$type]"
+  done
   grep -qx $'PrepareSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
     fail "$name: PrepareSettings runs under [$(grep '^PrepareSettings' "$work/sequence.txt")]"
 done
@@ -743,8 +751,12 @@ agents_ended() {
 # A machine whose Windows Time syncs by NTP. A silent install with a
 # schedule (mode 4, "at logon": /onstart) and W32TIME=nosync: the Agent
 # registered for all users, W32Time told not to sync, its Type recorded.
+# The symbolic link the section above planted as an old Settings.ini is
+# still in the install folder (Wine's del does not remove a Unix link):
+# this section starts from a machine without the folder.
 wineserver -k 2>/dev/null || true
 wineserver -w
+rm -rf "$install_dir"
 reg add "$w32time_key" /v Type /t REG_SZ /d NTP /f >/dev/null
 msiexec /i "$(windows_path "$v1")" /qn SYNCMETHOD=4 W32TIME=nosync || fail "msiexec /i with SYNCMETHOD=4 W32TIME=nosync exited with $?"
 [ "$(run_data HKLM)" = '"C:\Program Files\Horalink\HoralinkAgent.exe" /onstart' ] ||
@@ -764,6 +776,8 @@ agents_ended || fail "the upgrade left the Agent running"
 [ "$(w32time_type)|$(w32time_record)" = 'NoSync|NTP' ] ||
   fail "after the upgrade W32Time's Type and the record are [$(w32time_type)|$(w32time_record)], expected [NoSync|NTP]"
 cmp -s "$install_dir/HoralinkAgent.exe" "$win64/bin/HoralinkAgent.exe" || fail "the upgrade did not replace HoralinkAgent.exe"
+left=$(ls -A "$install_dir" | sort | tr '\n' ' ')
+[ "$left" = "Horalink.exe HoralinkAgent.exe HoralinkService.exe " ] || fail "after the upgrade with the Agent running the install folder holds [$left]"
 passed "an upgrade unloads the running Agent, follows SYNCMETHOD=1 in the autostart value, keeps the first record of W32Time's Type"
 
 # The uninstall with the Agent started from its autostart value running:

@@ -118,6 +118,7 @@ for suffix in win64 win32; do
     if [ -z "$found" ]; then fail "$suffix MSI: no $program extracted"; continue; fi
     verify "$found" "$suffix MSI: $program"
   done
+  mkdir -p "$work/streams-$suffix"
   msidump -s -d "$work/streams-$suffix" "$msi" >/dev/null 2>&1 || true
   if [ -f "$work/streams-$suffix/_Streams/Binary.UnloadAgents" ]; then
     verify "$work/streams-$suffix/_Streams/Binary.UnloadAgents" "$suffix MSI: the Configurator in the Binary table"
