@@ -45,7 +45,16 @@
 #    which kept Settings.ini and Log.txt in the install folder, moves a
 #    changed setting to ProgramData (the upgrade's properties still win,
 #    unknown keys stay behind) and leaves neither file in the install folder;
-#    an old Settings.ini that is a hard link is not read.
+#    an old Settings.ini that is a hard link is not read;
+#  - an install with SYNCMETHOD registers the Agent for all users under the
+#    machine's Run key (with /onstart for mode 4) and what the value names
+#    starts the Agent; an upgrade and the uninstall unload the Agent running
+#    from it, and the uninstall then leaves no folder;
+#  - W32TIME=nosync (a bad W32TIME refused; none given leaves Windows Time
+#    alone) sets W32Time's Type to NoSync and records the old one, which an
+#    upgrade keeps and the uninstall puts back (deleted when there was none,
+#    left when changed since); in the tables, only a real administrator's
+#    first install or upgrade changes it, as the installer.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
