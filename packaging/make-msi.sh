@@ -16,7 +16,12 @@
 # the list's value written only by a real administrator's install or upgrade
 # (each name of SERVER put on it by the installed service program), and the
 # clean-up at uninstall (every file in the install folder, the folder and the
-# Agent's autostart value under both Run keys).
+# Agent's autostart value under both Run keys). The installing user's Agents
+# are unloaded before an upgrade, a repair or the uninstall replaces or
+# removes their program; a silent install that chooses a schedule
+# (SYNCMETHOD 1 to 4) registers the Agent for every user's logon as the
+# Configurator does; and an administrator may hand Windows Time's sync over
+# to the product (W32TIME=nosync), undone at uninstall.
 #
 # Usage: make-msi.sh ARCH VERSION MAKER TREE OUTPUT.msi
 #   ARCH     x64 or x86
@@ -107,6 +112,14 @@ settings_move_header=$(dirname "$0")/../src/time_service/settings_move.h
 data_folder_sddl=$(sed -n 's/^inline constexpr char kDataFolderSddl\[\] = "\([^"]*\)";$/\1/p' "$settings_move_header")
 [ -n "$data_folder_sddl" ] || { echo "make-msi.sh: no kDataFolderSddl in $settings_move_header" >&2; exit 1; }
 
+# Windows Time's settings, which W32TIME=nosync changes and the uninstall
+# puts back: the value W32Time reads its kind of sync from, and the value
+# under the product's key that records what it held before (the word below
+# when it held nothing).
+w32time_key='SYSTEM\CurrentControlSet\Services\W32Time\Parameters'
+w32time_record_value=W32TimePreviousType
+w32time_absent='(none)'
+
 # --- The package as far as wixl writes it.
 maker_xml=$(xml_escape "$maker")
 {
@@ -124,6 +137,15 @@ maker_xml=$(xml_escape "$maker")
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="HoralinkServerPort" Value="123"/>
     <Property Id="MSIUSEREALADMINDETECTION" Value="1"/>
+    <Binary Id="UnloadAgents" SourceFile="$configurator_exe"/>
+    <Property Id="W32TimeType">
+      <RegistrySearch Id="W32TimeType" Root="HKLM" Key="$w32time_key" Name="Type" Type="raw" Win64="$win64"/>
+    </Property>
+    <Property Id="W32TimeRecorded">
+      <RegistrySearch Id="W32TimeRecorded" Root="HKLM" Key="$policy_key" Name="$w32time_record_value" Type="raw"
+                      Win64="$win64"/>
+    </Property>
+    <Condition Message="$(xml_escape 'Bad value W32TIME="[W32TIME]": expected keep (leave Windows Time as it is) or nosync (Windows Time stops syncing the clock). Nothing was installed.')">$(xml_escape 'NOT W32TIME OR W32TIME ~= "keep" OR W32TIME ~= "nosync"')</Condition>
     <Property Id="PreviousAllowedServers">
       <RegistrySearch Id="PreviousAllowedServers" Root="HKLM" Key="$policy_key" Name="$policy_value"
                       Type="raw" Win64="$win64"/>
@@ -400,8 +422,50 @@ write_idt RemoveFile \
 # the user who uninstalls (deferred, as that user), with the system's
 # reg.exe of the package's architecture; a missing value is no error
 # (type 34 + 64 continue on error + 1024 deferred [+ 2048 no impersonation]).
+#
+# The running Agents. An upgrade, a repair or an uninstall replaces or
+# removes HoralinkAgent.exe, which a running Agent holds: Windows would
+# replace or delete it only at the next restart, and the folder would stay
+# until then (Wine's installer never). So before InstallValidate (where
+# Windows Installer looks for files in use) this package's own Configurator,
+# run from the package (Binary table, type 2 + 64: the installed one may be
+# an older version that does not know the command), unloads the Agents of
+# the user who runs the install ("/unloadagents": WM_CLOSE to each Agent's
+# window, then up to 10 s for those programs to end), immediate and so as
+# that user, in that user's session. Its exit code is not awaited as an
+# error: an Agent that does not end leaves its file to the installer's own
+# handling of files in use (Restart Manager's close request, which the Agent
+# also answers, or removal at the next restart). Agents of other users'
+# sessions are out of its reach and are left to that handling too.
+#
+# The autostart of a silent install: given SYNCMETHOD, the install does what
+# the Configurator does when a mode is chosen "for all users": the value
+# under the user's Run key (as that user) and the machine's (as the
+# installer) deleted, then, for modes 1 to 4, the machine's written with
+# the installed Agent's quoted path, followed by /onstart for mode 4 ("at
+# logon"); the uninstall deletes it (above). Type 34 + 1024 deferred [+ 64
+# continue on error for a deletion] [+ 2048 no impersonation]. A run
+# without SYNCMETHOD (a repair, an upgrade that gives none) leaves the
+# values as they are, as the Configurator may have changed them since.
+#
+# Windows Time. W32TIME=nosync, given to a real administrator's first
+# install or upgrade, records W32Time's Type (or that it had none) under
+# the product's key, unless a record is already there from an earlier
+# version, and then sets Type to NoSync: W32Time keeps running for
+# whatever else uses it but no longer sets the clock. A real uninstall puts
+# the recorded Type back (or deletes the one it set), but only while Type
+# is still NoSync: a value changed since by someone else is theirs to keep;
+# either way the record goes. An upgrade's removal of the older version
+# (not a real uninstall) changes nothing, so the record survives upgrades.
+# W32TIME=keep, the default, changes nothing. All as the installer
+# (deferred, not impersonated), with reg.exe of the package's architecture;
+# the change comes after every action that can fail the install. The
+# record is deleted before RemoveRegistryValues, so the product's key is
+# empty when the uninstall's own values go and is removed with them.
 run_key=$autostart_run_key
 reg="\"[$system_folder]reg.exe\" delete"
+reg_add="\"[$system_folder]reg.exe\" add"
+agent_command="\\\"[INSTALLDIR]$agent_exe\\\""
 write_idt CustomAction \
   "Action${tab}Type${tab}Source${tab}Target${tab}ExtendedType" \
   "s72${tab}i2${tab}S72${tab}S255${tab}I4" \
@@ -416,7 +480,18 @@ write_idt CustomAction \
   "PrepareSettings${tab}3090${tab}$service_exe${tab}--prepare-settings${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"$autostart_value\" /f${tab}" \
-  "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}"
+  "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}" \
+  "UnloadAgents${tab}66${tab}UnloadAgents${tab}/unloadagents${tab}" \
+  "ClearUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"$autostart_value\" /f${tab}" \
+  "ClearMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"$autostart_value\" /f${tab}" \
+  "WriteMachineAutostart${tab}3106${tab}$system_folder${tab}$reg_add \"HKLM\\$run_key\" /v \"$autostart_value\" /t REG_SZ /d \"$agent_command\" /f${tab}" \
+  "WriteMachineAutostartAtLogon${tab}3106${tab}$system_folder${tab}$reg_add \"HKLM\\$run_key\" /v \"$autostart_value\" /t REG_SZ /d \"$agent_command /onstart\" /f${tab}" \
+  "RecordW32TimeType${tab}3106${tab}$system_folder${tab}$reg_add \"HKLM\\$policy_key\" /v $w32time_record_value /t REG_SZ /d \"[W32TimeType]\" /f${tab}" \
+  "RecordW32TimeAbsent${tab}3106${tab}$system_folder${tab}$reg_add \"HKLM\\$policy_key\" /v $w32time_record_value /t REG_SZ /d \"$w32time_absent\" /f${tab}" \
+  "SetW32TimeNoSync${tab}3106${tab}$system_folder${tab}$reg_add \"HKLM\\$w32time_key\" /v Type /t REG_SZ /d NoSync /f${tab}" \
+  "RestoreW32TimeType${tab}3170${tab}$system_folder${tab}$reg_add \"HKLM\\$w32time_key\" /v Type /t REG_SZ /d \"[W32TimeRecorded]\" /f${tab}" \
+  "RestoreW32TimeAbsent${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$w32time_key\" /v Type /f${tab}" \
+  "ForgetW32TimeType${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$policy_key\" /v $w32time_record_value /f${tab}"
 
 msiinfo export "$output" InstallExecuteSequence | tr -d '\r' >"$work/sequence.txt"
 # CreateFolders moves after the settings folder is made safe (above).
@@ -438,7 +513,18 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\$product_name\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "AllowInstallServers${tab}$by_administrator AND SERVER${tab}5110" \
-  "MsiConfigureServices${tab}VersionNT${tab}5850"
+  "MsiConfigureServices${tab}VersionNT${tab}5850" \
+  "UnloadAgents${tab}Installed OR WIX_UPGRADE_DETECTED${tab}1390" \
+  "ClearUserAutostart${tab}SYNCMETHOD AND NOT REMOVE~=\"ALL\"${tab}5120" \
+  "ClearMachineAutostart${tab}SYNCMETHOD AND NOT REMOVE~=\"ALL\"${tab}5121" \
+  "WriteMachineAutostart${tab}SYNCMETHOD >= 1 AND SYNCMETHOD <= 3 AND NOT REMOVE~=\"ALL\"${tab}5122" \
+  "WriteMachineAutostartAtLogon${tab}SYNCMETHOD = 4 AND NOT REMOVE~=\"ALL\"${tab}5123" \
+  "RecordW32TimeType${tab}$by_administrator AND W32TIME~=\"nosync\" AND NOT W32TimeRecorded AND W32TimeType${tab}5130" \
+  "RecordW32TimeAbsent${tab}$by_administrator AND W32TIME~=\"nosync\" AND NOT W32TimeRecorded AND NOT W32TimeType${tab}5131" \
+  "SetW32TimeNoSync${tab}$by_administrator AND W32TIME~=\"nosync\"${tab}5132" \
+  "RestoreW32TimeType${tab}$cleanup_condition AND W32TimeType = \"NoSync\" AND W32TimeRecorded AND W32TimeRecorded <> \"$w32time_absent\"${tab}2590" \
+  "RestoreW32TimeAbsent${tab}$cleanup_condition AND W32TimeType = \"NoSync\" AND W32TimeRecorded = \"$w32time_absent\"${tab}2591" \
+  "ForgetW32TimeType${tab}$cleanup_condition AND W32TimeRecorded${tab}2592"
 
 # The summary information: the maker as author, the platform by the name
 # Windows Installer knows it (x64, or Intel for 32-bit x86: it refuses any

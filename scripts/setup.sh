@@ -29,8 +29,12 @@ installer=(wixl msitools zip unzip python3)
 case "$purpose" in
   run) packages+=("${cross[@]}" "${wine[@]}") ;;
   package) packages+=("${cross[@]}" "${installer[@]}") ;;
-  # xmllint (libxml2-utils): the group policy template's well-formedness.
-  test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev libxml2-utils) ;;
+  # xmllint (libxml2-utils): the group policy template's well-formedness;
+  # osslsigncode and openssl: the packages signed with a throwaway
+  # certificate and their signatures checked (a release signs with
+  # osslsigncode too, when package.sh is given a certificate).
+  test) packages+=("${cross[@]}" "${wine[@]}" "${installer[@]}" clang libclang-rt-14-dev libxml2-utils
+                   osslsigncode openssl) ;;
   # The native preset builds horalink-sync with the tests, which want
   # GoogleTest and Wine on PATH; ntpdig is the client the bench compares with.
   bench) packages+=(googletest libgtest-dev wine wine64 python3 ntpsec-ntpdig) ;;

@@ -3,12 +3,16 @@
 
 #include "configurator/about_form.h"
 #include "configurator/main_form.h"
+#include "product/agent_window_class.h"
 #include "product/single_instance_names.h"
 #include "settings/carried_settings.h"
 
 namespace horalink::configurator {
 
 int RunProgram(ui::TApplication& application, const platform::TServices& services) {
+  if (services.Process.Arguments() == kUnloadAgentsArgument) {
+    return services.Windows.CloseWindowsOfClassAndWait(product::kAgentWindowClass, kUnloadAgentsWaitMs) == 0 ? 0 : 1;
+  }
   // One Configurator per session: a second one brings the first forward and
   // ends. The elevated one that saves for the first is started by it on
   // purpose and carries the values; it is the exception.

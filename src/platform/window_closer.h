@@ -13,6 +13,11 @@ class IWindowCloser {
   // Posts a close request (WM_CLOSE) to every window of that class in this
   // session, hidden and message-only windows included; returns how many got one.
   virtual int CloseWindowsOfClass(const std::string& class_name) = 0;
+
+  // The same request, then waits up to timeout_ms for every program that
+  // owns such a window to end (this program excepted); returns how many of
+  // them still run when the wait is over, 0 when all ended or none ran.
+  virtual int CloseWindowsOfClassAndWait(const std::string& class_name, int timeout_ms) = 0;
 };
 
 // The window closer of the system this program is built for.

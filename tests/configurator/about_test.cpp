@@ -36,6 +36,46 @@ TEST_F(ConfiguratorTest, TheEntryPointTitlesTheProgramMakesBothWindowsAndSavesAt
   EXPECT_EQ(SettingsLines().size(), 14u);
 }
 
+// The installer's command: the Agents of this session are asked to close and
+// waited for, no window is made and Settings.ini is neither read nor written;
+// the exit code says whether one still runs. Anything more on the line is
+// not the command, and the window opens as usual.
+TEST_F(ConfiguratorTest, TheUnloadCommandClosesTheAgentsAndWaitsWithoutAWindow) {
+  struct TCase {
+    int StillRunning;
+    int ExitCode;
+  };
+  for (const TCase& c : {TCase{0, 0}, TCase{1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.StillRunning) + " still running");
+    fakes_.Windows.Requests.clear();
+    fakes_.Windows.Waits.clear();
+    GivenSettings({"[Settings]", "SyncMethod=1"});
+    fakes_.Process.CommandLine = std::string("\"C:\\Program Files\\Horalink\\Horalink.exe\" /unloadagents");
+    fakes_.Windows.OpenWindows["HoralinkAgentTrayWindow"] = 2;
+    fakes_.Windows.StillRunning = c.StillRunning;
+    application_ = std::make_unique<ui::TApplication>(backend_);
+    EXPECT_EQ(RunProgram(*application_, fakes_.Bundle()), c.ExitCode);
+    EXPECT_EQ(fakes_.Windows.Requests, std::vector<std::string>{"HoralinkAgentTrayWindow"});
+    EXPECT_EQ(fakes_.Windows.Waits, std::vector<int>{kUnloadAgentsWaitMs});
+    EXPECT_EQ(fakes_.Windows.OpenWindows["HoralinkAgentTrayWindow"], 0);
+    EXPECT_TRUE(application_->Forms().empty());
+    EXPECT_EQ(SettingsLines(), (std::vector<std::string>{"[Settings]", "SyncMethod=1"}));
+  }
+}
+
+TEST_F(ConfiguratorTest, MoreThanTheUnloadCommandOpensTheWindow) {
+  fakes_.Process.CommandLine = "\"C:\\Program Files\\Horalink\\Horalink.exe\" /unloadagents x";
+  application_ = std::make_unique<ui::TApplication>(backend_);
+  bool opened = false;
+  backend_.QueueStep([&] {
+    opened = application_->Forms().size() == 2;
+    backend_.Click(dynamic_cast<TForm1*>(application_->Forms()[0])->Button2);
+  });
+  RunProgram(*application_, fakes_.Bundle());
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(fakes_.Windows.Requests.empty());
+}
+
 TEST_F(ConfiguratorTest, SystemMenuEndsWithASeparatorAndTheAboutCommand) {
   Start();
   const std::vector<ui::TSystemMenuItem> expected{

@@ -45,7 +45,16 @@
 #    which kept Settings.ini and Log.txt in the install folder, moves a
 #    changed setting to ProgramData (the upgrade's properties still win,
 #    unknown keys stay behind) and leaves neither file in the install folder;
-#    an old Settings.ini that is a hard link is not read.
+#    an old Settings.ini that is a hard link is not read;
+#  - an install with SYNCMETHOD registers the Agent for all users under the
+#    machine's Run key (with /onstart for mode 4) and what the value names
+#    starts the Agent; an upgrade and the uninstall unload the Agent running
+#    from it, and the uninstall then leaves no folder;
+#  - W32TIME=nosync (a bad W32TIME refused; none given leaves Windows Time
+#    alone) sets W32Time's Type to NoSync and records the old one, which an
+#    upgrade keeps and the uninstall puts back (deleted when there was none,
+#    left when changed since); in the tables, only a real administrator's
+#    first install or upgrade changes it, as the installer.
 # Usage: msi_test.sh SOURCE_DIR WIN64_BUILD_DIR WIN32_BUILD_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1 win64=$2 win32=$3 work=$4
@@ -198,6 +207,14 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
           "$work/sequence.txt" | sort -n | awk '{ print $2 }' | tr '\n' ' ')
   [ "$order" = "InstallFiles PrepareSettings CreateFolders WriteIniValues " ] ||
     fail "$name: the settings' actions run in the order [$order]"
+  # Windows Time is changed only by a real administrator's first install or
+  # upgrade, as the installer (deferred, not impersonated: 1024 + 2048).
+  for action in RecordW32TimeType RecordW32TimeAbsent SetW32TimeNoSync; do
+    condition=$(awk -F'\t' -v a="$action" 'NR > 3 && $1 == a { print $2 }' "$work/sequence.txt")
+    type=$(awk -F'\t' -v a="$action" 'NR > 3 && $1 == a { print $2 }' "$work/actions.txt")
+    [[ "$condition" == 'NOT Installed AND AdminUser AND W32TIME~="nosync"'* ]] && [ $(( ${type:-0} & 3072 )) = 3072 ] ||
+      fail "$name: $action runs under [$condition] with type [$type]"
+  done
   grep -qx $'PrepareSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
     fail "$name: PrepareSettings runs under [$(grep '^PrepareSettings' "$work/sequence.txt")]"
 done
@@ -302,6 +319,14 @@ msiexec() {
 }
 reg() { bash "$runner" reg "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8; }
 run_value() { reg query "$1\\$run_key" /v "$autostart_value" | grep -c "$autostart_value" || true; }
+# The autostart value's data under root $1; nothing when there is none.
+run_data() { reg query "$1\\$run_key" /v "$autostart_value" | sed -n "s/^ *$autostart_value *REG_SZ *//p"; }
+w32time_key='HKLM\SYSTEM\CurrentControlSet\Services\W32Time\Parameters'
+# W32Time's Type, and the value the package records it in; "-" when absent.
+w32time_type() { local v; v=$(reg query "$w32time_key" /v Type | sed -n 's/^ *Type *REG_SZ *//p'); echo "${v:--}"; }
+w32time_record() {
+  local v; v=$(reg query 'HKLM\SOFTWARE\Horalink' /v W32TimePreviousType | sed -n 's/^ *W32TimePreviousType *REG_SZ *//p'); echo "${v:--}"
+}
 entries() { reg query "$uninstall_key" /s | grep -E '^ +(DisplayName|DisplayVersion|Publisher) ' | sed 's/^ *//; s/  */ /g'; }
 shortcuts() { find "$drive_c" -iname 'Horalink*.lnk' -printf '%f\n' | sort | tr '\n' ' '; }
 service_key='HKLM\System\CurrentControlSet\Services\HoralinkTimeService'
@@ -333,7 +358,7 @@ service_log() {
 policy_key_exists() { bash "$runner" reg query 'HKLM\SOFTWARE\Horalink' >/dev/null 2>&1; }
 
 # A bad value: refused before anything is installed.
-for bad in PORT=0 PORT=65536 INTERVAL=abc TIMEOUT=12x SYNCMETHOD=5 SYNCHOURS=24 SYNCMINUTES=60 SHOWTRAYICON=2; do
+for bad in PORT=0 PORT=65536 INTERVAL=abc TIMEOUT=12x SYNCMETHOD=5 SYNCHOURS=24 SYNCMINUTES=60 SHOWTRAYICON=2 W32TIME=off; do
   status=0
   msiexec /i "$(windows_path "$v1")" /qn "$bad" || status=$?
   if [ "$status" = 0 ]; then
@@ -401,7 +426,14 @@ for line in "DisplayName REG_SZ Horalink" "DisplayVersion REG_SZ $version.0" \
             "Publisher REG_SZ $(sed -n 's/^HORALINK_MAKER_COMPANY:[A-Z]*=//p' "$win64/CMakeCache.txt")"; do
   grep -qxF "$line" <<<"$entry" || fail "Programs and Features lacks \"$line\": [$entry]"
 done
-passed "install with properties: programs alone in the install folder, shortcuts, entry, Settings.ini in ProgramData, InstallFolder"
+# SYNCMETHOD=1: the Agent starts at every user's logon, as the Configurator's
+# "for all users" registers it; W32TIME not given leaves Windows Time alone
+# (this prefix has no W32Time Parameters key, and none is made).
+[ "$(run_data HKLM)" = '"C:\Program Files\Horalink\HoralinkAgent.exe"' ] ||
+  fail "after SYNCMETHOD=1 the machine's autostart value is [$(run_data HKLM)]"
+[ "$(run_value HKCU)" = 0 ] || fail "the install wrote an autostart value for the installing user alone"
+[ "$(w32time_type)" = - ] || fail "an install without W32TIME set W32Time's Type to [$(w32time_type)]"
+passed "install with properties: programs alone in the install folder, shortcuts, entry, Settings.ini in ProgramData, InstallFolder, the Agent's autostart for all users, Windows Time untouched"
 
 # The time service: registered for the install folder's executable, as
 # LocalService, automatic, and running; the list of allowed servers from
@@ -673,5 +705,117 @@ for kind in hard symbolic; do
   msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x exited with $?"
 done
 passed "an old Settings.ini that is a hard or symbolic link is not read and its target is left alone"
+
+# --- Running Agents and Windows Time. An X server of this section's own, on
+# which the Agents draw their tray windows (a cookie so that only this test's
+# clients reach it).
+x_dir=$work/x
+mkdir -p "$x_dir"
+export XAUTHORITY=$x_dir/Xauthority
+: >"$XAUTHORITY"
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+exec 3>"$x_dir/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" >"$x_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$x_dir/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$x_dir/display")
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+trap 'cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+
+# The Linux process ids of this prefix's installed Agents.
+agent_pids() {
+  local pid
+  for pid in $(pgrep -f 'HoralinkAgent[.]exe' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == 'C:\'* ]] && echo "$pid"
+  done
+  return 0
+}
+# Starts what the machine's autostart value names, as the logon does (the
+# quoted program, then its arguments), and waits up to 30 s for the Agent
+# to run.
+start_autostart() {
+  local data program arguments
+  data=$(run_data HKLM)
+  [[ "$data" =~ ^\"([^\"]+)\"\ ?(.*)$ ]] || { fail "the autostart value [$data] is not a quoted program"; return; }
+  program=${BASH_REMATCH[1]} arguments=${BASH_REMATCH[2]}
+  # shellcheck disable=SC2086
+  bash "$runner" "$program" $arguments >/dev/null 2>&1 &
+  local deadline=$((SECONDS + 30))
+  until [ -n "$(agent_pids)" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.5; done
+  # Still running a moment later: a later "ended" is the package's doing.
+  sleep 2
+  [ -n "$(agent_pids)" ] || fail "starting the autostart value [$data] started no Agent that stays"
+}
+# Waits up to 15 s for the prefix's Agents to end.
+agents_ended() {
+  local deadline=$((SECONDS + 15))
+  until [ -z "$(agent_pids)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.5
+  done
+}
+
+# A machine whose Windows Time syncs by NTP. A silent install with a
+# schedule (mode 4, "at logon": /onstart) and W32TIME=nosync: the Agent
+# registered for all users, W32Time told not to sync, its Type recorded.
+# The symbolic link the section above planted as an old Settings.ini is
+# still in the install folder (Wine's del does not remove a Unix link):
+# this section starts from a machine without the folder.
+wineserver -k 2>/dev/null || true
+wineserver -w
+rm -rf "$install_dir"
+reg add "$w32time_key" /v Type /t REG_SZ /d NTP /f >/dev/null
+msiexec /i "$(windows_path "$v1")" /qn SYNCMETHOD=4 W32TIME=nosync || fail "msiexec /i with SYNCMETHOD=4 W32TIME=nosync exited with $?"
+[ "$(run_data HKLM)" = '"C:\Program Files\Horalink\HoralinkAgent.exe" /onstart' ] ||
+  fail "after SYNCMETHOD=4 the machine's autostart value is [$(run_data HKLM)]"
+[ "$(w32time_type)|$(w32time_record)" = 'NoSync|NTP' ] ||
+  fail "after W32TIME=nosync W32Time's Type and the record are [$(w32time_type)|$(w32time_record)], expected [NoSync|NTP]"
+passed "a silent install with SYNCMETHOD=4 registers the Agent with /onstart for all users; W32TIME=nosync sets NoSync and records NTP"
+
+# An upgrade with a schedule by interval, the Agent running: the Agent is
+# unloaded before its file is replaced, the value follows the new mode, and
+# W32TIME=nosync again keeps the first record (NTP, not NoSync).
+start_autostart
+msiexec /i "$(windows_path "$v2")" /qn SYNCMETHOD=1 W32TIME=nosync || fail "the upgrade with SYNCMETHOD=1 exited with $?"
+agents_ended || fail "the upgrade left the Agent running"
+[ "$(run_data HKLM)" = '"C:\Program Files\Horalink\HoralinkAgent.exe"' ] ||
+  fail "after an upgrade with SYNCMETHOD=1 the machine's autostart value is [$(run_data HKLM)]"
+[ "$(w32time_type)|$(w32time_record)" = 'NoSync|NTP' ] ||
+  fail "after the upgrade W32Time's Type and the record are [$(w32time_type)|$(w32time_record)], expected [NoSync|NTP]"
+cmp -s "$install_dir/HoralinkAgent.exe" "$win64/bin/HoralinkAgent.exe" || fail "the upgrade did not replace HoralinkAgent.exe"
+left=$(ls -A "$install_dir" | sort | tr '\n' ' ')
+[ "$left" = "Horalink.exe HoralinkAgent.exe HoralinkService.exe " ] || fail "after the upgrade with the Agent running the install folder holds [$left]"
+passed "an upgrade unloads the running Agent, follows SYNCMETHOD=1 in the autostart value, keeps the first record of W32Time's Type"
+
+# The uninstall with the Agent started from its autostart value running:
+# the Agent is unloaded, the folder goes; W32Time syncs by NTP again.
+start_autostart
+msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x with the Agent running exited with $?"
+agents_ended || fail "the uninstall left the Agent running"
+[ -e "$install_dir" ] && fail "with an Agent running the uninstall left Program Files\\Horalink: $(ls -A "$install_dir" | tr '\n' ' ')"
+[ "$(run_value HKLM)$(run_value HKCU)" = 00 ] || fail "an autostart value is left"
+[ "$(w32time_type)" = NTP ] || fail "the uninstall left W32Time's Type [$(w32time_type)], expected NTP back"
+policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there: $(reg query 'HKLM\SOFTWARE\Horalink')"
+passed "the uninstall unloads the running Agent and removes the folder, the autostart value and the record; W32Time's Type is NTP again"
+
+# W32Time's Type as it was, and as the uninstall leaves it: absent (the
+# set one deleted), or changed by someone else since (theirs kept).
+for case in "-||-" "NTP|NT5DS|NT5DS"; do
+  IFS='|' read -r before changed after <<<"$case"
+  if [ "$before" = - ]; then
+    reg delete "$w32time_key" /v Type /f >/dev/null || true
+  else
+    reg add "$w32time_key" /v Type /t REG_SZ /d "$before" /f >/dev/null
+  fi
+  msiexec /i "$(windows_path "$v1")" /qn W32TIME=nosync || fail "msiexec /i W32TIME=nosync (Type $before) exited with $?"
+  [ "$(w32time_type)" = NoSync ] || fail "W32TIME=nosync over Type $before left Type [$(w32time_type)]"
+  [ -z "$changed" ] || reg add "$w32time_key" /v Type /t REG_SZ /d "$changed" /f >/dev/null
+  msiexec /x "$(windows_path "$v1")" /qn || fail "msiexec /x exited with $?"
+  [ "$(w32time_type)" = "$after" ] || fail "Type $before, changed to [$changed] after the install: the uninstall left [$(w32time_type)], expected [$after]"
+  policy_key_exists && fail "HKLM\\SOFTWARE\\Horalink is still there after Type $before: $(reg query 'HKLM\SOFTWARE\Horalink')"
+done
+passed "W32Time's Type absent before comes back absent; one changed since the install is left as changed"
 
 exit "$failures"

@@ -16,12 +16,22 @@ class FakeWindowCloser final : public platform::IWindowCloser {
   std::map<std::string, int> OpenWindows;
   // The class of every request, in order.
   std::vector<std::string> Requests;
+  // The wait of every request that waits for the programs to end, in order.
+  std::vector<int> Waits;
+  // How many programs a waiting request finds still running at its end.
+  int StillRunning = 0;
 
   int CloseWindowsOfClass(const std::string& class_name) override {
     Requests.push_back(class_name);
     const int count = OpenWindows[class_name];
     OpenWindows[class_name] = 0;
     return count;
+  }
+
+  int CloseWindowsOfClassAndWait(const std::string& class_name, int timeout_ms) override {
+    Waits.push_back(timeout_ms);
+    CloseWindowsOfClass(class_name);
+    return StillRunning;
   }
 };
 

@@ -10,6 +10,7 @@ namespace {
 class PosixWindowCloser final : public IWindowCloser {
  public:
   int CloseWindowsOfClass(const std::string&) override { return 0; }
+  int CloseWindowsOfClassAndWait(const std::string&, int) override { return 0; }
 };
 
 }  // namespace
