@@ -84,9 +84,9 @@ TEST_P(AgentWithTimeServiceTest, TheTimeServiceSyncsAndTheReportIsAsUsual) {
 
 INSTANTIATE_TEST_SUITE_P(PrivilegeAndServiceAnswer, AgentWithTimeServiceTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
-                           return std::string(std::get<0>(info.param) ? "WithPrivilege" : "WithoutPrivilege") +
-                                  (std::get<1>(info.param) ? "ClockSet" : "Refused");
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& test_case) {
+                           return std::string(std::get<0>(test_case.param) ? "WithPrivilege" : "WithoutPrivilege") +
+                                  (std::get<1>(test_case.param) ? "ClockSet" : "Refused");
                          });
 
 TEST_F(AgentTest, OnlyTheFirstFlashLastsTheFullFlashInterval) {

@@ -111,7 +111,9 @@ TEST(SchedulerTest, WhatAnEventAsksForByModeTimeSinceTheLastAttemptAndItsOutcome
     const std::optional<uint64_t> due = scheduler.EventDueAt();
     EXPECT_EQ(due ? std::optional<uint32_t>(static_cast<uint32_t>(*due - kNow)) : std::nullopt, c.DelayMs);
     // The interval and hourly modes' own timer waits for that attempt.
-    if (due) EXPECT_FALSE(scheduler.RepeatDueAt());
+    if (due) {
+      EXPECT_FALSE(scheduler.RepeatDueAt());
+    }
   }
 }
 
