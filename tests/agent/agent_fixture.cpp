@@ -52,7 +52,7 @@ platform::TServices AgentTest::AgentServices(VirtualClock& clock) {
   return platform::TServices{clock,         clock,          network_,         services.Files,
                              services.Process, services.NewRegistry, services.Shell, services.Formats,
                              services.Windows, services.TimeService, services.Folders, services.Instances,
-                             services.ClockFloor};
+                             services.WindowsTime, services.ClockFloor};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {
