@@ -7,16 +7,18 @@
 #include "agent/log_form.h"
 #include "agent/result_log.h"
 #include "agent/schedule_intervals.h"
+#include "agent/windows_time_note.h"
 #include "platform/date_time.h"
 #include "platform/exception.h"
 #include "platform/regional_formats.h"
 #include "product/agent_window_class.h"
 #include "sync/sample_plan.h"
+#include "sync/windows_time_verdict.h"
 
 namespace horalink::agent {
 
 TForm1::TForm1(ui::TApplication& application, platform::TServices services, platform::IEventLog* event_log)
-    : TForm(application, "TForm1"), services_(services) {
+    : TForm(application, "TForm1"), services_(services), event_log_(event_log) {
   SetCaption("TrayForm");
   // The Configurator finds the running Agents by this class and ends each
   // with a WM_CLOSE, which closes this main window and so ends the Agent.
@@ -114,10 +116,26 @@ void TForm1::FormCreate() {
   HoursTimer.SetInterval(kHourMs);
   DailyTimer.SetInterval(schedule.DailyPollMs);
   NoteOutOfRange(settings);
+  NoteWindowsTime(settings);
   TEvent start{.Kind = TScheduleEvent::Start, .Settings = &schedule, .StartedAtLogon = StartedAtLogon()};
   const std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   start.LastSuccess = ReadLastSyncDay(*registry);
   Tell(start);
+}
+
+void TForm1::NoteWindowsTime(const TAgentSettings& settings) {
+  const platform::TWindowsTimeState state = services_.WindowsTime.Read();
+  const std::string line = WindowsTimeLogText(state);
+  if (line.empty()) return;
+  if (event_log_ != nullptr) {
+    if (const std::optional<platform::TEvent> event = sync::WindowsTimeEvent(state)) event_log_->Report(*event);
+  }
+  try {
+    AppendLogLine(settings, line);
+  } catch (const std::exception&) {
+    // As for the values out of range: the attempts' reports show a log
+    // that cannot be written.
+  }
 }
 
 void TForm1::ApplyTraySettings(const TAgentSettings& settings) {

@@ -132,6 +132,9 @@ class TForm1 : public ui::TForm {
   void ApplyTraySettings(const TAgentSettings& settings);
   // One log line for each value read outside its range.
   void NoteOutOfRange(const TAgentSettings& settings);
+  // Once at the start: a log line and a warning event when Windows' own
+  // time service sets the clock as well.
+  void NoteWindowsTime(const TAgentSettings& settings);
   // The tick count and the local time, read now.
   TMoment Now() const;
   // Tells the scheduler of an event, sets the timers as it answers and
@@ -168,6 +171,8 @@ class TForm1 : public ui::TForm {
     TForm1& form_;
   };
   TTrayReport tray_report_{*this};
+  // The system's log, or nullptr where no source is registered.
+  platform::IEventLog* event_log_ = nullptr;
   std::unique_ptr<TEventLogReport> event_log_report_;
   TAttemptReporter reporter_;
   // Every decision of the schedule.

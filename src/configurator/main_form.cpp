@@ -22,6 +22,7 @@
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
+#include "sync/windows_time_verdict.h"
 #include "time_service_link/time_service_policy.h"
 #include "time_service_link/time_service_protocol.h"
 
@@ -47,6 +48,10 @@ constexpr char kValuesKept[] =
     ". Введенные значения остались в окне. Сохраните их еще раз, когда запись в файл станет возможна.";
 constexpr char kAgentAlreadyRunningStatus[] = HORALINK_AGENT_NAME " уже запущен";
 constexpr char kCannotStartElevated[] = "Не удалось запустить конфигуратор с правами администратора: ";
+// Label11's short line for each verdict that has something to tell; a
+// click opens the whole notice.
+constexpr char kWindowsTimeSyncsLine[] = "Служба времени Windows тоже ставит часы. Подробнее...";
+constexpr char kWindowsTimeDomainLine[] = "Часы ставит домен. Подробнее...";
 // How often a wait for the elevated Configurator looks whether its window is gone.
 constexpr int kElevatedLookMs = 250;
 // The standard port, put on the time service's list unless a port was typed.
@@ -161,6 +166,11 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   Place(Button2, 308, 369, 159, 25, "Сохранить и з&акрыть");
   Button2.SetDefault(true);
   StatusBar1.SetBounds(0, 405, 475, 19);
+  // The free corner left of the buttons, under the agent's group.
+  PlaceFixed(Label11, 8, 338, 102, 56, "");
+  Label11.SetWordWrap(true);
+  Label11.SetCursor(ui::TCursor::Hand);
+  Label11.SetVisible(false);
 
   // Each field's initial text and typing limit from its row. (The check
   // boxes' initial states are the layout's: the port lock starts unchecked,
@@ -186,6 +196,7 @@ TForm1::TForm1(ui::TApplication& application, const platform::TServices& service
   Button2.OnClick = [this](ui::TComponent& sender) { Button2Click(sender); };
   Button3.OnClick = [this](ui::TComponent& sender) { Button3Click(sender); };
   Button4.OnClick = [this](ui::TComponent& sender) { Button4Click(sender); };
+  Label11.OnClick = [this](ui::TComponent& sender) { Label11Click(sender); };
   OnCreate = [this](ui::TComponent& sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TComponent& sender) { FormDestroy(sender); };
   OnClose = [this](ui::TComponent& sender, ui::TCloseAction& action) { FormClose(sender, action); };
@@ -201,6 +212,8 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   // Found by trying the file, not guessed from this process's rights.
   writable_ = !location_.Installed || services_.Files.CanWrite(location_.SettingsPath);
   Button2.SetElevationShield(!writable_);
+  // Before the stored mode is applied, whose error would end this handler.
+  ShowWindowsTime();
 
   for (const TFieldRow& row : fields_) row.Edit->SetText(settings::Read(ini, row.Setting));
   server_read_ = Edit1.Text();
@@ -233,6 +246,31 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
 
   CheckBox1Click(Sender);
   if (!writable_) StatusBar1.SetSimpleText(kAdministratorSavesStatus);
+}
+
+void TForm1::ShowWindowsTime() {
+  const platform::TWindowsTimeState state = services_.WindowsTime.Read();
+  const sync::TWindowsTimeVerdict verdict = sync::JudgeWindowsTime(state);
+  windows_time_notice_ = sync::WindowsTimeNotice(verdict, sync::WindowsTimeServers(state));
+  const char* line = "";
+  switch (verdict) {
+    case sync::TWindowsTimeVerdict::Absent:
+    case sync::TWindowsTimeVerdict::Idle:
+      break;
+    case sync::TWindowsTimeVerdict::Syncs:
+      line = kWindowsTimeSyncsLine;
+      break;
+    case sync::TWindowsTimeVerdict::Domain:
+      line = kWindowsTimeDomainLine;
+      break;
+  }
+  Label11.SetCaption(line);
+  Label11.SetVisible(!windows_time_notice_.empty());
+}
+
+void TForm1::Label11Click(ui::TComponent& /*Sender*/) {
+  if (windows_time_notice_.empty()) return;
+  Application().MessageBox(windows_time_notice_, kMessageBoxCaption, ui::kMbOk | ui::kMbIconWarning);
 }
 
 void TForm1::ShowCarried(const settings::TCarriedSettings& carried) {

@@ -2,7 +2,8 @@
 // control, the schedule modes with the Agent's autostart entry, the manual
 // synchronisation, the Agent's start and unload, the About command, and,
 // where this user may not write the machine's settings, their save by an
-// elevated start of the Configurator.
+// elevated start of the Configurator; and whether Windows' own time
+// service sets the clock as well.
 #pragma once
 
 #include <atomic>
@@ -98,6 +99,9 @@ class TForm1 : public ui::TForm {
   ui::TButton Button3{*this, "Button3"};
   ui::TButton Button4{*this, "Button4"};
   ui::TStatusBar StatusBar1{*this, "StatusBar1"};
+  // Left of the buttons, shown only when Windows' own time service sets the
+  // clock as well: a short line to click for the whole notice.
+  ui::TLabel Label11{*this, "Label11"};
   // Runs the manual synchronisation off the window's thread.
   ui::TBackgroundTask SyncTask{*this, "SyncTask"};
   // Waits off the window's thread for the elevated Configurator that saves.
@@ -147,6 +151,8 @@ class TForm1 : public ui::TForm {
   void Button3Click(ui::TComponent& Sender);
   // Unloads the Agents running in this session.
   void Button4Click(ui::TComponent& Sender);
+  // The whole notice about Windows' own time service in a box.
+  void Label11Click(ui::TComponent& Sender);
   // WM_SYSCOMMAND: the About command, or the system's own handling.
   void WMSysCommand(uint32_t Command);
 
@@ -228,6 +234,8 @@ class TForm1 : public ui::TForm {
   void AllowServerForTimeService(const std::string& servers, int port);
   // Puts values carried on the command line into the controls (not the mode).
   void ShowCarried(const settings::TCarriedSettings& carried);
+  // Reads Windows' own time service and shows Label11 when it sets the clock as well.
+  void ShowWindowsTime();
   // Starts the elevated Configurator with the values on the screen and waits for it.
   void SaveElevated();
   // The elevated Configurator ended (exit code 0: it saved), or could not be waited for.
@@ -254,6 +262,8 @@ class TForm1 : public ui::TForm {
   // Set when the window goes, for a wait for an elevated save still running.
   std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
   TForm2* about_form_ = nullptr;
+  // What Label11 opens: the notice about Windows' own time service, or empty.
+  std::string windows_time_notice_;
 };
 
 }  // namespace horalink::configurator

@@ -18,11 +18,12 @@ TSystemServices::TSystemServices(const std::string& time_service_name, const std
       time_service_(CreateLocalService(time_service_name, time_service_pipe)),
       folders_(CreateKnownFolders()),
       instances_(CreateSingleInstance()),
+      windows_time_(CreateWindowsTime()),
       clock_floor_(clock_floor) {}
 
 TServices TSystemServices::Bundle() {
   return TServices{*clock_, *privilege_, *network_, *files_, *process_, [] { return CreateRegistry(); }, *shell_, *formats_, *windows_,
-                   *time_service_, *folders_, *instances_, clock_floor_};
+                   *time_service_, *folders_, *instances_, *windows_time_, clock_floor_};
 }
 
 }  // namespace horalink::platform

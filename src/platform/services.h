@@ -19,6 +19,7 @@
 #include "platform/single_instance.h"
 #include "platform/system_clock.h"
 #include "platform/window_closer.h"
+#include "platform/windows_time.h"
 
 namespace horalink::platform {
 
@@ -41,6 +42,8 @@ struct TServices {
   IKnownFolders& Folders;
   // One running copy of a program per session.
   ISingleInstance& Instances;
+  // Windows' own time service, which may set the clock as well.
+  IWindowsTime& WindowsTime;
   // The earliest time a correct clock can read (UTC): the program's build
   // time, which its entry point hands in; 0 for none.
   TUtcTicks ClockFloor = 0;
@@ -71,6 +74,7 @@ class TSystemServices {
   std::unique_ptr<ILocalService> time_service_;
   std::unique_ptr<IKnownFolders> folders_;
   std::unique_ptr<ISingleInstance> instances_;
+  std::unique_ptr<IWindowsTime> windows_time_;
   TUtcTicks clock_floor_;
 };
 

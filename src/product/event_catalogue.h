@@ -58,8 +58,16 @@ inline constexpr TEventKind kAgentSyncSucceeded {200, "HORALINK_AGENT_SYNC_SUCCE
 // tried), and why.
 inline constexpr TEventKind kAgentSyncFailed {201, "HORALINK_AGENT_SYNC_FAILED", platform::TEventLevel::Warning, 2};
 
+// Windows' own time service also sets this computer's clock, written once
+// at its start by the Agent and by the time service, each under its own
+// source: W32Time's Type as read ("-" when missing), its servers ("-" when
+// none) and what the user is told about it.
+inline constexpr TEventKind kWindowsTimeAlsoSyncs {300, "HORALINK_WINDOWS_TIME_ALSO_SYNCS",
+                                                   platform::TEventLevel::Warning, 3};
+
 inline constexpr TEventKind kAllEventKinds[] = {kServiceClockSet,    kServiceRequestRefused, kServiceStartFailed,
-                                                kServiceStepBudgetExceeded, kAgentSyncSucceeded,   kAgentSyncFailed};
+                                                kServiceStepBudgetExceeded, kAgentSyncSucceeded,   kAgentSyncFailed,
+                                                kWindowsTimeAlsoSyncs};
 
 // An event of this kind with these insertion strings, in the message's order.
 inline platform::TEvent MakeEvent(const TEventKind& kind, std::vector<std::string> strings) {

@@ -1,7 +1,12 @@
 // The verdict on Windows' time service and the words for it.
 #include "sync/windows_time_verdict.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/ascii_case.h"
+#include "product/product_info.h"
+#include "product/windows_time_events.h"
 
 namespace horalink::sync {
 
@@ -15,23 +20,54 @@ TWindowsTimeVerdict JudgeWindowsTime(const platform::TWindowsTimeState& state) {
   return TWindowsTimeVerdict::Syncs;
 }
 
-std::string WindowsTimeNotice(TWindowsTimeVerdict verdict) {
+std::string WindowsTimeServers(const platform::TWindowsTimeState& state) {
+  if (!state.NtpServer) return {};
+  // Peers are separated by blanks; each may carry its mode flags after a comma.
+  std::string servers;
+  const std::string_view text = *state.NtpServer;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view peer = text.substr(at, end - at);
+    const std::string_view host = peer.substr(0, peer.find(','));
+    if (!host.empty()) {
+      if (!servers.empty()) servers += ", ";
+      servers += host;
+    }
+    at = end + 1;
+  }
+  return servers;
+}
+
+std::string WindowsTimeNotice(TWindowsTimeVerdict verdict, const std::string& servers) {
   switch (verdict) {
     case TWindowsTimeVerdict::Absent:
     case TWindowsTimeVerdict::Idle:
       return {};
-    case TWindowsTimeVerdict::Syncs:
-      return "Служба времени Windows тоже синхронизирует часы этого компьютера, и две программы "
-             "будут переводить их по очереди. Администратор может передать синхронизацию Horalink: "
-             "установить пакет с параметром W32TIME=nosync или выполнить "
-             "\"w32tm /config /syncfromflags:NO /update\".";
+    case TWindowsTimeVerdict::Syncs: {
+      // "(сервер a)", or "(серверы a, b)" for several.
+      const char* named = servers.find(',') == std::string::npos ? " (сервер " : " (серверы ";
+      return "Служба времени Windows тоже синхронизирует часы этого компьютера" +
+             (servers.empty() ? std::string() : named + servers + ")") +
+             ". Две программы будут переводить часы по очереди, каждая по своему серверу. Администратор может "
+             "передать синхронизацию " HORALINK_PRODUCT_NAME ": установить пакет с параметром W32TIME=nosync "
+             "или выполнить команду \"w32tm /config /syncfromflags:NO /update\".";
+    }
     case TWindowsTimeVerdict::Domain:
-      return "Компьютер входит в домен, и служба времени Windows берет время у домена. Время членов "
-             "домена лучше оставить домену: от него зависит вход в сеть (Kerberos). Администратор "
-             "домена может задать внешний источник времени на контроллере домена, а Horalink здесь "
-             "не включать.";
+      return "Компьютер входит в домен, и служба времени Windows берет время у домена. Время членов домена "
+             "лучше оставить домену: от точности часов зависит вход в сеть (Kerberos). Администратор домена "
+             "может задать внешний источник времени на контроллере домена, а здесь выбрать режим "
+             "\"Вручную из конфигуратора\".";
   }
   return {};
+}
+
+std::optional<platform::TEvent> WindowsTimeEvent(const platform::TWindowsTimeState& state) {
+  const TWindowsTimeVerdict verdict = JudgeWindowsTime(state);
+  const std::string servers = WindowsTimeServers(state);
+  const std::string notice = WindowsTimeNotice(verdict, servers);
+  if (notice.empty()) return std::nullopt;
+  return product::events::WindowsTimeAlsoSyncs(state.Type.value_or(""), servers, notice);
 }
 
 }  // namespace horalink::sync

@@ -3,8 +3,10 @@
 // different servers undo each other, and nothing else would say why.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/event_log.h"
 #include "platform/windows_time.h"
 
 namespace horalink::sync {
@@ -21,8 +23,17 @@ enum class TWindowsTimeVerdict {
 // or from its weekly scheduled task.
 TWindowsTimeVerdict JudgeWindowsTime(const platform::TWindowsTimeState& state);
 
-// What a user is told about it, in Russian; empty when there is nothing to
-// tell (Absent, Idle).
-std::string WindowsTimeNotice(TWindowsTimeVerdict verdict);
+// The servers of its NtpServer value as a user reads them: each peer
+// without its ",0x9" flags, joined by ", "; empty when there are none.
+std::string WindowsTimeServers(const platform::TWindowsTimeState& state);
+
+// What a user is told about it, in Russian, servers (WindowsTimeServers)
+// named when known; empty when there is nothing to tell (Absent, Idle).
+std::string WindowsTimeNotice(TWindowsTimeVerdict verdict, const std::string& servers = "");
+
+// The warning a program writes to the system's log once at its start when
+// the service also sets the clock: the Type read, the servers and the
+// notice; nothing when there is nothing to tell.
+std::optional<platform::TEvent> WindowsTimeEvent(const platform::TWindowsTimeState& state);
 
 }  // namespace horalink::sync

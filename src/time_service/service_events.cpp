@@ -6,6 +6,7 @@
 
 #include "platform/date_time.h"
 #include "product/event_catalogue.h"
+#include "sync/windows_time_verdict.h"
 
 namespace horalink::time_service {
 namespace {
@@ -77,6 +78,10 @@ std::string StartFailureReason(TStartStep step, uint32_t error, const std::strin
     return "another program holds the name of its pipe " + pipe + " (" + code + ")";
   }
   return "its pipe " + pipe + " could not be made (" + code + ")";
+}
+
+void ReportWindowsTime(platform::IWindowsTime& windows_time, platform::IEventLog& events) {
+  if (const std::optional<platform::TEvent> event = sync::WindowsTimeEvent(windows_time.Read())) events.Report(*event);
 }
 
 }  // namespace horalink::time_service

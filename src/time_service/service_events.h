@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/event_log.h"
+#include "platform/windows_time.h"
 #include "sync/sync_result.h"
 #include "time_service_link/time_service_protocol.h"
 #include "time_service/caller.h"
@@ -44,6 +45,10 @@ enum class TStartStep {
 // The pipe refused with ERROR_ACCESS_DENIED means another program holds
 // its name, and says so.
 std::string StartFailureReason(TStartStep step, uint32_t error, const std::string& system_text);
+
+// At the service's start: the warning that Windows' own time service sets
+// the clock as well, written to events when it does; nothing otherwise.
+void ReportWindowsTime(platform::IWindowsTime& windows_time, platform::IEventLog& events);
 
 // A local date-time as the events show it: "2026-12-17 15:04:05.123"; "-" for 0.
 std::string EventDateTime(TLocalDateTime value);

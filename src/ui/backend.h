@@ -276,6 +276,7 @@ class IBackend {
 //   TForm::UserTab(backwards)                   Tab, Shift+Tab (dialog key)
 //   TControl::UserFocused()                     the control received the keyboard focus
 //   TButton / TCheckBox / TRadioButton / TImage::UserClick()
+//   TLabel::UserClick()                         a click on a label with a pointer of its own
 //   TEdit::UserKeyPress(ch) -> ch               a typed character (WM_CHAR), before the
 //                                               native control sees it; 0: discard it
 //   TEdit / TMemo::UserTextChanged(text)        the user changed the text

@@ -1,4 +1,5 @@
-// TLabel: a text on a form, sized to its text or fixed, aligned, wrapped.
+// TLabel: a text on a form, sized to its text or fixed, aligned, wrapped;
+// one with a pointer of its own is one to click.
 #pragma once
 
 #include "ui/control.h"
@@ -20,6 +21,14 @@ class TLabel : public TControl {
   // Wraps the text at word boundaries within the label's width.
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool word_wrap);
+  // The pointer over it; any but the default makes the label take clicks.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+
+  // A click on a label with a pointer of its own.
+  TNotifyEvent OnClick;
+  // The user clicked the label.
+  void UserClick();
 
   // The peer of an auto-sized label measured its text; the size becomes the label's.
   void AutoSizeMeasured(const TSize& size);
@@ -31,6 +40,7 @@ class TLabel : public TControl {
   bool auto_size_ = true;
   TAlignment alignment_ = TAlignment::LeftJustify;
   bool word_wrap_ = false;
+  TCursor cursor_ = TCursor::Default;
 };
 
 }  // namespace horalink::ui

@@ -74,7 +74,7 @@ enum class TCloseAction { None, Hide, Free };
 
 enum class TScrollBars { None, Horizontal, Vertical, Both };
 
-enum class TCursor { Default, Help };
+enum class TCursor { Default, Help, Hand };
 
 // The icon of a tray balloon.
 enum class TBalloonFlags { None, Info, Warning, Error };

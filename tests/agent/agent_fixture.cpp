@@ -52,14 +52,14 @@ platform::TServices AgentTest::AgentServices(VirtualClock& clock) {
   return platform::TServices{clock,         clock,          network_,         services.Files,
                              services.Process, services.NewRegistry, services.Shell, services.Formats,
                              services.Windows, services.TimeService, services.Folders, services.Instances,
-                             services.ClockFloor};
+                             services.WindowsTime, services.ClockFloor};
 }
 
 agent::TForm1& AgentTest::Start(const std::string& arguments) {
   if (!arguments.empty()) fakes_.Process.CommandLine += " " + arguments;
   application_.SetTitle(agent::kApplicationTitle);
   application_.SetOneErrorBoxAtATime(true);
-  form_ = &application_.CreateForm<agent::TForm1>(AgentServices(*clock_));
+  form_ = &application_.CreateForm<agent::TForm1>(AgentServices(*clock_), event_log_);
   // The start-up attempt, if any, runs before the test goes on (unless the
   // test looks at the windows while it runs).
   if (finish_at_once_) backend_.FinishBackgroundWork();
@@ -71,7 +71,7 @@ TAgentRun::TAgentRun(AgentTest& test, TLocalDateTime start) : Clock(Backend, sta
   Application.SetTitle(agent::kApplicationTitle);
   Application.SetOneErrorBoxAtATime(true);
   Backend.FinishBackgroundWorkAtOnce(true);
-  Form = &Application.CreateForm<agent::TForm1>(test.AgentServices(Clock));
+  Form = &Application.CreateForm<agent::TForm1>(test.AgentServices(Clock), test.event_log_);
   Backend.FinishBackgroundWork();
 }
 

@@ -153,6 +153,8 @@ class AgentTest : public ::testing::Test {
   ScriptedSntpServer server_{*fakes_.Network};
   ui::TApplication application_{backend_};
   agent::TForm1* form_ = nullptr;
+  // The system's log the Agents of this test are given; none unless the test sets one.
+  platform::IEventLog* event_log_ = nullptr;
   std::vector<uint64_t> attempt_times_;
   bool finish_at_once_ = true;
 };

@@ -775,5 +775,90 @@ TEST_F(ConfiguratorE2e, ScreenshotsOfTheWindowsAtTheScreenDpi) {
   SaveAndClose();
 }
 
+// Run in a prefix whose registry has Windows' time service
+// (make-w32time-prefix.sh), at 96 and at 144 DPI: each Type in turn, the
+// line left of the buttons as it reads and fits, and the notice it opens.
+class ConfiguratorWindowsTimeE2e : public ConfiguratorE2e {
+ protected:
+  static constexpr wchar_t kParameters[] = L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters";
+
+  void SetUp() override {
+    ConfiguratorE2e::SetUp();
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    ASSERT_NE(manager, nullptr);
+    SC_HANDLE service = OpenServiceW(manager, L"W32Time", SERVICE_QUERY_STATUS);
+    CloseServiceHandle(manager);
+    ASSERT_NE(service, nullptr) << "this prefix has no W32Time service: make it with make-w32time-prefix.sh";
+    CloseServiceHandle(service);
+  }
+  void TearDown() override {
+    SetType(L"NTP");
+    ConfiguratorE2e::TearDown();
+  }
+  static void SetType(const std::wstring& type) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kParameters, L"Type", REG_SZ, type.c_str(),
+                              static_cast<DWORD>((type.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  // The height the label's text takes, wrapped at its width in Tahoma 11
+  // pixels high at 96 DPI, scaled to the window's.
+  int TextHeight(const TWindow& label) {
+    const RECT bounds = label.BoundsInParent();
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(11, static_cast<int>(Form().Dpi()), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                             FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH, L"Tahoma");
+    HGDIOBJ old_font = SelectObject(screen, font);
+    const std::wstring text = Wide(label.Text());
+    RECT needed{0, 0, bounds.right - bounds.left, 0};
+    DrawTextW(screen, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(screen, old_font);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return needed.bottom;
+  }
+};
+
+TEST_F(ConfiguratorWindowsTimeE2e, EachTypeShowsItsLineThatFitsAndOpensTheNotice) {
+  struct TCase {
+    const wchar_t* type;
+    const char* line;  // nullptr: no line
+    const char* notice_part;
+    const char* picture;
+  };
+  const TCase cases[] = {
+      {L"NTP", "Служба времени Windows тоже ставит часы. Подробнее...",
+       "Служба времени Windows тоже синхронизирует часы этого компьютера (сервер time.windows.com).", "ntp"},
+      {L"NT5DS", "Часы ставит домен. Подробнее...", "Время членов домена лучше оставить домену", "nt5ds"},
+      {L"NoSync", nullptr, nullptr, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.type));
+    SetType(c.type);
+    StartConfigurator();
+    const TWindow label = Control("Label11");
+    if (c.line == nullptr) {
+      EXPECT_FALSE(label.Visible());
+      SaveAndClose();
+      continue;
+    }
+    ASSERT_TRUE(label.Visible());
+    EXPECT_EQ(label.Text(), c.line);
+    const RECT bounds = label.BoundsInParent();
+    EXPECT_LE(TextHeight(label), bounds.bottom - bounds.top) << "the line fits in its corner";
+    // Left of the buttons, which keep their places.
+    EXPECT_LE(bounds.right, Control("Button3").BoundsInParent().left);
+    ShowAccessKeys(Form());
+    TakeScreenshot(std::string("configurator-w32time-") + c.picture + "-" + DpiName(), Form().ScreenRect());
+    ASSERT_TRUE(label.Click());
+    TMessageBox box = TMessageBox::Find("Horalink", Process());
+    EXPECT_NE(box.Text().find(c.notice_part), std::string::npos) << box.Text();
+    EXPECT_EQ(box.Icon(), static_cast<unsigned>(MB_ICONWARNING));
+    TakeScreenshot(std::string("configurator-w32time-") + c.picture + "-box-" + DpiName(), Grown(box.ScreenRect(), 4));
+    box.Press(IDOK);
+    SaveAndClose();
+  }
+}
+
 }  // namespace
 }  // namespace horalink::e2e

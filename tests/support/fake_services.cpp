@@ -9,7 +9,7 @@ FakeServices::FakeServices() : Network(platform::CreateNetwork()) {}
 
 platform::TServices FakeServices::Bundle() {
   return platform::TServices{Clock, Clock, *Network, Files, Process, [this] { return Registry.CreateRegistry(); },
-                             Shell,   Formats, Windows,  TimeService, Folders, Instances, ClockFloor};
+                             Shell,   Formats, Windows,  TimeService, Folders, Instances, WindowsTime, ClockFloor};
 }
 
 }  // namespace horalink::testing

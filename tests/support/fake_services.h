@@ -17,6 +17,7 @@
 #include "support/fake_system_clock.h"
 #include "support/fake_time_service_link.h"
 #include "support/fake_window_closer.h"
+#include "support/fake_windows_time.h"
 
 namespace horalink::testing {
 
@@ -39,6 +40,7 @@ class FakeServices {
   FakeTimeServiceLink TimeService;  // not installed unless a test says so
   FakeKnownFolders Folders;
   FakeSingleInstance Instances;
+  FakeWindowsTime WindowsTime;  // not installed unless a test says so
   std::unique_ptr<platform::INetwork> Network;
   // The build time the programs are handed: 2026-01-01 00:00 UTC, fixed so
   // that no test depends on when it was built. The fake clocks that read

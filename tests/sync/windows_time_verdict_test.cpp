@@ -49,13 +49,51 @@ TEST(WindowsTimeVerdictTest, EachTypeAndStartGivesItsVerdict) {
 
 TEST(WindowsTimeVerdictTest, OnlyASyncingServiceIsTold) {
   EXPECT_EQ(WindowsTimeNotice(TWindowsTimeVerdict::Absent), "");
-  EXPECT_EQ(WindowsTimeNotice(TWindowsTimeVerdict::Idle), "");
+  EXPECT_EQ(WindowsTimeNotice(TWindowsTimeVerdict::Idle, "time.windows.com"), "");
   const std::string syncs = WindowsTimeNotice(TWindowsTimeVerdict::Syncs);
-  EXPECT_NE(syncs.find("Служба времени Windows тоже синхронизирует"), std::string::npos);
+  EXPECT_NE(syncs.find("Служба времени Windows тоже синхронизирует часы этого компьютера. "), std::string::npos)
+      << "no servers, no parentheses: " << syncs;
   EXPECT_NE(syncs.find("W32TIME=nosync"), std::string::npos);
-  const std::string domain = WindowsTimeNotice(TWindowsTimeVerdict::Domain);
-  EXPECT_NE(domain.find("домен"), std::string::npos);
+  EXPECT_NE(syncs.find("\"w32tm /config /syncfromflags:NO /update\""), std::string::npos);
+  EXPECT_NE(WindowsTimeNotice(TWindowsTimeVerdict::Syncs, "a.example").find("компьютера (сервер a.example)."),
+            std::string::npos);
+  EXPECT_NE(WindowsTimeNotice(TWindowsTimeVerdict::Syncs, "a.example, b.example")
+                .find("компьютера (серверы a.example, b.example)."),
+            std::string::npos);
+  const std::string domain = WindowsTimeNotice(TWindowsTimeVerdict::Domain, "a.example");
+  EXPECT_NE(domain.find("берет время у домена"), std::string::npos);
+  EXPECT_NE(domain.find("Администратор домена"), std::string::npos) << "what the administrator can do";
   EXPECT_EQ(domain.find("W32TIME=nosync"), std::string::npos) << "a domain member is not told to hand time over";
+  EXPECT_EQ(domain.find("a.example"), std::string::npos) << "its servers are not the domain's";
+}
+
+// NtpServer holds peers separated by blanks, each with its mode flags after a comma.
+TEST(WindowsTimeVerdictTest, ServersAreReadWithoutTheirFlags) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, ""},
+      {"", ""},
+      {"time.windows.com,0x9", "time.windows.com"},
+      {"time.windows.com", "time.windows.com"},
+      {"a.example,0x8  b.example,0x1 ", "a.example, b.example"},
+      {",0x9", ""},
+  };
+  for (const auto& [value, servers] : cases) {
+    TWindowsTimeState state = Installed(TServiceStart::Manual, "NTP");
+    state.NtpServer = value;
+    EXPECT_EQ(WindowsTimeServers(state), servers) << value.value_or("(missing)");
+  }
+}
+
+TEST(WindowsTimeVerdictTest, TheEventCarriesTypeServersAndNoticeOnlyWhenThereIsSomethingToTell) {
+  TWindowsTimeState syncing = Installed(TServiceStart::Automatic, std::nullopt);
+  syncing.NtpServer = "time.windows.com,0x9";
+  const std::optional<platform::TEvent> event = WindowsTimeEvent(syncing);
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->Level, platform::TEventLevel::Warning);
+  EXPECT_EQ(event->Strings, (std::vector<std::string>{"-", "time.windows.com",
+                                                      WindowsTimeNotice(TWindowsTimeVerdict::Syncs, "time.windows.com")}));
+  EXPECT_FALSE(WindowsTimeEvent(Installed(TServiceStart::Automatic, "NoSync")).has_value());
+  EXPECT_FALSE(WindowsTimeEvent(TWindowsTimeState{}).has_value());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "product/agent_events.h"
 #include "product/event_catalogue.h"
+#include "support/fake_event_log.h"
+#include "support/fake_windows_time.h"
 #include "time_service/service_events.h"
 
 namespace horalink::time_service {
@@ -52,6 +54,32 @@ TEST(ServiceEvents, AnUnknownCallerAndUnknownTimesShowAsADash) {
   EXPECT_EQ(EventDateTime(EncodeDateTime({2027, 1, 0, 1, 0, 0, 0, 0}) - 0.0001 / kSecondsPerDay),
             "2027-01-01 00:00:00.000");
   EXPECT_EQ(EventDateTime(EncodeDateTime({2026, 3, 0, 9, 7, 5, 3, 9})), "2026-03-09 07:05:03.009");
+}
+
+// At its start the service writes one warning when Windows' time service
+// sets the clock as well, and nothing when it does not.
+TEST(ServiceEvents, WindowsTimeThatSyncsIsOneWarningAtTheStart) {
+  struct TCase {
+    const char* type;
+    bool told;
+  };
+  const TCase cases[] = {{"NTP", true}, {"NT5DS", true}, {"NoSync", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    testing::FakeWindowsTime windows_time;
+    windows_time.State.Installed = true;
+    windows_time.State.Type = c.type;
+    testing::FakeEventLog log;
+    ReportWindowsTime(windows_time, log);
+    const std::vector<platform::TEvent> events = log.Events();
+    ASSERT_EQ(events.size(), c.told ? 1u : 0u);
+    if (!c.told) continue;
+    EXPECT_EQ(events[0].Id, product::events::kWindowsTimeAlsoSyncs.Id);
+    EXPECT_EQ(events[0].Level, platform::TEventLevel::Warning);
+    ASSERT_EQ(events[0].Strings.size(), 3u);
+    EXPECT_EQ(events[0].Strings[0], c.type);
+    EXPECT_EQ(events[0].Strings[1], "-") << "no servers read";
+  }
 }
 
 TEST(AgentEvents, SuccessIsInformationAndFailureAWarning) {

@@ -12,5 +12,6 @@ static_assert(HORALINK_SERVICE_START_FAILED == kServiceStartFailed.Id);
 static_assert(HORALINK_SERVICE_STEP_BUDGET_EXCEEDED == kServiceStepBudgetExceeded.Id);
 static_assert(HORALINK_AGENT_SYNC_SUCCEEDED == kAgentSyncSucceeded.Id);
 static_assert(HORALINK_AGENT_SYNC_FAILED == kAgentSyncFailed.Id);
+static_assert(HORALINK_WINDOWS_TIME_ALSO_SYNCS == kWindowsTimeAlsoSyncs.Id);
 
 }  // namespace horalink::product::events

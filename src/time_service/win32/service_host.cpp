@@ -7,6 +7,7 @@
 
 #include "platform/system_services.h"
 #include "platform/win32/text_win32.h"
+#include "platform/windows_time.h"
 #include "time_service_link/time_service_protocol.h"
 #include "time_service/bounded_lookup.h"
 #include "sync/step_agreement.h"
@@ -54,6 +55,8 @@ DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const s
     return opened;
   }
   running();
+  // Once a start: whether Windows' own time service sets the clock as well.
+  ReportWindowsTime(*platform::CreateWindowsTime(), events);
   server.Run();
   return ERROR_SUCCESS;
 }

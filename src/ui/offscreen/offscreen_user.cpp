@@ -8,6 +8,7 @@
 #include "ui/edit.h"
 #include "ui/form.h"
 #include "ui/image.h"
+#include "ui/label.h"
 #include "ui/menu_item.h"
 #include "ui/network_watch.h"
 #include "ui/offscreen/offscreen_backend.h"
@@ -74,6 +75,8 @@ bool TOffscreenBackend::Click(TControl& control) {
     Dispatch([&] { radio->UserClick(); });
   } else if (auto* image = dynamic_cast<TImage*>(&control)) {
     Dispatch([&] { image->UserClick(); });
+  } else if (auto* label = dynamic_cast<TLabel*>(&control); label != nullptr && label->Cursor() != TCursor::Default) {
+    Dispatch([&] { label->UserClick(); });
   } else if (!control.TakesFocus()) {
     return false;
   }

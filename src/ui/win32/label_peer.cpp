@@ -12,7 +12,31 @@ TLabelPeer::TLabelPeer(TWin32Backend& backend, TLabel& label) : TControlPeer(bac
   Create();
 }
 
-DWORD TLabelPeer::Style() const { return StaticAlignmentStyle(label_.Alignment(), label_.WordWrap()); }
+DWORD TLabelPeer::Style() const {
+  // Only a label to click takes the mouse; the others let it through to what lies below.
+  const DWORD notify = label_.Cursor() == TCursor::Default ? 0 : SS_NOTIFY;
+  return StaticAlignmentStyle(label_.Alignment(), label_.WordWrap()) | notify;
+}
+
+void TLabelPeer::OnCommand(WORD code) {
+  if (code == STN_CLICKED) label_.UserClick();
+}
+
+bool TLabelPeer::OnMessage(UINT message, WPARAM /*w_param*/, LPARAM /*l_param*/, LRESULT& result) {
+  if (message != WM_SETCURSOR) return false;
+  switch (label_.Cursor()) {
+    case TCursor::Default:
+      return false;
+    case TCursor::Help:
+      SetCursor(LoadCursorW(nullptr, IDC_HELP));
+      break;
+    case TCursor::Hand:
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      break;
+  }
+  result = TRUE;
+  return true;
+}
 
 RECT TLabelPeer::PixelBounds() const {
   RECT bounds = TControlWindow::PixelBounds();
