@@ -69,7 +69,7 @@ TEST_P(WindowsTimeTest, ShowsItsLineAndItsNoticeOnAClickOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachVerdict, WindowsTimeTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TCase>& test_case) { return std::string(test_case.param.name); });
 
 class WindowsTimeLayoutTest : public ConfiguratorTest {};
 
