@@ -111,6 +111,11 @@ bool TIdSNTP::SyncClock() {
 }
 
 bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege) {
+  return SetLocalClockWith([value] { return DecodeDateTime(value); }, clock, privilege);
+}
+
+bool SetLocalClockWith(const std::function<TSystemTime()>& fields_now, platform::ISystemClock& clock,
+                       platform::IClockPrivilege& privilege) {
   const bool nt = privilege.IsNtFamily();
   if (nt) {
     if (!privilege.OpenProcessToken()) return false;
@@ -120,10 +125,11 @@ bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform
       return false;
     }
   }
-  const TSystemTime fields = DecodeDateTime(value);
+  const TSystemTime fields = fields_now();
   const bool set = clock.SetLocalTime(fields);
   // Windows applies the daylight-saving state in force before the change;
-  // a second call with the same fields lands on the right hour.
+  // a second call with the same fields lands on the right hour (the
+  // microseconds the first call took are lost to it).
   if (set) clock.SetLocalTime(fields);
   if (nt) {
     privilege.RestorePrivileges();
