@@ -16,6 +16,7 @@ first; ntpdig and chronyd come with `bash scripts/setup.sh bench`. No client tou
 """
 import argparse
 import concurrent.futures
+import errno
 import json
 import os
 import re
@@ -91,6 +92,17 @@ def commands(tool, ntpdig, address, workdir):
     }
 
 
+def start_server(address, offset, mean_delay_s, seed, path):
+    """A server on address port 123; a port still held a moment (a client just gone) is tried again."""
+    for attempt in range(50):
+        try:
+            return DelayedSntpServer(address, PORT, offset, mean_delay_s, seed, path)
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE or attempt == 49:
+                raise
+            time.sleep(0.1)
+
+
 def run_path(path, address, args, ntpdig, lines):
     """Every seed of one path with every client: {client: ([abs errors], [times])}."""
     results = {client: ([], []) for client in CLIENTS}
@@ -100,7 +112,7 @@ def run_path(path, address, args, ntpdig, lines):
             row = []
             for client in CLIENTS:
                 command, parse = runs[client]
-                server = DelayedSntpServer(address, PORT, args.offset, PATH_MEANS_MS[path] / 1000, seed, path)
+                server = start_server(address, args.offset, PATH_MEANS_MS[path] / 1000, seed, path)
                 with server:
                     offset, took = run_client(command, parse)
                 error = offset - args.offset

@@ -42,11 +42,15 @@ TLocalDateTime TIdSNTP::QueryTime() {
   // The zone is read before anything is sent: a failure to read it ends
   // the exchange there, as when the request was stamped in local time.
   UtcOffsetInDays(clock_);
+  // The nonce drawn and the socket opened first: the time from the stamp
+  // to the send counts as the way out, so nothing slow comes between.
+  std::random_device entropy;
+  const auto nonce = entropy();
+  PrepareSend();
   // The request is stamped from the precise clock, so a fast exchange is
   // timed finer than the millisecond the local time is read in.
   const TNtpTime64 sent = UtcTicksToNtp(clock_.ReadPreciseUtc());
-  std::random_device entropy;
-  request_ = MakeRequest(sent, entropy());
+  request_ = MakeRequest(sent, nonce);
 
   std::string bytes;
   WriteGram(request_, bytes);

@@ -136,15 +136,20 @@ std::optional<TOffsetEstimate> EstimateOffset(const std::vector<TOffsetSample>& 
   std::sort(lows.begin(), lows.end(), std::greater<>());
   std::sort(highs.begin(), highs.end());
 
+  const size_t least = LeastDelayOf(samples, kept);
   double offset = (low + high) / 2;
-  if (kept.size() >= 3) {
+  if (high - low <= kQuietPathSeconds) {
+    // A path this quiet shows no jitter to take away: the gaps between the
+    // ends are the server's and our own scheduling, and pushing by them
+    // only adds their noise. The least round trip is then the better guess.
+    offset = std::clamp(samples[least].OffsetSeconds, low, high);
+  } else if (kept.size() >= 3) {
     // Each end pushed out by its gap to the next one: the truth lies beyond
     // the extreme about as far as the extreme lies beyond its neighbour.
     const double low_end = lows[0] + (lows[0] - lows[1]);
     const double high_end = highs[0] - (highs[1] - highs[0]);
     offset = std::clamp((low_end + high_end) / 2, low, high);
   }
-  const size_t least = LeastDelayOf(samples, kept);
   estimate.OffsetSeconds = offset;
   estimate.LeastDelayIndex = index[least];
   estimate.DelaySeconds = samples[least].DelaySeconds;

@@ -23,6 +23,10 @@ inline constexpr double kReadingPrecisionSeconds = 0.000001;
 // a clock (15 parts per million, the growth of its dispersion, RFC 5905).
 inline constexpr double kStalenessPerSecond = 0.000015;
 
+// Samples whose common interval is this narrow come from a path with no
+// jitter worth correcting: the least round trip's offset counts.
+inline constexpr double kQuietPathSeconds = 0.0005;
+
 struct TOffsetEstimate {
   double OffsetSeconds = 0;
   // The least round trip among the samples the estimate kept.
@@ -51,7 +55,8 @@ struct TOffsetEstimate {
 // delay added on the way out. Each end is pushed out by its gap to the next
 // sample's (the truncation-point estimate of Robson and Whitlock: the
 // extreme of a sample is as far from the distribution's end as from the
-// next value), and the result kept within [low, high].
+// next value), and the result kept within [low, high]. When [low, high] is
+// within kQuietPathSeconds, the least round trip's offset (within it) counts.
 std::optional<TOffsetEstimate> EstimateOffset(const std::vector<TOffsetSample>& samples);
 
 // True when no further sample can improve the estimate at the resolution
