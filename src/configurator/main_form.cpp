@@ -489,7 +489,7 @@ void TForm1::Button1Click(ui::TComponent& /*Sender*/) {
   job.Port = convert(Edit2);
   job.TimeoutMs = convert(Edit3);
   if (!CheckFields({FieldRow(Edit1), FieldRow(Edit2), FieldRow(Edit3)})) return;
-  job.MaxSamples = sync::SamplesForPeriod(0);
+  job.MaxSamples = sync::kManualSamples;
 
   const std::string status_before = StatusBar1.SimpleText();
   Button1.SetEnabled(false);

@@ -38,6 +38,11 @@ class ISystemClock {
   // system time where the system has it, else the system time; POSIX: the
   // real-time clock), for timing an exchange finer than a millisecond.
   virtual TUtcTicks ReadPreciseUtc() = 0;
+  // Waits until ReadPreciseUtc reaches at and returns that reading: a wait
+  // of at most a millisecond, so that a set falls on a chosen instant. It
+  // spins on the precise reading (no sleep is that fine); a time already
+  // passed returns at once.
+  virtual TUtcTicks WaitForPreciseUtc(TUtcTicks at) = 0;
   virtual TTimeZoneReading ReadTimeZone() = 0;
   // The system's text for an error code, trailing blanks and full stops removed.
   virtual std::string SystemErrorText(uint32_t code) = 0;

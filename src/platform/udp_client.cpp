@@ -17,6 +17,12 @@ TIdUDPClient::TIdUDPClient(INetwork& network) : network_(network) {}
 TIdUDPClient::~TIdUDPClient() = default;
 
 void TIdUDPClient::Send(const std::string& payload) {
+  if (!prepared_) PrepareSend();
+  prepared_ = false;
+  socket_->SendTo(peer_address_, peer_port_, payload);
+}
+
+void TIdUDPClient::PrepareSend() {
   if (Port < 1 || Port > 65535) {
     throw EIdSocketError("Invalid port " + std::to_string(Port) + ": a UDP port is 1 to 65535");
   }
@@ -28,7 +34,7 @@ void TIdUDPClient::Send(const std::string& payload) {
   if (!socket_ || address.Family != peer_address_.Family) socket_ = network_.OpenUdpSocket(address.Family);
   peer_address_ = address;
   peer_port_ = static_cast<uint16_t>(Port);
-  socket_->SendTo(peer_address_, peer_port_, payload);
+  prepared_ = true;
 }
 
 std::string TIdUDPClient::ReceiveString(int timeout_ms) {

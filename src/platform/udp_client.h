@@ -25,6 +25,11 @@ class TIdUDPClient {
   // Resolves Host and sends one datagram to Host:Port, opening the socket
   // on first use. A port outside 1..65535 raises EIdSocketError.
   void Send(const std::string& payload);
+  // Does all that Send does before the datagram leaves (the port checked,
+  // Host resolved, the socket opened), so that a following Send only sends:
+  // a datagram stamped with the time just before it is sent then leaves at
+  // once. Send without it does the same itself.
+  void PrepareSend();
 
   // The first datagram from the server's address and port within timeout_ms,
   // at most BufferSize bytes; empty when none came. Datagrams from any other
@@ -45,6 +50,7 @@ class TIdUDPClient {
   std::unique_ptr<IUdpSocket> socket_;
   TIpAddress peer_address_;
   uint16_t peer_port_ = 0;
+  bool prepared_ = false;
 };
 
 }  // namespace horalink::platform

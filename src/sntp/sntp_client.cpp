@@ -42,11 +42,15 @@ TLocalDateTime TIdSNTP::QueryTime() {
   // The zone is read before anything is sent: a failure to read it ends
   // the exchange there, as when the request was stamped in local time.
   UtcOffsetInDays(clock_);
+  // The nonce drawn and the socket opened first: the time from the stamp
+  // to the send counts as the way out, so nothing slow comes between.
+  std::random_device entropy;
+  const auto nonce = entropy();
+  PrepareSend();
   // The request is stamped from the precise clock, so a fast exchange is
   // timed finer than the millisecond the local time is read in.
   const TNtpTime64 sent = UtcTicksToNtp(clock_.ReadPreciseUtc());
-  std::random_device entropy;
-  request_ = MakeRequest(sent, entropy());
+  request_ = MakeRequest(sent, nonce);
 
   std::string request_bytes;
   WriteGram(request_, request_bytes);
@@ -111,6 +115,11 @@ bool TIdSNTP::SyncClock() {
 }
 
 bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege) {
+  return SetLocalClockWith([value] { return DecodeDateTime(value); }, clock, privilege);
+}
+
+bool SetLocalClockWith(const std::function<TSystemTime()>& fields_now, platform::ISystemClock& clock,
+                       platform::IClockPrivilege& privilege) {
   const bool nt = privilege.IsNtFamily();
   if (nt) {
     if (!privilege.OpenProcessToken()) return false;
@@ -120,10 +129,11 @@ bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform
       return false;
     }
   }
-  const TSystemTime fields = DecodeDateTime(value);
+  const TSystemTime fields = fields_now();
   const bool set = clock.SetLocalTime(fields);
   // Windows applies the daylight-saving state in force before the change;
-  // a second call with the same fields lands on the right hour.
+  // a second call with the same fields lands on the right hour (the
+  // microseconds the first call took are lost to it).
   if (set) clock.SetLocalTime(fields);
   if (nt) {
     privilege.RestorePrivileges();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/date_time.h"
@@ -87,5 +88,11 @@ class TIdSNTP : public platform::TIdUDPClient {
 // Sets the local clock to value, with the system-time privilege enabled
 // around the change where the system has one; true when the clock was set.
 bool SetLocalClock(TLocalDateTime value, platform::ISystemClock& clock, platform::IClockPrivilege& privilege);
+
+// As SetLocalClock, with the time to set chosen once the privilege is held:
+// fields_now is called then, just before the clock is set, so the time it
+// gives is not made stale by the privilege steps.
+bool SetLocalClockWith(const std::function<TSystemTime()>& fields_now, platform::ISystemClock& clock,
+                       platform::IClockPrivilege& privilege);
 
 }  // namespace horalink

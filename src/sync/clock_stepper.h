@@ -23,10 +23,15 @@ class TClockStepper {
   // The clock's reading now, as precise as it reads: the moment a step is made from.
   platform::TUtcTicks Now() { return clock_.ReadPreciseUtc(); }
 
-  // Sets the clock to now_utc plus offset_seconds (the time now, read by Now
-  // just before, plus the best sample's offset: the sample may be seconds
-  // old, and the server's hold time is part of what the offset measured),
-  // through SetLocalClock, the one way the programs set the clock.
+  // Sets the clock to its own time plus offset_seconds (the estimate's
+  // offset: the samples may be seconds old, and the server's hold time is
+  // part of what the offset measured), through SetLocalClockWith, the one
+  // way the programs set the clock. Once the right to set it is held, it
+  // waits (at most a millisecond, on the precise clock) for the instant the
+  // corrected time is a whole millisecond, and sets that: the clock takes
+  // whole milliseconds, so the offset applies exactly. now_utc, read by Now
+  // for the rules of a step, only stands for the time until the clock is
+  // read again there.
   TClockStep Step(platform::TUtcTicks now_utc, double offset_seconds);
 
  private:

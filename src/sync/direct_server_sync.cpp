@@ -78,7 +78,7 @@ TSyncResult TDirectServerSync::Synchronise(const TServerJob& job) {
       NoteEnding(result, sampling);
       return result;
     }
-    const std::optional<TSample> best = BestSample(sampling.Samples);
+    const std::optional<TSample> best = BestEstimate(sampling.Samples);
     if (!best) {
       NoteEnding(result, sampling);
       continue;

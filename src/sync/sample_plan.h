@@ -5,14 +5,16 @@
 
 namespace horalink::sync {
 
-// The most exchanges with one server in one attempt.
-inline constexpr int kMaxSamples = 4;
+// The most exchanges with one server in one attempt: a scheduled attempt
+// (hourly, daily, at logon) and horalink-sync take this many unless the
+// samples settle the offset sooner.
+inline constexpr int kMaxSamples = 8;
+// The most a manual attempt takes, made while a person waits at the
+// button: three spacings, about six seconds when the server answers.
+inline constexpr int kManualSamples = 4;
 // No two exchanges with a server start closer than this: NTP servers
 // enforce such a guard time and answer faster bursts with a rate kiss.
 inline constexpr int kSampleSpacingMs = 2000;
-// A sample whose round trip is at most this needs no successor: its
-// offset is then within half of it, below the millisecond the clock is set to.
-inline constexpr double kGoodEnoughDelaySeconds = 0.002;
 // On average no more than one exchange per this many seconds with a server,
 // however short the schedule's period.
 using platform::kMinSecondsPerExchange;
@@ -22,7 +24,7 @@ using platform::kMinSecondsPerExchange;
 inline constexpr int kMaxAddressesPerServer = 3;
 
 // The samples an attempt may take when attempts come every period_ms
-// (0 or less: no schedule, a single manual attempt): kMaxSamples, fewer when
+// (0 or less: no period, an attempt daily or at logon): kMaxSamples, fewer when
 // the period would otherwise average more than one exchange per
 // kMinSecondsPerExchange; at least one.
 int SamplesForPeriod(long long period_ms);

@@ -5,9 +5,20 @@
 
 #include "platform/exception.h"
 #include "sntp/sntp_client.h"
+#include "sync/offset_estimate.h"
 #include "sync/sample_plan.h"
 
 namespace horalink::sync {
+namespace {
+
+std::vector<TOffsetSample> OffsetSamplesOf(const std::vector<TSample>& samples) {
+  std::vector<TOffsetSample> figures;
+  figures.reserve(samples.size());
+  for (const TSample& s : samples) figures.push_back({s.OffsetSeconds, s.DelaySeconds, s.TakenMs});
+  return figures;
+}
+
+}  // namespace
 
 TSampler::TSampler(platform::INetwork& network, platform::ISystemClock& clock, std::function<void(int)> pause_ms,
                    TSamplingLimits limits)
@@ -58,11 +69,10 @@ TSampling TSampler::Sample(const platform::TIpAddress& address, int port, int ti
     if (client.LastOutcome() == TQueryOutcome::Usable) {
       // A negative round trip can only be the clock readings' own error.
       const TSample sample {client.Precise.OffsetSeconds, std::max(0.0, client.Precise.DelaySeconds),
-                            client.TransmitTimestamp};
+                            client.TransmitTimestamp, last_start};
       sampling.Samples.push_back(sample);
-      // The least round trip bounds the offset's error best (RFC 4330
-      // section 5); one already this small leaves nothing to gain.
-      if (sample.DelaySeconds <= kGoodEnoughDelaySeconds) break;
+      // Offsets already pinned finer than the clock is set leave nothing to gain.
+      if (EstimateSettled(OffsetSamplesOf(sampling.Samples))) break;
       continue;
     }
     if (client.LastOutcome() == TQueryOutcome::NoReply) {
@@ -83,11 +93,11 @@ TSampling TSampler::Sample(const platform::TIpAddress& address, int port, int ti
   return sampling;
 }
 
-std::optional<TSample> BestSample(const std::vector<TSample>& samples) {
-  std::optional<TSample> best;
-  for (const TSample& sample : samples) {
-    if (!best || sample.DelaySeconds < best->DelaySeconds) best = sample;
-  }
+std::optional<TSample> BestEstimate(const std::vector<TSample>& samples) {
+  const std::optional<TOffsetEstimate> estimate = EstimateOffset(OffsetSamplesOf(samples));
+  if (!estimate) return std::nullopt;
+  TSample best = samples[estimate->LeastDelayIndex];
+  best.OffsetSeconds = estimate->OffsetSeconds;
   return best;
 }
 

@@ -20,6 +20,7 @@ struct TSample {
   double OffsetSeconds = 0;
   double DelaySeconds = 0;       // never negative
   TLocalDateTime ServerTime = 0;  // the server's transmit time, local
+  uint64_t TakenMs = 0;           // the network's steady millisecond count at the exchange's start
 };
 
 // What the exchanges with one address gave.
@@ -55,8 +56,9 @@ class TSampler {
 
   // Up to max_samples exchanges with address:port, each a fresh client,
   // started at least kSampleSpacingMs apart; timeout_ms is each wait (0 or
-  // less: one second). Stops early at a sample whose round trip is within
-  // kGoodEnoughDelaySeconds, and at the first exchange that fails, keeping
+  // less: one second). Stops early once the samples pin the offset within
+  // the set's resolution (EstimateSettled: a further sample could not
+  // improve what is set), and at the first exchange that fails, keeping
   // the samples taken before it. Transport errors come back as NetworkError.
   TSampling Sample(const platform::TIpAddress& address, int port, int timeout_ms, int max_samples);
 
@@ -67,9 +69,9 @@ class TSampler {
   TSamplingLimits limits_;
 };
 
-// The estimate of the clock's offset from one address's samples: the one
-// with the least round trip, whose offset the round trip bounds best (RFC
-// 4330 section 5); nothing without samples.
-std::optional<TSample> BestSample(const std::vector<TSample>& samples);
+// The estimate of the clock's offset from one address's samples
+// (EstimateOffset): the estimated offset, with the least round trip and the
+// server time of the sample that had it; nothing without samples.
+std::optional<TSample> BestEstimate(const std::vector<TSample>& samples);
 
 }  // namespace horalink::sync

@@ -26,9 +26,9 @@ constexpr const char* kUsage =
     "                 ';' or blanks, to try several servers in order\n"
     "  --port N       UDP port of the servers\n"
     "  --timeout MS   how long to wait for each reply, in milliseconds\n"
-    "  --samples N    exchanges with a server, 1 to 4, two seconds apart; the\n"
-    "                 one with the least round trip counts (default 4; fewer\n"
-    "                 when a round trip is already within 2 ms)\n"
+    "  --samples N    exchanges with a server, 1 to 8, two seconds apart, from\n"
+    "                 which the offset is estimated (default 8, as the Agent's\n"
+    "                 daily sync; fewer once they pin the offset within 0.1 ms)\n"
     "  --set          set this computer's clock from the reply; a correction of\n"
     "                 more than 10 minutes only when a second server (another\n"
     "                 address of the name, or the next server) agrees within a\n"
@@ -81,7 +81,7 @@ std::string ParseArguments(const std::vector<std::string>& args, TOptions& optio
       const auto number = ParseInt(value);
       if (!number) return arg + " takes a whole number, not '" + value + "'";
       if (arg == "--samples") {
-        if (*number < 1 || *number > sync::kMaxSamples) return "--samples takes 1 to 4, not '" + value + "'";
+        if (*number < 1 || *number > sync::kMaxSamples) return "--samples takes 1 to " + std::to_string(sync::kMaxSamples) + ", not '" + value + "'";
         options.Samples = *number;
       } else {
         (arg == "--port" ? options.Port : options.TimeoutMs) = *number;

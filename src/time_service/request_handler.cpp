@@ -1,6 +1,8 @@
 // The time service's request handling: one at a time per caller, read, policy, bounded lookup, per-address rate limit, exchange.
 #include "time_service/request_handler.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -27,9 +29,15 @@ std::string AddressKey(const platform::TIpAddress& address, int port) {
   return platform::FormatAddress(address) + ' ' + std::to_string(port);
 }
 
-// True while an exchange that started at start_ms still stands in for a new one.
-bool IsRecent(uint64_t start_ms, uint64_t now_ms) {
-  return now_ms >= start_ms && now_ms - start_ms < kMinExchangeIntervalMs;
+// True while an exchange still stands in for a new one: while it runs, and
+// for kMinExchangeIntervalMs from its start for each sample it asked, so
+// that however many samples the requests ask, an address gets no more than
+// one exchange per kMinExchangeIntervalMs on average.
+template <typename TRecord>
+bool IsRecent(const TRecord& record, uint64_t now_ms) {
+  if (record.Reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+  const uint64_t window = kMinExchangeIntervalMs * static_cast<uint64_t>(std::max(record.Samples, 1));
+  return now_ms >= record.StartMs && now_ms - record.StartMs < window;
 }
 
 }  // namespace
@@ -101,7 +109,7 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const time_service_link::TSyncReques
     const std::lock_guard<std::mutex> lock(mutex_);
     const uint64_t now = clock_.Milliseconds();
     // Forget what no request can reuse any more, so the records stay few.
-    std::erase_if(records_, [now](const auto& entry) { return !IsRecent(entry.second.StartMs, now); });
+    std::erase_if(records_, [now](const auto& entry) { return !IsRecent(entry.second, now); });
     // Any address of the name exchanged with lately stands for all of
     // them: at most one exchange with an address and port in the interval,
     // however the name or address is written.
@@ -115,7 +123,7 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const time_service_link::TSyncReques
     if (!reply.valid()) {
       const std::shared_future<TSyncReply> running = promise.get_future().share();
       for (const platform::TIpAddress& address : addresses) {
-        records_[AddressKey(address, request.Port)] = TExchangeRecord {now, running};
+        records_[AddressKey(address, request.Port)] = TExchangeRecord {now, running, request.Samples};
       }
     }
   }

@@ -27,7 +27,7 @@
 namespace horalink::time_service {
 
 // No exchange with an address and port starts sooner than this after the
-// last one with them started.
+// last one with them started, for each sample that one asked, nor while it runs.
 inline constexpr uint64_t kMinExchangeIntervalMs = 15000;
 
 class TRequestHandler {
@@ -47,7 +47,8 @@ class TRequestHandler {
   // addresses its name gave, within kMinExchangeIntervalMs of the start of
   // the last exchange with that address and port, gets that exchange's
   // reply, waiting for it while it runs, and starts none (so "[::1]",
-  // "::1" and every name of one address share one record); requests for
+  // "::1" and every name of one address share one record; an exchange of
+  // n samples stands for n times the interval, and for as long as it runs); requests for
   // other addresses are not held up by it.
   // Every clock set is written to the event log with the caller, once, by
   // the request whose exchange set it, and so is a step refused by the day's
@@ -57,15 +58,16 @@ class TRequestHandler {
   std::string Handle(std::string_view request_text, const TCaller& caller = {});
 
   // How many addresses and ports the rate limit remembers now (records are
-  // forgotten once older than kMinExchangeIntervalMs, at the next exchange).
+  // forgotten once they no longer stand in for an exchange, at the next one).
   size_t RecentServerCount();
 
  private:
-  // The last exchange with one address and port: when it started, and its
-  // reply once it is there.
+  // The last exchange with one address and port: when it started, its
+  // reply once it is there, and the samples it was asked for.
   struct TExchangeRecord {
     uint64_t StartMs = 0;
     std::shared_future<time_service_link::TSyncReply> Reply;
+    int Samples = 1;
   };
 
   time_service_link::TSyncReply Answer(std::string_view request_text, const TCaller& caller);
@@ -86,8 +88,8 @@ class TRequestHandler {
   TCallersInFlight callers_;
   // Guards records_ only; never held during an exchange.
   std::mutex mutex_;
-  // By address (FormatAddress) and port; only records younger than
-  // kMinExchangeIntervalMs are kept. An exchange is recorded under each
+  // By address (FormatAddress) and port; only records still standing in
+  // for a new exchange (see IsRecent) are kept. An exchange is recorded under each
   // address of its name.
   std::map<std::string, TExchangeRecord> records_;
 };

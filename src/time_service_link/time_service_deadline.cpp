@@ -28,7 +28,10 @@ int64_t TimeServiceExchangeMs(int timeout_ms, int samples) {
 }
 
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples) {
-  return 2 * TimeServiceExchangeMs(timeout_ms, samples) + kOverheadMs;
+  // The exchange this request may be handed instead may have asked more
+  // samples and a longer wait than this one.
+  const int64_t longest_other = TimeServiceExchangeMs(kServiceMaxReplyWaitMs, sync::kMaxSamples);
+  return TimeServiceExchangeMs(timeout_ms, samples) + longest_other + kOverheadMs;
 }
 
 }  // namespace horalink::time_service_link

@@ -13,11 +13,12 @@ namespace horalink::time_service_link {
 int64_t TimeServiceExchangeMs(int timeout_ms, int samples);
 
 // The program's wait for the reply, from connecting to the last byte: the
-// service's exchange for this request, as long again for the same exchange
-// another program may have started first (whose answer the service then
-// hands on), the service's cap on resolving the name, and five seconds for
-// a free pipe instance and reading the request. Never longer, whatever the
-// timeout asks.
+// service's exchange for this request, the longest exchange another program
+// may have started first with the server (the most samples at the longest
+// wait: the service hands on its answer instead, and it may have asked
+// more than this request), the service's cap on resolving the name, and
+// five seconds for a free pipe instance and reading the request. Never
+// longer, whatever the timeout asks.
 int64_t TimeServiceReplyDeadlineMs(int timeout_ms, int samples);
 
 }  // namespace horalink::time_service_link

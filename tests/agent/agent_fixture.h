@@ -36,6 +36,8 @@ class VirtualClock final : public platform::ISystemClock, public platform::ICloc
     return static_cast<platform::TUtcTicks>((start_ + kDaysFrom1601) * 864000000.0) * 1000 +
            static_cast<platform::TUtcTicks>(backend_.Now() + SleptMs) * 10000;
   }
+  // The backend's time does not move while a handler runs: the instant counts as reached.
+  platform::TUtcTicks WaitForPreciseUtc(platform::TUtcTicks at) override { return at; }
   platform::TTimeZoneReading ReadTimeZone() override { return {}; }
   std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
   bool IsNtFamily() override { return NtFamily; }

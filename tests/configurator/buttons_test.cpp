@@ -69,11 +69,12 @@ TEST_F(ManualSyncTest, AUsableReplySetsTheClockThenShowsTheCorrectedTimeAndTheIn
   reply.Transmit = TScriptedTimestamp{NtpSecondsOf(kNoon) + 10, 0};
   server_.SetReply(reply);
   StartAgainstServer();
-  // Request stamped at noon, reply at noon + 2 ms (so one sample is
-  // enough), the clock set then to that time plus the offset of 9.999 s;
-  // then the clock reads the corrected time.
-  const double reply_at = kNoon + 0.002 / kSecondsPerDayCount;
-  fakes_.Clock.Readings = {kNoon, reply_at, reply_at};
+  // Request stamped at noon, reply at noon + 50 us (so one sample pins the
+  // offset), the clock set then (read for the rules and again for the set)
+  // to that time plus the offset of 9.999975 s, on the next whole
+  // millisecond; then the clock reads the corrected time.
+  const double reply_at = kNoon + 0.00005 / kSecondsPerDayCount;
+  fakes_.Clock.Readings = {kNoon, reply_at, reply_at, reply_at};
   fakes_.Clock.Now = kNoon + 10.05 / kSecondsPerDayCount;
 
   const std::string status_while_open = PressSyncNotingStatusWhileBoxOpen();

@@ -36,6 +36,8 @@ class FakeSystemClock final : public platform::ISystemClock, public platform::IC
   // The next reading (as ReadLocalTime takes it) in UTC by the time zone's
   // bias, so an exchange's precise stamps follow the scripted readings.
   platform::TUtcTicks ReadPreciseUtc() override;
+  // The instant is reached at once; no reading is taken.
+  platform::TUtcTicks WaitForPreciseUtc(platform::TUtcTicks at) override { return at; }
   platform::TTimeZoneReading ReadTimeZone() override { return TimeZone; }
   std::string SystemErrorText(uint32_t code) override { return "System error text " + std::to_string(code); }
   bool IsNtFamily() override { return NtFamily; }

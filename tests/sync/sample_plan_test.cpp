@@ -12,16 +12,18 @@ TEST(SamplePlan, NeverMoreThanOneExchangePerFifteenSecondsOnAverage) {
     int Samples;
   };
   const TCase cases[] = {
-      {0, 4},          // a manual attempt
-      {-1, 4},
+      {0, 8},          // daily or at logon: no period
+      {-1, 8},
       {1000, 1},       // shorter than the floor: still one
       {15000, 1},
       {29999, 1},
       {30000, 2},
       {45000, 3},
       {60000, 4},
-      {3600000, 4},    // hourly
-      {86400000, 4},
+      {119999, 7},
+      {120000, 8},
+      {3600000, 8},    // hourly
+      {86400000, 8},
   };
   for (const TCase& c : cases) EXPECT_EQ(SamplesForPeriod(c.PeriodMs), c.Samples) << c.PeriodMs;
 }

@@ -2,9 +2,12 @@
 // samples, spacing, failover, kisses, several addresses, and each reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
+#include "sntp/ntp_timestamp.h"
+#include "sync/clock_stepper.h"
 #include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/synchroniser.h"
@@ -41,15 +44,19 @@ class SynchroniseTest : public ::testing::Test {
   TSynchroniser synchroniser_ {setter_, kisses_, [this] { return world_.MonotonicMilliseconds(); }};
 };
 
-TEST_F(SynchroniseTest, KeepsTheSampleWithTheLeastRoundTripTakenTwoSecondsApart) {
+TEST_F(SynchroniseTest, EstimatesFromSamplesTakenTwoSecondsApartAndSetsOnTheMillisecond) {
   world_.Names["time.example"] = {V4(0x0A000001)};
-  world_.Script["10.0.0.1"] = {Good(1.030, 0.030), Good(1.004, 0.008), Good(1.050, 0.050), Good(1.020, 0.020)};
+  // The server is 1 s ahead over a path of 4 ms whose way back is busy: a
+  // sample with r ms more on the way back reads 1 s - r/2 ms, round trip 4 + r ms.
+  world_.Script["10.0.0.1"] = {Good(0.987, 0.030), Good(0.998, 0.008), Good(0.977, 0.050), Good(0.992, 0.020)};
 
   const TSyncResult r = Run("time.example", 4);
 
   ASSERT_EQ(r.Outcome, TSyncOutcome::Set) << DescribeResult(r);
   EXPECT_EQ(r.Samples, 4);
-  EXPECT_NEAR(r.OffsetSeconds, 1.004, 2e-6);
+  // Within half the path's own round trip (what no client can see), and
+  // never further off than the least round trip alone would be.
+  EXPECT_NEAR(r.OffsetSeconds, 1.000, 0.002 + 1e-5);
   EXPECT_NEAR(r.DelaySeconds, 0.008, 2e-6);
   EXPECT_EQ(r.Server, "time.example");
   EXPECT_EQ(r.Address, "10.0.0.1");
@@ -58,17 +65,45 @@ TEST_F(SynchroniseTest, KeepsTheSampleWithTheLeastRoundTripTakenTwoSecondsApart)
     EXPECT_GE(world_.Sent[i].AtSeconds - world_.Sent[i - 1].AtSeconds, 2.0 - 1e-9) << i;
     EXPECT_LT(world_.Sent[i].AtSeconds - world_.Sent[i - 1].AtSeconds, 2.1) << i;  // no needless wait either
   }
-  // Set to the time at the set plus the best offset, not to a time computed
-  // when that sample came in, seconds before.
+  // Set to the clock's time at the set plus the offset, not to a time
+  // computed when a sample came in, seconds before; on a whole millisecond,
+  // so the whole-millisecond set applies the offset to well under 0.1 ms.
   ASSERT_EQ(world_.TimesSet.size(), 2u);  // the twice-set
-  EXPECT_NEAR((world_.TimesSet[0] - world_.ReadLocalTime()) * kSecondsPerDay, 1.004, 0.0015);
+  ASSERT_EQ(world_.SetAtTicks.size(), 2u);
+  const double set_error =
+      (world_.TimesSet[0] - UtcTicksToLocalTime(world_.SetAtTicks[0], world_)) * kSecondsPerDay - r.OffsetSeconds;
+  EXPECT_LT(std::fabs(set_error), 0.0001) << set_error;
   // The result says what the clock read and what it was set to.
-  // (the clock takes whole milliseconds).
-  EXPECT_NEAR((r.ClockAfter - world_.TimesSet[0]) * kSecondsPerDay, 0.0, 0.0005);
-  EXPECT_NEAR((r.ClockAfter - r.ClockBefore) * kSecondsPerDay, 1.004, 1e-6);
+  EXPECT_NEAR((r.ClockAfter - world_.TimesSet[0]) * kSecondsPerDay, 0.0, 1e-6);
+  EXPECT_NEAR((r.ClockAfter - r.ClockBefore) * kSecondsPerDay, r.OffsetSeconds, 1e-6);
 }
 
-TEST_F(SynchroniseTest, StopsEarlyOnceARoundTripIsSmallAndTakesOneSampleWhenOnlyOneIsAllowed) {
+// Whatever the offset's fraction of a millisecond and the clock's, the set
+// falls on the instant the corrected time is a whole millisecond: the value
+// set is the corrected time at the set to well under 0.1 ms (a set made at
+// once would be off by up to half a millisecond), after a wait of at most one.
+TEST(ClockStepper, SetsOnTheWholeMillisecondOfTheCorrectedTime) {
+  const double offsets[] = {0.5004567, -0.0002999, 3.1415926535, -120.0009999, 0.0000001};
+  const double clock_phases[] = {0.0, 0.00012345, 0.00099999};
+  for (const double offset : offsets) {
+    for (const double phase : clock_phases) {
+      VirtualWorld world;
+      world.Advance(phase);
+      const double before = world.ElapsedSeconds();
+      TClockStepper stepper(world, world);
+      const TClockStep step = stepper.Step(stepper.Now(), offset);
+      ASSERT_TRUE(step.Set);
+      ASSERT_EQ(world.SetAtTicks.size(), 2u);
+      const double error =
+          (world.TimesSet[0] - UtcTicksToLocalTime(world.SetAtTicks[0], world)) * kSecondsPerDay - offset;
+      EXPECT_LT(std::fabs(error), 0.0001) << offset << " " << phase;
+      EXPECT_LE(world.ElapsedSeconds() - before, 0.001) << offset << " " << phase;
+      EXPECT_NEAR((step.After - step.Before) * kSecondsPerDay, offset, 1e-6) << offset << " " << phase;
+    }
+  }
+}
+
+TEST_F(SynchroniseTest, StopsOnlyOnceTheSamplesPinTheOffsetFinerThanTheSet) {
   struct TCase {
     const char* Name;
     std::deque<TServerAct> Acts;
@@ -76,9 +111,11 @@ TEST_F(SynchroniseTest, StopsEarlyOnceARoundTripIsSmallAndTakesOneSampleWhenOnly
     size_t Sent;
   };
   const TCase cases[] = {
-      {"first sample small", {Good(0.5, 0.001)}, 4, 1},
-      {"second sample small", {Good(0.5, 0.040), Good(0.5, kGoodEnoughDelaySeconds)}, 4, 2},
-      {"never small", {Good(0.5, 0.040)}, 4, 4},
+      {"first round trip within the resolution", {Good(0.5, 0.00005)}, 4, 1},
+      // Each of 1 ms, but they overlap in 40 us.
+      {"two samples pin it together", {Good(0.49952, 0.001), Good(0.50048, 0.001)}, 4, 2},
+      {"a 1 ms round trip alone is not enough", {Good(0.5, 0.001)}, 4, 4},
+      {"never pinned", {Good(0.5, 0.040)}, kMaxSamples, static_cast<size_t>(kMaxSamples)},
       {"one allowed (15 s interval)", {Good(0.5, 0.040)}, SamplesForPeriod(15000), 1},
       {"two allowed (30 s interval)", {Good(0.5, 0.040)}, SamplesForPeriod(30000), 2},
   };

@@ -61,6 +61,7 @@ TLocalDateTime VirtualWorld::ReadLocalTime() {
 bool VirtualWorld::SetLocalTime(const TSystemTime& fields) {
   if (!SetSucceeds) return false;
   TimesSet.push_back(EncodeDateTime(fields));
+  SetAtTicks.push_back(ticks_);
   return true;
 }
 

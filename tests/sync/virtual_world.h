@@ -50,6 +50,8 @@ class VirtualWorld final : public platform::ISystemClock, public platform::ICloc
   bool PrivilegeEnables = true;
   // The local times set (UTC, the zone has no bias), as day counts.
   std::vector<TLocalDateTime> TimesSet;
+  // The virtual instant of each set, on the clock as it read then.
+  std::vector<platform::TUtcTicks> SetAtTicks;
 
   // Moves virtual time on; the pause between samples calls this.
   void Advance(double seconds);
@@ -58,6 +60,11 @@ class VirtualWorld final : public platform::ISystemClock, public platform::ICloc
   // ISystemClock
   TLocalDateTime ReadLocalTime() override;
   platform::TUtcTicks ReadPreciseUtc() override { return ticks_; }
+  // Virtual time moves on to at, as a spin on the precise clock would.
+  platform::TUtcTicks WaitForPreciseUtc(platform::TUtcTicks at) override {
+    if (at > ticks_) ticks_ = at;
+    return ticks_;
+  }
   platform::TTimeZoneReading ReadTimeZone() override { return {}; }
   std::string SystemErrorText(uint32_t code) override { return "error " + std::to_string(code); }
   bool SetLocalTime(const TSystemTime& fields) override;

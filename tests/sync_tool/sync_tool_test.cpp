@@ -44,7 +44,7 @@ TEST_F(SyncToolTest, QueryPrintsTimeOffsetAndDelayWithoutSettingTheClock) {
       << out_.str();
   EXPECT_NE(out_.str().find("Server time: 20"), std::string::npos) << out_.str();
   // Offset and round trip to the microsecond, and the samples taken: one,
-  // since a loopback round trip is already within 2 ms.
+  // since the fake clock stands still: a round trip of nothing pins the offset.
   EXPECT_TRUE(std::regex_search(out_.str(), std::regex("Offset:      [+-][0-9]+\\.[0-9]{6} s\n"))) << out_.str();
   EXPECT_TRUE(std::regex_search(out_.str(), std::regex("Round trip:  [0-9]+\\.[0-9]{6} s\n"))) << out_.str();
   EXPECT_NE(out_.str().find("Samples:     1\n"), std::string::npos) << out_.str();
@@ -133,7 +133,7 @@ TEST_F(SyncToolTest, ALargeStepFromOneServerNeedsAllowLargeStep) {
 TEST_F(SyncToolTest, BadArgumentsGiveUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port"}, {"--port", "12x"}, {"--timeout", ""}, {"--timeout", "1.5"}, {"--server"}, {"--server", ""},
-      {"--bogus"}, {"extra"}, {"--port", "99999999999"}, {"--samples", "0"}, {"--samples", "5"}, {"--server", " ; "},
+      {"--bogus"}, {"extra"}, {"--port", "99999999999"}, {"--samples", "0"}, {"--samples", "9"}, {"--server", " ; "},
       {"--allow-large-step"},
   };
   for (const auto& args : cases) {

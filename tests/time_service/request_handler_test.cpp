@@ -257,6 +257,10 @@ TEST_F(RequestHandlerTest, TheRateLimitIsPerServerAndPort) {
       {kMinExchangeIntervalMs, "SYNC a.example 123 1000\n", "OK 4.000000000 0.010000000 192.0.2.1 1\n"},  // 15 s on: a new one
       {kMinExchangeIntervalMs + 1000, "SYNC b.example 123 1000\n", "OK 2.000000000 0.010000000 192.0.2.1 1\n"},
       {kMinExchangeIntervalMs + 2000, "SYNC b.example 123 1000\n", "OK 5.000000000 0.010000000 192.0.2.1 1\n"},
+      // Eight samples hold the server eight intervals: one exchange per interval on average.
+      {40000, "SYNC a.example 123 1000 8\n", "OK 6.000000000 0.010000000 192.0.2.1 8\n"},
+      {40000 + 8 * kMinExchangeIntervalMs - 1, "SYNC a.example 123 1000\n", "OK 6.000000000 0.010000000 192.0.2.1 8\n"},
+      {40000 + 8 * kMinExchangeIntervalMs, "SYNC a.example 123 1000\n", "OK 7.000000000 0.010000000 192.0.2.1 1\n"},
   };
   const uint64_t start = clock_.Now;
   for (const auto& step : steps) {

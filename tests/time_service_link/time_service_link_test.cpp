@@ -20,10 +20,12 @@ using namespace horalink::sync;
 
 // The deadline: the service's worst case for the request (every address it
 // may try and every further sample waited for in full at its capped wait,
-// and the spacing), the same again for another program's exchange with the
-// server, and five seconds; never more, whatever the timeout asks.
-TEST(TimeServiceDeadline, TheServicesWorstCaseTwiceAndFiveSeconds) {
-  static_assert(kServiceMaxAddresses == 3 && kSampleSpacingMs == 2000 && kServiceMaxReplyWaitMs == 5000);
+// and the spacing), the longest exchange another program may have started
+// with the server (eight samples at the capped wait: 64 s), the lookup's
+// cap and five seconds; never more, whatever the timeout asks.
+TEST(TimeServiceDeadline, TheServicesWorstCaseAndTheLongestOtherExchange) {
+  static_assert(kServiceMaxAddresses == 3 && kSampleSpacingMs == 2000 && kServiceMaxReplyWaitMs == 5000 &&
+                kMaxSamples == 8);
   const struct {
     int TimeoutMs;
     int Samples;
@@ -39,13 +41,15 @@ TEST(TimeServiceDeadline, TheServicesWorstCaseTwiceAndFiveSeconds) {
       {2147483647, 1, 15000},
       {1000, 2, 4000 + 2000},     // a further sample: one more wait and the spacing
       {1000, 4, 6000 + 6000},
-      {5000, 4, 30000 + 6000},    // the longest of all
-      {2147483647, 9, 36000},     // samples beyond the most count as the most
+      {5000, 4, 30000 + 6000},
+      {1000, 8, 10000 + 14000},   // a daily sync's eight samples
+      {5000, 8, 50000 + 14000},   // the longest of all
+      {2147483647, 9, 64000},     // samples beyond the most count as the most
       {1000, 0, 3000},            // and none as one
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimeServiceExchangeMs(c.TimeoutMs, c.Samples), c.ExchangeMs) << c.TimeoutMs << " " << c.Samples;
-    EXPECT_EQ(TimeServiceReplyDeadlineMs(c.TimeoutMs, c.Samples), 2 * c.ExchangeMs + 10000)
+    EXPECT_EQ(TimeServiceReplyDeadlineMs(c.TimeoutMs, c.Samples), c.ExchangeMs + 64000 + 10000)
         << c.TimeoutMs << " " << c.Samples;
   }
 }

@@ -28,7 +28,7 @@ TEST(TimeServiceProtocol, RequestsAreReadAsTheirStatus) {
       {"IPv6 literal", "SYNC 2001:db8::1 123 1000 2\n", TRequestStatus::Good},
       {"bracketed IPv6 literal with zone", "SYNC [fe80::1%eth0] 123 1000 1\n", TRequestStatus::Good},
       {"no samples", "SYNC host 123 1000 0\n", TRequestStatus::Malformed},
-      {"more samples than allowed", "SYNC host 123 1000 5\n", TRequestStatus::Malformed},
+      {"more samples than allowed", "SYNC host 123 1000 9\n", TRequestStatus::Malformed},
       {"samples of two digits", "SYNC host 123 1000 01\n", TRequestStatus::Malformed},
       {"a fifth field", "SYNC host 123 1000 1 1\n", TRequestStatus::Malformed},
       {"timeout zero", "SYNC 127.0.0.1 1 0\n", TRequestStatus::Good},
@@ -100,7 +100,7 @@ TEST(TimeServiceProtocol, RequestsRoundTrip) {
 TEST(TimeServiceProtocol, FormatRequestRefusesWhatCannotBeCarried) {
   const TSyncRequest cannot[] = {
       {"", 123, 1000, 1},      {"with blank", 123, 1000, 1}, {"время", 123, 1000, 1}, {"host", -1, 1000, 1},
-      {"host", 65536, 1000, 1}, {"host", 123, -1, 1},         {"host", 123, 1000, 0},  {"host", 123, 1000, 5},
+      {"host", 65536, 1000, 1}, {"host", 123, -1, 1},         {"host", 123, 1000, 0},  {"host", 123, 1000, 9},
       {std::string(kMaxHostBytes + 1, 'h'), 123, 1000, 1},
   };
   for (const TSyncRequest& r : cannot) {
@@ -192,7 +192,7 @@ TEST(TimeServiceProtocol, TheLongestRepliesStayWithinTheLimit) {
   EXPECT_EQ(back->Address, longest_address);
 
   EXPECT_EQ(FormatReply(Ok(1, 1, "not an address", 1)), "OK 1.000000000 1.000000000 - 1\n");
-  EXPECT_EQ(FormatReply(Ok(1, 1, "::1", 9)), "OK 1.000000000 1.000000000 ::1 4\n");
+  EXPECT_EQ(FormatReply(Ok(1, 1, "::1", 9)), "OK 1.000000000 1.000000000 ::1 8\n");
   EXPECT_EQ(FormatReply(Refused(TRefusal::KissOfDeath, "two words")), "REFUSED kiss-o-death\n");
   EXPECT_EQ(FormatReply(Refused(TRefusal::KissOfDeath, std::string(kMaxDetailBytes + 1, 'X'))),
             "REFUSED kiss-o-death\n");
@@ -211,7 +211,7 @@ TEST(TimeServiceProtocol, RepliesNotOfThisProtocolAreRejected) {
       "OK 1 0.010000 ::1 1\n",          // no decimal point
       "OK 1.000000 0.010000 ::1 1 extra\n",
       "OK 1.000000 0.010000 ::1 0\n",
-      "OK 1.000000 0.010000 ::1 5\n",
+      "OK 1.000000 0.010000 ::1 9\n",
       "OK 1.000000 0.010000 host.example 1\n",  // a name, not an address
       "OK 1.000000 0.010000  1\n",
       "OK +1.000000 0.010000 ::1 1\n",
