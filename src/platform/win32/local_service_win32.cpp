@@ -9,10 +9,13 @@
 
 #include "platform/line_reader.h"
 #include "platform/local_service.h"
+#include "platform/win32/service_handle_win32.h"
 #include "platform/win32/text_win32.h"
 
 namespace horalink::platform {
 namespace {
+
+using win32::TScopedServiceHandle;
 
 // Closes a handle of CreateFile or CreateEvent when it goes.
 class TScopedHandle {
@@ -28,21 +31,6 @@ class TScopedHandle {
 
  private:
   HANDLE handle_;
-};
-
-// Closes a service manager handle when it goes.
-class TScopedServiceHandle {
- public:
-  explicit TScopedServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-  ~TScopedServiceHandle() {
-    if (handle_ != nullptr) CloseServiceHandle(handle_);
-  }
-  TScopedServiceHandle(const TScopedServiceHandle&) = delete;
-  TScopedServiceHandle& operator=(const TScopedServiceHandle&) = delete;
-  SC_HANDLE Get() const { return handle_; }
-
- private:
-  SC_HANDLE handle_;
 };
 
 // Milliseconds left until deadline (a GetTickCount64 reading), for a wait.

@@ -6,28 +6,17 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/service_handle_win32.h"
 #include "platform/win32/text_win32.h"
 #include "platform/windows_time.h"
 
 namespace horalink::platform {
 namespace {
 
+using win32::TScopedServiceHandle;
+
 constexpr wchar_t kServiceName[] = L"W32Time";
 constexpr wchar_t kParametersKey[] = L"SYSTEM\\CurrentControlSet\\Services\\W32Time\\Parameters";
-
-class TScopedServiceHandle {
- public:
-  explicit TScopedServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-  ~TScopedServiceHandle() {
-    if (handle_ != nullptr) CloseServiceHandle(handle_);
-  }
-  TScopedServiceHandle(const TScopedServiceHandle&) = delete;
-  TScopedServiceHandle& operator=(const TScopedServiceHandle&) = delete;
-  SC_HANDLE Get() const { return handle_; }
-
- private:
-  SC_HANDLE handle_;
-};
 
 // A REG_SZ or REG_EXPAND_SZ value of the parameters' key, unexpanded.
 std::optional<std::string> ReadParameter(const wchar_t* name) {
