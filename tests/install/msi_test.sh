@@ -99,7 +99,7 @@ v5=$work/$version.4/Horalink-$version.4-win64.msi
 # the lowest version.
 previous_commit=73ecc49853b74a13045f648d5ffe3c75d566604e
 previous=$work/previous/Horalink-$version.0-win64-previous.msi
-for file in packaging/make-msi.sh src/time_service_link/time_service_protocol.h src/product/event_catalogue.h; do
+for file in packaging/make-msi.sh src/sync/time_service_protocol.h src/product/event_catalogue.h; do
   mkdir -p "$(dirname "$work/previous/$file")"
   git -C "$source_dir" show "$previous_commit:$file" >"$work/previous/$file"
 done
