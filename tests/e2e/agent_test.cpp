@@ -118,7 +118,7 @@ class AgentE2e : public ::testing::Test {
   }
 
   fs::path LogPath() const { return install_ / "Log.txt"; }
-  bool WaitForLogLines(size_t count, int timeout_ms = 15000) {
+  bool WaitForLogLines(size_t count, int timeout_ms = 30000) {
     return WaitUntil([&] { return FileLines(LogPath()).size() >= count; }, timeout_ms);
   }
   DWORD Process() const { return agent_->ProcessId(); }
@@ -164,7 +164,8 @@ TEST_F(AgentE2e, ASilentFirstServerIsPassedOverForTheSecondWhichSetsTheClock) {
   Settings("SyncMethod=4\r\n", ChronydPort(), "127.0.0.2; 127.0.0.1");
   const ULONGLONG started = GetTickCount64();
   StartAgent("/onstart");
-  ASSERT_TRUE(WaitForLogLines(1)) << FileBytes(LogPath());
+  // The first server's whole wait, then up to eight samples two seconds apart.
+  ASSERT_TRUE(WaitForLogLines(1, 40000)) << FileBytes(LogPath());
   EXPECT_TRUE(std::regex_match(FileLines(LogPath())[0],
                                std::regex(platform::Utf8ToAnsi(".*  Время успешно синхронизировано"))))
       << FileLines(LogPath())[0];

@@ -414,7 +414,7 @@ msiexec /i "$(windows_path "$v1")" /qn SERVER=ntp.example ALLOWEDSERVERS="127.0.
 for program in Horalink.exe HoralinkAgent.exe HoralinkService.exe; do
   cmp -s "$install_dir/$program" "$win64/bin/$program" || fail "$program is not installed in Program Files\\Horalink"
 done
-expected_settings=$(printf '[Settings]\r\nLastServer=ntp.example\r\nLastPort=%s\r\nLastTimeOut=2000\r\nSyncMethod=1\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nLockPort=0\r\n' "$port" | od -c)
+expected_settings=$(printf '[Settings]\r\nLastServer=ntp.example\r\nLastPort=%s\r\nLastTimeOut=2000\r\nMinutesTimerInterval=3600\r\nSyncHours=5\r\nSyncMinutes=30\r\nShowTrayIcon=0\r\nSyncMethod=1\r\nLockPort=0\r\n' "$port" | od -c)
 [ "$(od -c <"$data_dir/Settings.ini" 2>/dev/null)" = "$expected_settings" ] || {
   fail "ProgramData\\Horalink\\Settings.ini after the install:"; od -c "$data_dir/Settings.ini" | sed 's/^/  /'; }
 left=$(ls -A "$install_dir" | sort | tr '\n' ' ')
