@@ -42,7 +42,18 @@ class ISystemClock {
   // of at most a millisecond, so that a set falls on a chosen instant. It
   // spins on the precise reading (no sleep is that fine); a time already
   // passed returns at once.
-  virtual TUtcTicks WaitForPreciseUtc(TUtcTicks at) = 0;
+  // Never past a millisecond beyond the first reading, and a reading that
+  // goes back (the clock set by another meanwhile) ends the wait.
+  virtual TUtcTicks WaitForPreciseUtc(TUtcTicks at) {
+    TUtcTicks now = ReadPreciseUtc();
+    const TUtcTicks limit = now + kTicksPerSecond / 1000;
+    while (now < at && now < limit) {
+      const TUtcTicks next = ReadPreciseUtc();
+      if (next < now) return next;
+      now = next;
+    }
+    return now;
+  }
   virtual TTimeZoneReading ReadTimeZone() = 0;
   // The system's text for an error code, trailing blanks and full stops removed.
   virtual std::string SystemErrorText(uint32_t code) = 0;

@@ -50,19 +50,6 @@ class PosixSystemClock final : public ISystemClock {
     return (static_cast<TUtcTicks>(now.tv_sec) + kUnixEpochSecondsAfter1601) * kTicksPerSecond + now.tv_nsec / 100;
   }
 
-  TUtcTicks WaitForPreciseUtc(TUtcTicks at) override {
-    TUtcTicks now = ReadPreciseUtc();
-    // Never past a millisecond beyond the first reading, and a reading
-    // that goes back (the clock set by another meanwhile) ends the wait.
-    const TUtcTicks limit = now + kTicksPerSecond / 1000;
-    while (now < at && now < limit) {
-      const TUtcTicks next = ReadPreciseUtc();
-      if (next < now) return next;
-      now = next;
-    }
-    return now;
-  }
-
   TTimeZoneReading ReadTimeZone() override {
     TTimeZoneReading r;
     const time_t now = time(nullptr);

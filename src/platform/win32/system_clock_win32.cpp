@@ -40,19 +40,6 @@ class Win32SystemClock final : public ISystemClock {
     return static_cast<TUtcTicks>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
   }
 
-  TUtcTicks WaitForPreciseUtc(TUtcTicks at) override {
-    TUtcTicks now = ReadPreciseUtc();
-    // Never past a millisecond beyond the first reading, and a reading
-    // that goes back (the clock set by another meanwhile) ends the wait.
-    const TUtcTicks limit = now + kTicksPerSecond / 1000;
-    while (now < at && now < limit) {
-      const TUtcTicks next = ReadPreciseUtc();
-      if (next < now) return next;
-      now = next;
-    }
-    return now;
-  }
-
   TTimeZoneReading ReadTimeZone() override {
     TIME_ZONE_INFORMATION tz {};
     TTimeZoneReading r;
