@@ -18,6 +18,11 @@ if wine32_unusable >/dev/null; then
 fi
 
 jobs=$(nproc)
+# Where the time goes, printed at the end: each step's seconds.
+timings=()
+step_started=$SECONDS
+step_done() { timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "$1")"); step_started=$SECONDS; }
+
 for preset in win64 win32 native fuzz; do
   echo "== build $preset"
   if [ "$preset" = win32 ]; then
@@ -26,17 +31,34 @@ for preset in win64 win32 native fuzz; do
     cmake --preset "$preset" >/dev/null
   fi
   cmake --build --preset "$preset" -j "$jobs"
+  step_done "build $preset"
 done
 
 echo "== packages (dist/)"
 bash scripts/package.sh --no-build
+step_done "packages"
 
 echo "== fuzz (bounded)"
 ctest --preset fuzz -j "$jobs"
+step_done "fuzz"
 echo "== tests: native, Wine, peer"
 status=0
-ctest --preset native -j "$jobs" || status=$?
+ctest_log=build/native/Testing/ctest-output.txt
+mkdir -p "$(dirname "$ctest_log")"
+set +e
+ctest --preset native -j "$jobs" 2>&1 | tee "$ctest_log"
+status=${PIPESTATUS[0]}
+set -e
+step_done "tests"
 # Why each skipped test was skipped: the line it printed.
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^SKIPPED: / { print "skipped: " name ": " substr($0, 10) }' \
   build/native/Testing/Temporary/LastTest.log
+
+echo "== where the time went"
+printf '%s\n' "${timings[@]}"
+printf '%5d s  in all\n' "$SECONDS"
+echo "the ten longest tests:"
+# ctest's result lines: "  12/140 Test  #37: name .......   Passed   12.34 sec"
+sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$ctest_log" |
+  sort -rn | head -10 | awk '{ printf "%7.1f s  %s\n", $1, $2 }'
 exit "$status"
