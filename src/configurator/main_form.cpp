@@ -2,7 +2,6 @@
 // buttons and the system-menu command.
 #include "configurator/main_form.h"
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -21,7 +20,6 @@
 #include "settings/integer_text.h"
 #include "settings/settings_keys.h"
 #include "sync/sample_plan.h"
-#include "sync/server_list.h"
 #include "sync/windows_time_verdict.h"
 #include "time_service_link/time_service_policy.h"
 #include "time_service_link/time_service_protocol.h"
@@ -42,6 +40,8 @@ constexpr char kAdministratorSavesStatus[] = "Для сохранения нас
 constexpr char kAdministratorSavingStatus[] = "Сохранение настроек с правами администратора...";
 constexpr char kElevationDeclinedStatus[] = "Настройки не сохранены: запуск с правами администратора отменен";
 constexpr char kNotSavedStatus[] = "Настройки не сохранены";
+// The elevated start that carries a user's values.
+constexpr char kCarriedStatus[] = "Настройки пользователя будут сохранены только кнопкой \"Сохранить и закрыть\"";
 // A save that could not write the file, around its path.
 constexpr char kCannotWriteSettings[] = "Настройки не сохранены: не удалось записать файл ";
 constexpr char kValuesKept[] =
@@ -54,8 +54,6 @@ constexpr char kWindowsTimeSyncsLine[] = "Служба времени Windows т
 constexpr char kWindowsTimeDomainLine[] = "Часы ставит домен. Подробнее...";
 // How often a wait for the elevated Configurator looks whether its window is gone.
 constexpr int kElevatedLookMs = 250;
-// The standard port, put on the time service's list unless a port was typed.
-constexpr int kStandardPortNumber = platform::kStandardNtpPort;
 
 // Edit fields: position in the parent (the typing limit and the text are their rows').
 void Place(ui::TEdit& edit, int left, int top, int width, int height) { edit.SetBounds(left, top, width, height); }
@@ -212,22 +210,27 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
   // Found by trying the file, not guessed from this process's rights.
   writable_ = !location_.Installed || services_.Files.CanWrite(location_.SettingsPath);
   Button2.SetElevationShield(!writable_);
+  // An elevated start carries what the user typed: shown, for the
+  // administrator to save with the button, or not. Anything not right is
+  // not shown.
+  const std::optional<settings::TCarriedSettings> carried =
+      settings::ParseCarriedSettings(services_.Process.Arguments());
+  const TStartKind start_kind = StartKindOf(writable_, carried.has_value());
+  rules_ = SaveRulesOf(start_kind);
   // Before the stored mode is applied, whose error would end this handler.
   ShowWindowsTime();
 
   for (const TFieldRow& row : fields_) row.Edit->SetText(settings::Read(ini, row.Setting));
-  server_read_ = Edit1.Text();
+  const std::string server_read = Edit1.Text();
   // The lock is loaded unchecked, so a stored true runs CheckBox1Click here.
   for (const TBoxRow& row : boxes_) row.Box->SetChecked(settings::Read(ini, row.Setting));
-  port_read_ = Edit2.Text();
+  typed_servers_.AddShown(server_read, Edit2.Text());
 
-  // An elevated start carries what the user typed: shown, for the
-  // administrator to confirm by saving. Anything not right is not shown.
-  const std::optional<settings::TCarriedSettings> carried =
-      settings::ParseCarriedSettings(services_.Process.Arguments());
   int32_t mode = settings::Read(ini, setting::SyncMethod);
   if (carried) {
+    // A carried value is the user's, not typed by the administrator.
     ShowCarried(*carried);
+    typed_servers_.AddShown(Edit1.Text(), Edit2.Text());
     if (const std::string* carried_mode = settings::FindCarried(*carried, settings::keys::SyncMethod)) {
       mode = settings::TextToIntegerOr(*carried_mode, mode);
     }
@@ -246,6 +249,7 @@ void TForm1::FormCreate(ui::TComponent& Sender) {
 
   CheckBox1Click(Sender);
   if (!writable_) StatusBar1.SetSimpleText(kAdministratorSavesStatus);
+  if (start_kind == TStartKind::Carried) StatusBar1.SetSimpleText(kCarriedStatus);
 }
 
 void TForm1::ShowWindowsTime() {
@@ -342,13 +346,17 @@ void TForm1::WriteSettings() {
   settings::TIniFile ini(services_.Files, location_.SettingsPath);
   for (const TFieldRow& row : fields_) settings::Write(ini, row.Setting, row.Edit->Text());
   for (const TBoxRow& row : boxes_) settings::Write(ini, row.Setting, row.Box->Checked());
+  if (rules_.ModeAppliedBySave) {
+    for (const TModeRow& mode : modes_) {
+      if (mode.Radio->Checked()) StoreSyncMethod(mode);
+    }
+  }
   saved_ = true;
   if (OnSettingsSaved) OnSettingsSaved();
 
   // The port goes on the service's list only when it was typed in this run;
-  // a port read from the file is the standard one there.
-  const int port = Edit2.Text() != port_read_ ? settings::TextToIntegerOr(Edit2.Text(), 0) : kStandardPortNumber;
-  AllowServerForTimeService(Edit1.Text(), port);
+  // one shown at the start is the standard one there.
+  AllowServerForTimeService(Edit1.Text(), typed_servers_.PortFor(Edit2.Text()));
 }
 
 bool TForm1::SaveSettings() {
@@ -368,16 +376,16 @@ bool TForm1::SaveSettings() {
 }
 
 void TForm1::FormClose(ui::TComponent& /*Sender*/, ui::TCloseAction& Action) {
-  // Saved by an elevated Configurator, or left as the administrator keeps them.
-  if (!writable_ || saved_) return;
+  // Saved by an elevated Configurator; or a user's values carried here,
+  // which an administrator declines by closing; or saved already.
+  if (!rules_.SavedAsTheWindowCloses || saved_) return;
   if (!SaveSettings()) Action = ui::TCloseAction::None;
 }
 
 void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
   abandoned_->store(true);
-  // Saved by an elevated Configurator, or left as the administrator keeps
-  // them; or saved already as the window closed.
-  if (!writable_ || saved_) return;
+  // As for closing: saved elsewhere, declined, or saved already.
+  if (!rules_.SavedAsTheWindowCloses || saved_) return;
   // The session ends without the window being closed first: nobody is
   // there to correct a refused value, so then nothing is written.
   for (const TFieldRow& row : fields_) {
@@ -390,16 +398,11 @@ void TForm1::FormDestroy(ui::TComponent& /*Sender*/) {
 }
 
 void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
-  // Settings.ini is every user's to write: a server read from it is nobody's
-  // choice in particular, so only one typed in this window is added. Nor is
-  // any server the service would refuse anyway, or the wildcard.
-  if (servers == server_read_) return;
-  const std::vector<std::string> read = sync::ParseServerList(server_read_);
-  std::vector<std::string> typed;
-  for (const std::string& host : sync::ParseServerList(servers)) {
-    const bool was_read = std::find(read.begin(), read.end(), host) != read.end();
-    if (!was_read && !time_service_link::IsRefusedServerText(host)) typed.push_back(host);
-  }
+  // Only a server typed in this window is added: one read from Settings.ini
+  // (every user's to write) or carried by a user's elevated start is nobody's
+  // choice in particular. Nor is any server the service would refuse anyway,
+  // or the wildcard.
+  const std::vector<std::string> typed = typed_servers_.TypedNames(servers);
   if (typed.empty()) return;
   std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
   // Only administrators may write the policy's key (an elevated
@@ -407,9 +410,26 @@ void TForm1::AllowServerForTimeService(const std::string& servers, int port) {
   if (!registry->OpenExistingKey(platform::TRegistryRoot::LocalMachine, time_service_link::kTimeServicePolicyKey)) return;
   const std::string list = registry->ReadString(time_service_link::kAllowedServersValue).value_or("");
   std::string allowed = list;
-  for (const std::string& host : typed) allowed = time_service_link::WithAllowedServer(allowed, host, port);
+  for (const std::string& host : typed) {
+    const std::string with = time_service_link::WithAllowedServer(allowed, host, port);
+    // Asked only about a server that would join: not one already allowed.
+    if (with == allowed) continue;
+    if (rules_.AsksBeforeAllowingServer &&
+        !AdministratorAllows(time_service_link::AllowedServerEntry(host, port))) {
+      continue;
+    }
+    allowed = with;
+  }
   if (allowed != list) registry->WriteString(time_service_link::kAllowedServersValue, allowed);
   registry->CloseKey();
+}
+
+bool TForm1::AdministratorAllows(const std::string& entry) {
+  // The whole entry in the box's text, however long: a field shows only its start.
+  const std::string question = "Разрешить службе времени сервер \"" + entry +
+                               "\"? Служба будет ставить по нему часы компьютера для всех пользователей.";
+  return Application().MessageBox(question, kMessageBoxCaption,
+                                  ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2) == ui::kIdYes;
 }
 
 void TForm1::CheckBox1Click(ui::TComponent& /*Sender*/) {
@@ -441,35 +461,45 @@ void TForm1::RadioButton4Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); 
 void TForm1::RadioButton6Click(ui::TComponent& /*Sender*/) { ApplySyncMethod(); }
 
 void TForm1::ApplySyncMethod() {
-  using platform::TRegistryRoot;
   for (const TModeRow& mode : modes_) {
     if (!mode.Radio->Checked()) continue;
-    if (!writable_) {
+    if (rules_.SaveStartsElevated) {
       // The choice shows; the elevated save stores it and sets the autostart.
       StatusBar1.SetSimpleText(std::string("Режим синхронизации \"") + mode.Name +
                                "\" будет включен после сохранения с правами администратора");
       return;
     }
-    settings::TIniFile ini(services_.Files, location_.SettingsPath);
-    std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
-    const std::string digit = std::to_string(mode.Method);
-    if (!mode.Autostart) {
-      // The manual mode stores its digit after removing the autostart value.
-      DeleteAutostartValues(*registry);
-      ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
-    } else {
-      // The others store it first, so a refused registry write still leaves the mode.
-      ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
-      DeleteAutostartValues(*registry);
-      registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
-      std::string command_line = "\"" + services_.Process.ExecutableDirectory() + kAgentFileName + "\"";
-      if (!mode.AutostartArgument.empty()) command_line += " " + std::string(mode.AutostartArgument);
-      registry->WriteString(kAutostartValueName, command_line);
+    if (!rules_.ModeAppliedWhenSelected) {
+      // The choice shows; the save button stores it.
+      StatusBar1.SetSimpleText(std::string("Режим синхронизации \"") + mode.Name +
+                               "\" будет включен после сохранения");
+      return;
     }
-    StatusBar1.SetSimpleText(std::string("Включен режим синхронизации \"") + mode.Name + "\"");
-    registry->CloseKey();
+    StoreSyncMethod(mode);
     return;
   }
+}
+
+void TForm1::StoreSyncMethod(const TModeRow& mode) {
+  using platform::TRegistryRoot;
+  settings::TIniFile ini(services_.Files, location_.SettingsPath);
+  std::unique_ptr<platform::IRegistry> registry = services_.NewRegistry();
+  const std::string digit = std::to_string(mode.Method);
+  if (!mode.Autostart) {
+    // The manual mode stores its digit after removing the autostart value.
+    DeleteAutostartValues(*registry);
+    ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
+  } else {
+    // The others store it first, so a refused registry write still leaves the mode.
+    ini.WriteString(settings::kSection, settings::keys::SyncMethod, digit);
+    DeleteAutostartValues(*registry);
+    registry->OpenKey(CheckBox2.Checked() ? TRegistryRoot::LocalMachine : TRegistryRoot::CurrentUser, kRunKey);
+    std::string command_line = "\"" + services_.Process.ExecutableDirectory() + kAgentFileName + "\"";
+    if (!mode.AutostartArgument.empty()) command_line += " " + std::string(mode.AutostartArgument);
+    registry->WriteString(kAutostartValueName, command_line);
+  }
+  StatusBar1.SetSimpleText(std::string("Включен режим синхронизации \"") + mode.Name + "\"");
+  registry->CloseKey();
 }
 
 void TForm1::Button1Click(ui::TComponent& /*Sender*/) {

@@ -2,7 +2,8 @@
 // control, the schedule modes with the Agent's autostart entry, the manual
 // synchronisation, the Agent's start and unload, the About command, and,
 // where this user may not write the machine's settings, their save by an
-// elevated start of the Configurator; and whether Windows' own time
+// elevated start of the Configurator, which writes nothing until its
+// administrator presses the save button; and whether Windows' own time
 // service sets the clock as well.
 #pragma once
 
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "configurator/save_rules.h"
+#include "configurator/typed_servers.h"
 #include "platform/services.h"
 #include "settings/carried_settings.h"
 #include "settings/data_location.h"
@@ -51,8 +54,8 @@ class TForm1 : public ui::TForm {
   // A wait for an elevated save still running stops at its next look.
   ~TForm1() override;
 
-  // Runs once the settings were written (by the save button, the close box,
-  // or as the window was destroyed).
+  // Runs once the settings were written (by the save button; in an ordinary
+  // start also by the close box, or as the window was destroyed).
   std::function<void()> OnSettingsSaved;
   // Where this program's settings are; installed or portable.
   const settings::TDataLocation& DataLocation() const { return location_; }
@@ -109,15 +112,18 @@ class TForm1 : public ui::TForm {
 
   // Handlers; each ignores its sender.
   // Loads the controls from Settings.ini (then the values carried on the
-  // command line of an elevated start), applies the stored mode, extends the
-  // system menu; the shield on Button2 when the file cannot be written.
+  // command line of an elevated start), applies the stored mode (a carried
+  // start only selects it), extends the system menu; the shield on Button2
+  // when the file cannot be written.
   void FormCreate(ui::TComponent& Sender);
   // Writes the fields and check boxes back to Settings.ini, unless this user
-  // may not write it, they were saved as the window closed, or a value is
-  // out of its range (the session is ending: nobody to ask).
+  // may not write it, the start carried a user's values, they were saved as
+  // the window closed, or a value is out of its range (the session is
+  // ending: nobody to ask).
   void FormDestroy(ui::TComponent& Sender);
   // The close box, close command or Alt+F4: saves first; a value refused or
-  // a save that failed keeps the window open with every value.
+  // a save that failed keeps the window open with every value. A start that
+  // carried a user's values closes without saving them.
   void FormClose(ui::TComponent& Sender, ui::TCloseAction& Action);
   // Locks the port field at the standard port, or unlocks it.
   void CheckBox1Click(ui::TComponent& Sender);
@@ -144,7 +150,8 @@ class TForm1 : public ui::TForm {
   // Saves the values once each is within its range, then ends the program;
   // a save that failed keeps the window open. Where this user may not write
   // them: starts the Configurator elevated with the values on the screen,
-  // and ends once that one has saved them.
+  // and ends once that one has saved them. In that elevated start it also
+  // stores the selected mode with the autostart value.
   void Button2Click(ui::TComponent& Sender);
   // Starts the Agent from the Configurator's directory, once every value is
   // within its range and unless an Agent already runs in this session.
@@ -157,8 +164,8 @@ class TForm1 : public ui::TForm {
   void WMSysCommand(uint32_t Command);
 
   // Stores the selected mode as SyncMethod and makes the Agent's autostart
-  // value match it; where this user may not write the settings, only says
-  // that the mode waits for an administrator's save.
+  // value match it; where this user may not write the settings, or the start
+  // carried a user's values, only says that the mode waits for the save.
   void ApplySyncMethod();
 
   // The values on the screen, as an elevated start carries them.
@@ -216,8 +223,11 @@ class TForm1 : public ui::TForm {
   // write (its error first, then why in Russian) leaves the window as it is
   // and returns false.
   bool SaveSettings();
-  // Writes every value, then allows a typed server for the time service.
+  // Writes every value (in a carried start the selected mode too), then
+  // allows the typed servers for the time service.
   void WriteSettings();
+  // Stores the mode as SyncMethod and sets or deletes the autostart value.
+  void StoreSyncMethod(const TModeRow& mode);
   // The row of the field, or nullptr.
   const TFieldRow* FieldRow(const ui::TEdit& edit) const;
 
@@ -225,13 +235,16 @@ class TForm1 : public ui::TForm {
   // its error (a network error among them) to the error handler with the
   // status as it was before.
   void SyncFinished(const sync::TSyncResult& result, std::exception_ptr error, const std::string& status_before);
-  // Adds each server of the list with the port to the machine's list of
-  // servers the time service may use, when the server was typed in this
-  // window (the text is not the one read from Settings.ini, nor the name
-  // one of the names read), is neither "*" nor an address the service
-  // refuses, and the list's key exists and this user may change it (an
-  // administrator's elevated Configurator); otherwise does nothing.
+  // Adds each server of the list that was typed in this window
+  // (TTypedServers) to the machine's list of servers the time service may
+  // use, with the port, when the list's key exists and this user may change
+  // it (an administrator's elevated Configurator); in a carried start only
+  // the servers the administrator allows, asked one by one. Otherwise does
+  // nothing.
   void AllowServerForTimeService(const std::string& servers, int port);
+  // Whether the administrator allows the list's entry (a server with its
+  // port, in full): a Yes/No question, No by default.
+  bool AdministratorAllows(const std::string& entry);
   // Puts values carried on the command line into the controls (not the mode).
   void ShowCarried(const settings::TCarriedSettings& carried);
   // Reads Windows' own time service and shows Label11 when it sets the clock as well.
@@ -254,11 +267,12 @@ class TForm1 : public ui::TForm {
       std::make_shared<time_service_link::TProgramSync>(services_, /*always_use_service=*/location_.Installed);
   // This user may write the settings file (else saving needs an administrator).
   bool writable_ = true;
+  // When this window writes, by its kind of start (decided by FormCreate).
+  TSaveRules rules_ = SaveRulesOf(TStartKind::Ordinary);
   // The settings were written as the window closed; its destruction does not write them again.
   bool saved_ = false;
-  // The server and the port field's text as read from Settings.ini at the start.
-  std::string server_read_;
-  std::string port_read_;
+  // The servers and ports shown at the start (read, or carried): not typed.
+  TTypedServers typed_servers_;
   // Set when the window goes, for a wait for an elevated save still running.
   std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
   TForm2* about_form_ = nullptr;

@@ -88,6 +88,8 @@ constexpr uint32_t kMbIconError = 0x00000010;
 constexpr uint32_t kMbIconQuestion = 0x00000020;
 constexpr uint32_t kMbIconWarning = 0x00000030;
 constexpr uint32_t kMbIconInformation = 0x00000040;
+// The second button is the default one (No of Yes/No): what Enter presses.
+constexpr uint32_t kMbDefButton2 = 0x00000100;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;

@@ -2,6 +2,8 @@
 // sync through the time service, and saving by an elevated start of itself
 // where this user may not write the settings.
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,40 +209,145 @@ TEST_F(InstalledConfiguratorTest, AnElevatedStartThatFailsSaysWhyInOneBox) {
   RunToEnd();
 }
 
-// The elevated Configurator shows the carried values over the file's, applies
-// the carried mode, and saves them once as its window closes, with exit code
-// kExitSettingsSaved; the port the user typed counts as typed for the list.
-TEST_F(InstalledConfiguratorTest, TheElevatedConfiguratorShowsAndSavesTheCarriedValues) {
-  Installed();
-  fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kMachineKey}]["AllowedServers"] = "machine.example";
-  GivenMachineSettings({"[Settings]", "LastServer=machine.example", "LastPort=123", "LockPort=1", "SyncMethod=0",
-                        "RegAllUsers=1"});
-  const settings::TCarriedSettings carried = {
-      {"LastServer", "user.example"}, {"LastPort", "5123"}, {"LockPort", "0"}, {"SyncMethod", "2"},
-      {"RegAllUsers", "1"},
+// The elevated start that carries a user's values: what the attack carries
+// (another server and port, an hourly mode registered for all users).
+class CarriedStartTest : public InstalledConfiguratorTest {
+ protected:
+  static constexpr char kCarriedStatus[] =
+      "Настройки пользователя будут сохранены только кнопкой \"Сохранить и закрыть\"";
+
+  void SetUp() override {
+    Installed();
+    fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kMachineKey}]["AllowedServers"] = "machine.example";
+    GivenMachineSettings({"[Settings]", "LastServer=machine.example", "LastPort=123", "LockPort=1", "SyncMethod=0",
+                          "RegAllUsers=0"});
+    before_ = MachineSettings();
+    Carry({{"LastServer", "evil.bars.test"}, {"LastPort", "4444"}, {"LockPort", "0"}, {"SyncMethod", "2"},
+           {"RegAllUsers", "1"}});
+  }
+  void Carry(const settings::TCarriedSettings& carried) {
+    fakes_.Process.CommandLine = std::string("\"") + kProgram + "\" " + settings::FormatCarriedSettings(carried);
+  }
+  // Runs the program as its entry point does, the administrator doing what
+  // the step does with the main window; returns the exit code.
+  int RunCarried(const std::function<void(TForm1& form)>& administrator) {
+    application_ = std::make_unique<ui::TApplication>(backend_);
+    backend_.QueueStep([&] { administrator(static_cast<TForm1&>(*application_->MainForm())); });
+    return RunProgram(*application_, fakes_.Bundle());
+  }
+  std::optional<std::string> AllowedServers() const {
+    return fakes_.Registry.Value(TRegistryRoot::LocalMachine, kMachineKey, "AllowedServers");
+  }
+  // Nothing of the machine's changed: the file, either Run value, the list.
+  void ExpectNothingWritten() const {
+    EXPECT_EQ(MachineSettings(), before_);
+    EXPECT_FALSE(AnyRegistryWrite());
+    EXPECT_EQ(RunValue(TRegistryRoot::LocalMachine), std::nullopt);
+    EXPECT_EQ(RunValue(TRegistryRoot::CurrentUser), std::nullopt);
+    EXPECT_EQ(AllowedServers(), "machine.example");
+  }
+
+  std::string before_;
+};
+
+// The window shows what the user carried over the file's values and writes
+// nothing as it opens: the carried mode is selected, not applied. Choosing
+// another mode applies nothing either. Closing it by any way but the save
+// button is how the administrator declines: nothing is written, no box
+// comes, and the exit code tells the user's window so.
+TEST_F(CarriedStartTest, ClosingTheWindowAnyOtherWayThanTheSaveButtonWritesNothing) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TForm1& form)> Close;
   };
-  fakes_.Process.CommandLine = std::string("\"") + kProgram + "\" " + settings::FormatCarriedSettings(carried);
-  bool checked = false;
-  application_ = std::make_unique<ui::TApplication>(backend_);
-  backend_.QueueStep([&] {
-    TForm1& form = static_cast<TForm1&>(*application_->MainForm());
-    EXPECT_EQ(form.Edit1.Text(), "user.example");
-    EXPECT_EQ(form.Edit2.Text(), "5123");
-    EXPECT_FALSE(form.CheckBox1.Checked());
-    EXPECT_TRUE(form.RadioButton2.Checked());
-    EXPECT_FALSE(backend_.MirrorOf(form.Button2).ElevationShield);
-    checked = true;
-    backend_.Click(form.Button2);
-  });
-  EXPECT_EQ(RunProgram(*application_, fakes_.Bundle()), kExitSettingsSaved);
-  EXPECT_TRUE(checked);
+  const TCase cases[] = {
+      {"WM_CLOSE or the close box", [this](TForm1& form) { ASSERT_TRUE(backend_.PressCloseBox(form)); }},
+      {"Alt+F4 or the close command",
+       [this](TForm1& form) { ASSERT_TRUE(backend_.ChooseSystemCommand(form, ui::kScClose)); }},
+      {"the session ends: destroyed unclosed", [this](TForm1& /*form*/) { backend_.EndSession(*application_); }},
+      {"the program is ended", [this](TForm1& /*form*/) { application_->Terminate(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool ran = false;
+    EXPECT_EQ(RunCarried([&](TForm1& form) {
+                EXPECT_EQ(form.Edit1.Text(), "evil.bars.test");
+                EXPECT_EQ(form.Edit2.Text(), "4444");
+                EXPECT_TRUE(form.CheckBox2.Checked());
+                EXPECT_TRUE(form.RadioButton2.Checked());
+                EXPECT_FALSE(backend_.MirrorOf(form.Button2).ElevationShield);
+                EXPECT_EQ(backend_.MirrorOf(form.StatusBar1).Text, kCarriedStatus);
+                ExpectNothingWritten();
+                ASSERT_TRUE(backend_.Click(form.RadioButton4));
+                EXPECT_EQ(backend_.MirrorOf(form.StatusBar1).Text,
+                          "Режим синхронизации \"При загрузке системы\" будет включен после сохранения");
+                ExpectNothingWritten();
+                ASSERT_TRUE(backend_.TypeText(form.Edit1, ";typed.example"));
+                c.Close(form);
+                ran = true;
+              }),
+              kExitSettingsNotSaved);
+    EXPECT_TRUE(ran);
+    ExpectNothingWritten();
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+// The save button writes what the window shows, stores the selected mode and
+// sets the autostart value under the root the window shows, and ends with
+// kExitSettingsSaved. A server and port the user carried are not the
+// administrator's typing: nothing joins the list of allowed servers, and no
+// question comes.
+TEST_F(CarriedStartTest, TheSaveButtonSavesTheCarriedValuesButAllowsNoCarriedServer) {
+  bool ran = false;
+  EXPECT_EQ(RunCarried([&](TForm1& form) {
+              ExpectNothingWritten();
+              ran = true;
+              ASSERT_TRUE(backend_.Click(form.Button2));
+            }),
+            kExitSettingsSaved);
+  EXPECT_TRUE(ran);
   const std::string saved = MachineSettings();
-  for (const char* line : {"LastServer=user.example\r\n", "LastPort=5123\r\n", "LockPort=0\r\n", "SyncMethod=2\r\n"}) {
+  for (const char* line : {"LastServer=evil.bars.test\r\n", "LastPort=4444\r\n", "LockPort=0\r\n",
+                           "RegAllUsers=1\r\n", "SyncMethod=2\r\n"}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(RunValue(TRegistryRoot::LocalMachine), std::string(kAgentCommand));
-  EXPECT_EQ(fakes_.Registry.Value(TRegistryRoot::LocalMachine, kMachineKey, "AllowedServers"),
-            "machine.example;user.example:5123");
+  EXPECT_EQ(RunValue(TRegistryRoot::CurrentUser), std::nullopt);
+  EXPECT_EQ(AllowedServers(), "machine.example");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Before a server the administrator typed joins the list, he is asked about
+// it alone, the entry in full (however long, past the field's width), with
+// No the default: Enter or no answer declines. Carried names are never asked
+// about, nor one already allowed; the port typed goes with the names.
+TEST_F(CarriedStartTest, EachServerTheAdministratorTypesIsAskedAboutInFullWithNoTheDefault) {
+  const std::string hidden = std::string(120, 'x') + ".example";
+  // The user's own list, the long name last, past the field's visible width.
+  Carry({{"LastServer", "evil.bars.test;" + hidden}, {"LastPort", "4444"}, {"LockPort", "0"}});
+  fakes_.Registry.Keys[{TRegistryRoot::LocalMachine, kMachineKey}]["AllowedServers"] = "machine.example;b.example:1123";
+  const std::string long_name = "ntp." + std::string(150, 'a') + ".example";
+  EXPECT_EQ(RunCarried([&](TForm1& form) {
+              ASSERT_TRUE(backend_.TypeText(form.Edit1, ";c.example;" + long_name + ";b.example"));
+              ASSERT_TRUE(backend_.TypeText(form.Edit2, std::string(4, '\b') + "1123"));
+              // Yes to the first question; the second left to its default.
+              backend_.QueueStep([&] { EXPECT_TRUE(backend_.AnswerMessageBox(ui::kIdYes)); });
+              ASSERT_TRUE(backend_.Click(form.Button2));
+            }),
+            kExitSettingsSaved);
+  const std::string entries[] = {"c.example:1123", long_name + ":1123"};
+  ASSERT_EQ(Boxes().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(entries[i]);
+    EXPECT_EQ(Boxes()[i].Text, "Разрешить службе времени сервер \"" + entries[i] +
+                                   "\"? Служба будет ставить по нему часы компьютера для всех пользователей.");
+    EXPECT_EQ(Boxes()[i].Caption, "Horalink");
+    EXPECT_EQ(Boxes()[i].Flags, ui::kMbYesNo | ui::kMbIconQuestion | ui::kMbDefButton2);
+  }
+  EXPECT_EQ(Boxes()[0].Answer, ui::kIdYes);
+  EXPECT_EQ(Boxes()[1].Answer, ui::kIdNo);
+  EXPECT_EQ(AllowedServers(), "machine.example;b.example:1123;c.example:1123");
 }
 
 // A command line that is not right is not shown: the file's values are.

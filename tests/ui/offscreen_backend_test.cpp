@@ -147,7 +147,7 @@ TEST_F(OffscreenBackendTest, FormsAreCentredOnTheScreenOrOnTheMainForm) {
   EXPECT_EQ(backend.MirrorOf(fixed).Position, (ui::TPoint{5, 6}));
 }
 
-TEST_F(OffscreenBackendTest, MessageBoxesAreRecordedAndAnsweredByScriptOrByTheirFirstButton) {
+TEST_F(OffscreenBackendTest, MessageBoxesAreRecordedAndAnsweredByScriptOrByTheirDefaultButton) {
   backend.QueueStep([&] { EXPECT_TRUE(backend.AnswerMessageBox(ui::kIdNo)); });
   EXPECT_EQ(app.MessageBox("Сохранить?", "Horalink", ui::kMbYesNo | ui::kMbIconQuestion), ui::kIdNo);
   EXPECT_EQ(app.MessageBox("Время синхронизировано успешно", "Horalink", ui::kMbOk | ui::kMbIconInformation),
@@ -157,6 +157,10 @@ TEST_F(OffscreenBackendTest, MessageBoxesAreRecordedAndAnsweredByScriptOrByTheir
   EXPECT_EQ(backend.MessageBoxes()[1].Text, "Время синхронизировано успешно");
   EXPECT_EQ(backend.MessageBoxes()[1].Owner, TOffscreenBackend::kApplicationHandle);
   EXPECT_EQ(backend.MessageBoxes()[1].Answer, ui::kIdOk);
+  // Unanswered, the default button: the first, or the second when asked for.
+  EXPECT_EQ(app.MessageBox("Сохранить?", "Horalink", ui::kMbYesNo), ui::kIdYes);
+  EXPECT_EQ(app.MessageBox("Сохранить?", "Horalink", ui::kMbYesNo | ui::kMbDefButton2), ui::kIdNo);
+  EXPECT_EQ(app.MessageBox("Продолжить?", "Horalink", ui::kMbOkCancel | ui::kMbDefButton2), ui::kIdCancel);
 }
 
 class TFlashingTray : public ui::TForm {

@@ -145,8 +145,15 @@ int TOffscreenBackend::MessageBox(TNativeHandle owner, const std::string& text, 
     }
   }
   if (message_boxes_[record].Answer == 0) {
-    // Nobody answered: the first button, as Enter would.
-    message_boxes_[record].Answer = (flags & 0xF) == kMbYesNo ? kIdYes : kIdOk;
+    // Nobody answered: the default button, as Enter would (the first
+    // unless the second is made the default).
+    const bool yes_no = (flags & 0xF) == kMbYesNo;
+    const bool second = (flags & kMbDefButton2) != 0 && (yes_no || (flags & 0xF) == kMbOkCancel);
+    if (second) {
+      message_boxes_[record].Answer = yes_no ? kIdNo : kIdCancel;
+    } else {
+      message_boxes_[record].Answer = yes_no ? kIdYes : kIdOk;
+    }
   }
   return message_boxes_[record].Answer;
 }

@@ -12,7 +12,8 @@
 // run the test's queued steps (QueueStep) one by one while they wait: a
 // step is what the user does while that loop runs. A loop with no step left
 // ends: the main loop as if the program were over, a modal form as if
-// cancelled, a message box with its first button, a popup menu with no choice.
+// cancelled, a message box with its default button (the first, or the
+// second when kMbDefButton2 says so), a popup menu with no choice.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@ static_assert(kMbIconError == MB_ICONERROR);
 static_assert(kMbIconQuestion == MB_ICONQUESTION);
 static_assert(kMbIconWarning == MB_ICONWARNING);
 static_assert(kMbIconInformation == MB_ICONINFORMATION);
+static_assert(kMbDefButton2 == MB_DEFBUTTON2);
 
 static_assert(kIdOk == IDOK);
 static_assert(kIdCancel == IDCANCEL);
