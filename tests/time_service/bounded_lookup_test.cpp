@@ -118,7 +118,7 @@ TEST(BoundedLookup, NoMoreLookupsRunAtOnceThanAllowed) {
 // the service's own lookups count in the total only.
 TEST(BoundedLookup, OneCallerCannotHoldEveryLookup) {
   const auto resolver = std::make_shared<BlockingResolver>();
-  TBoundedLookup lookup(Through(resolver), 50, 4, 2);
+  TBoundedLookup lookup(Through(resolver), 500, 4, 2);
   const std::string caller = "S-1-5-21-1-2-3-1001";
   for (int i = 0; i < 4; ++i) lookup.ResolveFor(caller, "slow" + std::to_string(i) + ".example");
   EXPECT_EQ(lookup.Running(caller), 2);
