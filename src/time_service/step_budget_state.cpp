@@ -8,10 +8,11 @@ namespace {
 
 constexpr std::string_view kFirstLine = "horalink-step-budget 1";
 
-// A decimal number of 1 to 19 digits, nothing else; below 10^19, so within
-// uint64_t, and a saved time within int64_t is checked by the caller.
+// A decimal number of 1 to 19 digits as FormatStoredBudget writes it (no
+// leading zero), nothing else; below 10^19, so within uint64_t, and a saved
+// time within int64_t is checked by the caller.
 std::optional<uint64_t> ReadNumber(std::string_view text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
+  if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
   uint64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -44,7 +44,8 @@ std::string FormatStoredBudget(const TStoredBudget& budget);
 
 // The file's text read back; nothing when it is not one as FormatStoredBudget
 // writes it (another first line, a line it does not write, a number out of
-// range or with more than 19 digits, more than kMaxStoredSteps steps).
+// range, with more than 19 digits or a leading zero, more than
+// kMaxStoredSteps steps).
 std::optional<TStoredBudget> ParseStoredBudget(std::string_view text);
 
 // Where the budget is kept.

@@ -244,6 +244,7 @@ TEST(StoredStepBudget, ReadsBackWhatItWritesAndNothingElse) {
            "horalink-step-budget 1\nsaved 1\nstep  1 1\n",
            "horalink-step-budget 1\nsaved 1\nstep 1 1 \n",
            "horalink-step-budget 1\nsaved 1\nstep +1 1\n",
+           "horalink-step-budget 1\nsaved 01\n",
            "horalink-step-budget 1\nsaved 1\nstep 1 10000000000000000000\n",
            "horalink-step-budget 1\nsaved 9223372036854775808\n",
            "horalink-step-budget 1\r\nsaved 1\r\n",
