@@ -22,13 +22,40 @@ struct TLookupState {
   bool Finished = false;
   TLookup Result;
 };
-
 }  // namespace
 
-TBoundedLookup::TBoundedLookup(TResolveFunction resolve, int deadline_ms, int max_running)
-    : resolve_(std::move(resolve)), deadline_ms_(deadline_ms), max_running_(max_running) {}
+void TBoundedLookup::CountOut(TCounts& counts, const std::optional<std::string>& caller) {
+  const std::lock_guard<std::mutex> lock(counts.Mutex);
+  --counts.Total;
+  if (!caller) return;
+  const auto found = counts.ByCaller.find(*caller);
+  if (found != counts.ByCaller.end() && --found->second <= 0) counts.ByCaller.erase(found);
+}
 
-TLookup TBoundedLookup::Resolve(const std::string& host, int within_ms) {
+TBoundedLookup::TBoundedLookup(TResolveFunction resolve, int deadline_ms, int max_running, int max_per_caller)
+    : resolve_(std::move(resolve)),
+      deadline_ms_(deadline_ms),
+      max_running_(max_running),
+      max_per_caller_(max_per_caller > 0 ? max_per_caller : max_running) {}
+
+int TBoundedLookup::Running() const {
+  const std::lock_guard<std::mutex> lock(counts_->Mutex);
+  return counts_->Total;
+}
+
+int TBoundedLookup::Running(const std::string& caller) const {
+  const std::lock_guard<std::mutex> lock(counts_->Mutex);
+  const auto found = counts_->ByCaller.find(caller);
+  return found == counts_->ByCaller.end() ? 0 : found->second;
+}
+
+TLookup TBoundedLookup::Resolve(const std::string& host, int within_ms) { return Lookup(std::nullopt, host, within_ms); }
+
+TLookup TBoundedLookup::ResolveFor(const std::string& caller, const std::string& host, int within_ms) {
+  return Lookup(caller, host, within_ms);
+}
+
+TLookup TBoundedLookup::Lookup(const std::optional<std::string>& caller, const std::string& host, int within_ms) {
   const int wait_ms = within_ms >= 0 ? std::min(within_ms, deadline_ms_) : deadline_ms_;
   TLookup lookup;
   if (const std::optional<platform::TIpAddress> literal = platform::ParseAddressLiteral(host)) {
@@ -36,16 +63,27 @@ TLookup TBoundedLookup::Resolve(const std::string& host, int within_ms) {
     return lookup;
   }
   // Counted in before the worker starts, out by the worker itself.
-  if (running_->fetch_add(1) >= max_running_) {
-    running_->fetch_sub(1);
-    lookup.ErrorText = "too many name lookups are still running";
-    return lookup;
+  {
+    const std::lock_guard<std::mutex> lock(counts_->Mutex);
+    if (counts_->Total >= max_running_) {
+      lookup.ErrorText = "too many name lookups are still running";
+      return lookup;
+    }
+    if (caller) {
+      int& callers = counts_->ByCaller[*caller];
+      if (callers >= max_per_caller_) {
+        lookup.ErrorText = "too many of this caller's name lookups are still running";
+        return lookup;
+      }
+      ++callers;
+    }
+    ++counts_->Total;
   }
   const auto state = std::make_shared<TLookupState>();
   try {
     // The worker holds its own copies of the function, the name, the state
-    // and the count; nothing of this object or the request.
-    std::thread([state, resolve = resolve_, host, running = running_] {
+    // and the counts; nothing of this object or the request.
+    std::thread([state, resolve = resolve_, host, caller, counts = counts_] {
       TLookup result;
       try {
         result.Addresses = resolve(host);
@@ -61,10 +99,10 @@ TLookup TBoundedLookup::Resolve(const std::string& host, int within_ms) {
         state->Finished = true;
       }
       state->Done.notify_all();
-      running->fetch_sub(1);
+      CountOut(*counts, caller);
     }).detach();
   } catch (const std::exception&) {
-    running_->fetch_sub(1);
+    CountOut(*counts_, caller);
     lookup.ErrorText = "no thread for the name lookup";
     return lookup;
   }

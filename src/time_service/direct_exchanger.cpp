@@ -26,13 +26,8 @@ std::string_view Unbracketed(std::string_view host) {
 
 }  // namespace
 
-int ServiceReplyWaitMs(int asked_ms) {
-  if (asked_ms <= 0) return time_service_link::kDefaultExchangeWaitMs;
-  return std::min(asked_ms, time_service_link::kServiceMaxReplyWaitMs);
-}
-
-TLookup TDirectExchanger::Resolve(const std::string& server) {
-  TLookup lookup = lookup_.Resolve(server);
+TLookup TDirectExchanger::Resolve(const std::string& server, const std::string& caller) {
+  TLookup lookup = lookup_.ResolveFor(caller, server);
   if (lookup.Addresses.size() > static_cast<size_t>(time_service_link::kServiceMaxAddresses)) {
     lookup.Addresses.resize(time_service_link::kServiceMaxAddresses);
   }

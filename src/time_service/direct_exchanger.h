@@ -6,6 +6,7 @@
 
 #include "platform/network.h"
 #include "platform/system_clock.h"
+#include "time_service_link/time_service_deadline.h"
 #include "time_service/bounded_lookup.h"
 #include "time_service/step_budget.h"
 #include "time_service/sync_exchanger.h"
@@ -34,12 +35,12 @@ class TDirectExchanger final : public ISyncExchanger {
         budget_(budget),
         clock_floor_(clock_floor) {}
 
-  // The name's addresses through the bounded lookup, the first
-  // time_service_link::kServiceMaxAddresses of them.
-  TLookup Resolve(const std::string& server) override;
+  // The name's addresses through the bounded lookup, counted as the
+  // caller's, the first time_service_link::kServiceMaxAddresses of them.
+  TLookup Resolve(const std::string& server, const std::string& caller = {}) override;
 
   // The job as the service runs it: the wait for each reply capped at
-  // time_service_link::kServiceMaxReplyWaitMs (a default one for 0 or less), the
+  // the range ServiceReplyWaitMs allows (a default one for 0 or less), the
   // addresses used as given, the clock always set; local addresses refused
   // (all of them when this PC's own cannot be read: AddressRefused,
   // ErrorText kOwnAddressesUnreadableDetail), the correction bounded and the
@@ -66,6 +67,6 @@ class TDirectExchanger final : public ISyncExchanger {
 };
 
 // The wait for each reply the service allows for a timeout the caller asked.
-int ServiceReplyWaitMs(int asked_ms);
+using time_service_link::ServiceReplyWaitMs;
 
 }  // namespace horalink::time_service

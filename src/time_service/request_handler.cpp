@@ -30,14 +30,25 @@ std::string AddressKey(const platform::TIpAddress& address, int port) {
 }
 
 // True while an exchange still stands in for a new one: while it runs, and
-// for kMinExchangeIntervalMs from its start for each sample it asked, so
+// for kMinExchangeIntervalMs from its start for each sample it sent, so
 // that however many samples the requests ask, an address gets no more than
-// one exchange per kMinExchangeIntervalMs on average.
+// one sample per kMinExchangeIntervalMs on average.
 template <typename TRecord>
 bool IsRecent(const TRecord& record, uint64_t now_ms) {
-  if (record.Reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
-  const uint64_t window = kMinExchangeIntervalMs * static_cast<uint64_t>(std::max(record.Samples, 1));
+  if (record.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+  const uint64_t window = kMinExchangeIntervalMs * static_cast<uint64_t>(std::max(record.Done.get().SamplesSent, 1));
   return now_ms >= record.StartMs && now_ms - record.StartMs < window;
+}
+
+// At most how many samples an exchange sent to any one of the request's
+// addresses. A silent or unusable reply ends the sampling of an address, so
+// it got the usable samples and one more, never more than asked. A result of
+// another server (one that confirmed a large step) does not say how many the
+// request's own server got: then as many as asked.
+int SamplesSentAtMost(const sync::TSyncResult& result, const time_service_link::TSyncRequest& request) {
+  const int asked = std::max(request.Samples, 1);
+  if (result.Server != request.Host) return asked;
+  return std::clamp(result.Samples + 1, 1, asked);
 }
 
 }  // namespace
@@ -88,7 +99,7 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
   // go by these addresses.
   TLookup lookup;
   try {
-    lookup = exchanger_.Resolve(parsed.Request.Host);
+    lookup = exchanger_.Resolve(parsed.Request.Host, caller.UserSid);
   } catch (...) {
     lookup = {};
   }
@@ -103,8 +114,8 @@ TSyncReply TRequestHandler::Answer(std::string_view request_text, const TCaller&
 TSyncReply TRequestHandler::ExchangeOrReuse(const time_service_link::TSyncRequest& request,
                                             const std::vector<platform::TIpAddress>& addresses,
                                             const TExchangeLimits& limits, const TCaller& caller) {
-  std::promise<TSyncReply> promise;
-  std::shared_future<TSyncReply> reply;
+  std::promise<TExchangeDone> promise;
+  std::optional<TExchangeRecord> recent;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     const uint64_t now = clock_.Milliseconds();
@@ -116,58 +127,70 @@ TSyncReply TRequestHandler::ExchangeOrReuse(const time_service_link::TSyncReques
     for (const platform::TIpAddress& address : addresses) {
       const auto found = records_.find(AddressKey(address, request.Port));
       if (found != records_.end()) {
-        reply = found->second.Reply;
+        recent = found->second;
         break;
       }
     }
-    if (!reply.valid()) {
-      const std::shared_future<TSyncReply> running = promise.get_future().share();
-      for (const platform::TIpAddress& address : addresses) {
-        records_[AddressKey(address, request.Port)] = TExchangeRecord {now, running, request.Samples};
-      }
+    if (!recent) {
+      const TExchangeRecord running {now, promise.get_future().share(), caller.UserSid};
+      for (const platform::TIpAddress& address : addresses) records_[AddressKey(address, request.Port)] = running;
     }
   }
-  // An exchange with this address under way or just made: its reply, once
-  // there. The wait is bounded by the exchange's own. The clock it set was
-  // reported by the request that ran it; a refusal is this caller's too.
-  if (reply.valid()) {
-    const TSyncReply reused = reply.get();
-    if (!reused.Ok) ReportRefusal(caller, request.Host, request.Port, reused);
-    return reused;
+  // An exchange with this address under way or just made: what it gave,
+  // once there. The wait is bounded by the exchange's own. The clock it set
+  // was reported by the request that ran it. A failure answers only the
+  // caller whose timeout and samples it was got with: another caller's short
+  // timeout says nothing of whether the server answers this one. Any other
+  // caller is told that the server was asked too recently, and asks again
+  // once the rate limit lets it; no exchange starts for it meanwhile, so
+  // that a server that is down, or said stop, is not asked once per caller.
+  if (recent) {
+    const TExchangeDone done = recent->Done.get();
+    if (done.Reply.Ok) return done.Reply;
+    TSyncReply reply = done.Reply;
+    if (recent->CallerSid != caller.UserSid) {
+      reply = RefusedReply(TRefusal::Busy);
+      reply.Detail = time_service_link::kRecentlyAskedDetail;
+    }
+    ReportRefusal(caller, request.Host, request.Port, reply);
+    return reply;
   }
 
-  const TSyncReply result = RunExchange(request, addresses, limits, caller);
-  promise.set_value(result);
-  return result;
+  const TExchangeDone done = RunExchange(request, addresses, limits, caller);
+  promise.set_value(done);
+  return done.Reply;
 }
 
-TSyncReply TRequestHandler::RunExchange(const time_service_link::TSyncRequest& request,
-                                        const std::vector<platform::TIpAddress>& addresses,
-                                        const TExchangeLimits& limits, const TCaller& caller) {
-  TSyncReply reply;
+TRequestHandler::TExchangeDone TRequestHandler::RunExchange(const time_service_link::TSyncRequest& request,
+                                                            const std::vector<platform::TIpAddress>& addresses,
+                                                            const TExchangeLimits& limits, const TCaller& caller) {
+  TExchangeDone done;
+  // Until a result says otherwise: as many as asked.
+  done.SamplesSent = std::max(request.Samples, 1);
   try {
     // The samples pass through; the sampler spaces them and the exchanger caps the waits.
     const sync::TServerJob job {request.Host, request.Port, request.TimeoutMs, request.Samples, true};
     const sync::TSyncResult result = exchanger_.Exchange(job, addresses, limits);
-    reply = time_service_link::ReplyForResult(result);
-    if (reply.Ok) {
+    done.SamplesSent = SamplesSentAtMost(result, request);
+    done.Reply = time_service_link::ReplyForResult(result);
+    if (done.Reply.Ok) {
       events_.Report(ClockSetEvent(caller, result));
-      return reply;
+      return done;
     }
     if (result.Outcome == sync::TSyncOutcome::StepBudgetRefused) {
       // The service's own bound reached: written once for the exchange,
       // whatever the caller's other warnings.
       events_.Report(StepBudgetEvent(caller, result, limits.MaxCorrectionSeconds));
-      return reply;
+      return done;
     }
   } catch (...) {
     // A socket that fails; anything else thrown is no less a failed
     // exchange to the caller, and the callers waiting on this exchange must
     // get a reply whatever it threw.
-    reply = RefusedReply(TRefusal::NetworkError);
+    done.Reply = RefusedReply(TRefusal::NetworkError);
   }
-  ReportRefusal(caller, request.Host, request.Port, reply);
-  return reply;
+  ReportRefusal(caller, request.Host, request.Port, done.Reply);
+  return done;
 }
 
 }  // namespace horalink::time_service

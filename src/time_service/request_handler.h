@@ -27,7 +27,7 @@
 namespace horalink::time_service {
 
 // No exchange with an address and port starts sooner than this after the
-// last one with them started, for each sample that one asked, nor while it runs.
+// last one with them started, for each sample that one sent, nor while it runs.
 inline constexpr uint64_t kMinExchangeIntervalMs = 15000;
 
 class TRequestHandler {
@@ -45,11 +45,14 @@ class TRequestHandler {
   // resolved (within time_service_link::kServiceMaxLookupMs), and a name with no address
   // is refused as a network error. A good request for a port and any of the
   // addresses its name gave, within kMinExchangeIntervalMs of the start of
-  // the last exchange with that address and port, gets that exchange's
-  // reply, waiting for it while it runs, and starts none (so "[::1]",
-  // "::1" and every name of one address share one record; an exchange of
-  // n samples stands for n times the interval, and for as long as it runs); requests for
-  // other addresses are not held up by it.
+  // the last exchange with that address and port, starts none, waiting
+  // while that one runs (so "[::1]", "::1" and every name of one address
+  // share one record; an exchange that sent n samples stands for n times
+  // the interval, and for as long as it runs); requests for other addresses
+  // are not held up by it. It gets that exchange's reply when the clock was
+  // set, or when the exchange was its own caller's; a failure got with
+  // another caller's timeout and samples is not its answer: it is refused
+  // as busy with time_service_link::kRecentlyAskedDetail.
   // Every clock set is written to the event log with the caller, once, by
   // the request whose exchange set it, and so is a step refused by the day's
   // budget; every refusal, a reused one too, with the caller it was sent
@@ -62,20 +65,27 @@ class TRequestHandler {
   size_t RecentServerCount();
 
  private:
-  // The last exchange with one address and port: when it started, its
-  // reply once it is there, and the samples it was asked for.
+  // What an exchange gave: its reply, and at most how many samples it sent
+  // to any one address (at least 1).
+  struct TExchangeDone {
+    time_service_link::TSyncReply Reply;
+    int SamplesSent = 1;
+  };
+  // The last exchange with one address and port: when it started, what it
+  // gave once it is there, and the caller (user SID) whose request ran it.
   struct TExchangeRecord {
     uint64_t StartMs = 0;
-    std::shared_future<time_service_link::TSyncReply> Reply;
-    int Samples = 1;
+    std::shared_future<TExchangeDone> Done;
+    std::string CallerSid;
   };
 
   time_service_link::TSyncReply Answer(std::string_view request_text, const TCaller& caller);
   time_service_link::TSyncReply ExchangeOrReuse(const time_service_link::TSyncRequest& request,
                                    const std::vector<platform::TIpAddress>& addresses, const TExchangeLimits& limits,
                                    const TCaller& caller);
-  time_service_link::TSyncReply RunExchange(const time_service_link::TSyncRequest& request, const std::vector<platform::TIpAddress>& addresses,
-                               const TExchangeLimits& limits, const TCaller& caller);
+  TExchangeDone RunExchange(const time_service_link::TSyncRequest& request,
+                            const std::vector<platform::TIpAddress>& addresses, const TExchangeLimits& limits,
+                            const TCaller& caller);
   // The event of a refusal sent to caller, unless the caller had one
   // written less than a minute ago; host empty when the request could not be read.
   void ReportRefusal(const TCaller& caller, std::string_view host, int port, const time_service_link::TSyncReply& reply);

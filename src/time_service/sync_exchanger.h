@@ -20,8 +20,10 @@ class ISyncExchanger {
   // The addresses the server's name (or address literal) stands for, at
   // most time_service_link::kServiceMaxAddresses in the system's order, found within the
   // service's cap on a lookup; none, with why, when there is none in time.
+  // The lookup counts as the caller's (a user SID; empty, callers not
+  // identified, counted as one), who may have only a few running at once.
   // May be called from several threads at once.
-  virtual TLookup Resolve(const std::string& server) = 0;
+  virtual TLookup Resolve(const std::string& server, const std::string& caller = {}) = 0;
   // Synchronises with the job's server at these addresses (as Resolve gave
   // them; nothing is looked up again) within the machine's limits and sets
   // the clock from the best usable sample; the result to answer from. May be

@@ -15,12 +15,16 @@ constexpr int64_t kOverheadMs = kServiceMaxLookupMs + 5000;
 
 }  // namespace
 
+int ServiceReplyWaitMs(int asked_ms) {
+  if (asked_ms <= 0) return kDefaultExchangeWaitMs;
+  return std::clamp(asked_ms, kServiceMinReplyWaitMs, kServiceMaxReplyWaitMs);
+}
+
 int64_t TimeServiceExchangeMs(int timeout_ms, int samples) {
   // The service never waits longer than its own cap for a reply, whatever
   // the caller's timeout: the program's wait (a timeout of weeks written in
   // Settings.ini) is bounded by that.
-  const int64_t asked = timeout_ms > 0 ? timeout_ms : kDefaultExchangeWaitMs;
-  const int64_t reply_wait = std::min<int64_t>(asked, kServiceMaxReplyWaitMs);
+  const int64_t reply_wait = ServiceReplyWaitMs(timeout_ms);
   const int64_t taken = std::clamp(samples, 1, sync::kMaxSamples);
   // Every address but the last may be silent before one answers, and each
   // further sample may be waited for in full.

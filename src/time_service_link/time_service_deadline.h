@@ -5,10 +5,14 @@
 
 namespace horalink::time_service_link {
 
+// The wait for each reply the service allows for the timeout a caller
+// asked: kDefaultExchangeWaitMs for 0 or less, else the timeout within
+// kServiceMinReplyWaitMs..kServiceMaxReplyWaitMs.
+int ServiceReplyWaitMs(int asked_ms);
+
 // The longest the service itself may take for a request with this wait
 // per reply and this many samples: each reply waited for as the service
-// caps it (timeout_ms, one second for 0 or less, never above
-// kServiceMaxReplyWaitMs), once for each address it may try and once for
+// allows it (ServiceReplyWaitMs), once for each address it may try and once for
 // each further sample, and the spacing between samples.
 int64_t TimeServiceExchangeMs(int timeout_ms, int samples);
 

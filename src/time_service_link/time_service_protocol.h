@@ -42,6 +42,10 @@ inline constexpr unsigned long kDefaultMaxCorrectionSeconds = 48UL * 3600UL;
 // AllowedServers), unless the clock reads before the program's build; 0
 // means any; missing means kDefaultMaxUnconfirmedCorrectionSeconds (step_agreement.h).
 inline constexpr char kMaxUnconfirmedCorrectionSecondsValue[] = "MaxUnconfirmedCorrectionSeconds";
+// The detail of a busy refusal while the rate limit holds after another
+// caller's exchange with the address, which failed: that failure is not this
+// caller's, and no new exchange may start yet.
+inline constexpr char kRecentlyAskedDetail[] = "recently-asked";
 // The detail of a local-server refusal when this PC's own addresses could
 // not be read, so that any address might be one of them.
 inline constexpr char kOwnAddressesUnreadableDetail[] = "own-addresses-unreadable";
@@ -54,8 +58,11 @@ using platform::kStandardNtpPort;
 inline constexpr int kServiceMaxLookupMs = 5000;
 
 // The longest the service waits for one reply from a server, whatever the
-// caller asks (a timeout of 0 or less waits kDefaultExchangeWaitMs).
+// caller asks (a timeout of 0 or less waits kDefaultExchangeWaitMs), and the
+// shortest: a shorter timeout is raised to it, so that no caller can make a
+// server that answers in time look silent (see ServiceReplyWaitMs).
 inline constexpr int kServiceMaxReplyWaitMs = 5000;
+inline constexpr int kServiceMinReplyWaitMs = 500;
 inline constexpr int kDefaultExchangeWaitMs = 1000;
 // The most addresses of one server name the service tries for a request:
 // as many as any synchronisation tries.
@@ -118,7 +125,10 @@ enum class TRefusal {
   OverBudget,     // "over-budget": the step would take the sum of the steps the
                   // service made in the last 24 hours beyond MaxCorrectionSeconds;
                   // the detail is the offset in seconds
-  Busy,           // "busy": a request of the same caller is still being answered
+  Busy,           // "busy": a request of the same caller is still being answered;
+                  // the detail kRecentlyAskedDetail: another caller's exchange
+                  // with the server's address failed moments ago, and the rate
+                  // limit lets none start yet
 };
 
 // One reply: the clock was set, or why not.

@@ -1,6 +1,7 @@
 // The service's name lookup with a deadline: a resolver that blocks is
 // abandoned at the deadline, its worker finishes later without harm, and no
-// more than the allowed lookups run at once.
+// more than the allowed lookups run at once, nor more than its share of them
+// for one caller.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +110,37 @@ TEST(BoundedLookup, NoMoreLookupsRunAtOnceThanAllowed) {
   resolver->Release();
   ASSERT_TRUE(AllEnded(lookup));
   EXPECT_EQ(lookup.Resolve("quick.example").Addresses.size(), 1u);
+}
+
+// One caller's requests for a name that resolves slowly, one after another:
+// each is abandoned at its deadline and its worker runs on, but the caller
+// holds no more than its own share; another caller still gets a lookup, and
+// the service's own lookups count in the total only.
+TEST(BoundedLookup, OneCallerCannotHoldEveryLookup) {
+  const auto resolver = std::make_shared<BlockingResolver>();
+  TBoundedLookup lookup(Through(resolver), 500, 4, 2);
+  const std::string caller = "S-1-5-21-1-2-3-1001";
+  for (int i = 0; i < 4; ++i) lookup.ResolveFor(caller, "slow" + std::to_string(i) + ".example");
+  EXPECT_EQ(lookup.Running(caller), 2);
+  EXPECT_EQ(lookup.Running(), 2);
+  EXPECT_EQ(resolver->Calls, 2) << "the caller's lookups beyond its share were started";
+  const TLookup refused = lookup.ResolveFor(caller, "quick.example");
+  EXPECT_TRUE(refused.Addresses.empty());
+  EXPECT_EQ(refused.ErrorText, "too many of this caller's name lookups are still running");
+  // Another user, unidentified callers (one between them), and the service itself.
+  EXPECT_EQ(lookup.ResolveFor("S-1-5-21-1-2-3-1002", "quick.example").Addresses.size(), 1u);
+  EXPECT_EQ(lookup.ResolveFor("", "quick.example").Addresses.size(), 1u);
+  EXPECT_EQ(lookup.Resolve("quick.example").Addresses.size(), 1u);
+  // The total still holds: two more stuck lookups of others fill it.
+  lookup.ResolveFor("S-1-5-21-1-2-3-1002", "slow-a.example");
+  lookup.Resolve("slow-b.example");
+  EXPECT_EQ(lookup.Running(), 4);
+  EXPECT_EQ(lookup.ResolveFor("S-1-5-21-1-2-3-1003", "quick.example").ErrorText,
+            "too many name lookups are still running");
+  resolver->Release();
+  ASSERT_TRUE(AllEnded(lookup));
+  EXPECT_EQ(lookup.Running(caller), 0);
+  EXPECT_EQ(lookup.ResolveFor(caller, "quick.example").Addresses.size(), 1u);
 }
 
 }  // namespace

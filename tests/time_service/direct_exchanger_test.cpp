@@ -16,12 +16,15 @@
 namespace horalink::time_service {
 namespace {
 
-// The caller's timeout is the wait for each reply up to the service's cap;
-// 0 or less waits the default second.
-TEST(DirectExchanger, TheWaitForEachReplyIsCapped) {
-  static_assert(time_service_link::kServiceMaxReplyWaitMs == 5000 && time_service_link::kDefaultExchangeWaitMs == 1000);
+// The caller's timeout is the wait for each reply between the service's
+// floor and its cap: a timeout of a millisecond cannot make a server that
+// answers in half a second look silent. 0 or less waits the default second.
+TEST(DirectExchanger, TheWaitForEachReplyIsCappedAndFloored) {
+  static_assert(time_service_link::kServiceMaxReplyWaitMs == 5000 && time_service_link::kServiceMinReplyWaitMs == 500 &&
+                time_service_link::kDefaultExchangeWaitMs == 1000);
   const std::pair<int, int> cases[] = {
-      {1, 1}, {250, 250}, {4999, 4999}, {5000, 5000}, {5001, 5000}, {2147483647, 5000}, {0, 1000}, {-1, 1000},
+      {1, 500},     {250, 500},   {499, 500},   {500, 500},         {501, 501}, {4999, 4999},
+      {5000, 5000}, {5001, 5000}, {2147483647, 5000}, {0, 1000}, {-1, 1000},
   };
   for (const auto& [asked, waited] : cases) EXPECT_EQ(ServiceReplyWaitMs(asked), waited) << asked;
 }

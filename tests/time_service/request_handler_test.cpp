@@ -43,7 +43,7 @@ TSyncResult Set(double offset, double delay, int samples) {
   return result;
 }
 
-// Resolves names from its table (an address literal as itself, a name not
+// Resolves names from its table (noting whose lookup each was) (an address literal as itself, a name not
 // in it to nothing); answers each exchange with an offset that counts the
 // exchanges (1, 2, ...) and the samples asked, or with Outcome when set, or
 // throws; records the jobs, the addresses and the limits it was given. A
@@ -56,8 +56,9 @@ class FakeExchanger final : public ISyncExchanger {
   std::optional<TSyncResult> Outcome;
   std::map<std::string, std::vector<std::string>> Names;
 
-  TLookup Resolve(const std::string& server) override {
+  TLookup Resolve(const std::string& server, const std::string& caller) override {
     std::unique_lock<std::mutex> lock(mutex_);
+    lookup_callers_.push_back(caller);
     TLookup lookup;
     if (const auto literal = platform::ParseAddressLiteral(server)) {
       lookup.Addresses.push_back(*literal);
@@ -101,6 +102,10 @@ class FakeExchanger final : public ISyncExchanger {
     const std::lock_guard<std::mutex> lock(mutex_);
     return lookups_;
   }
+  std::vector<std::string> LookupCallers() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return lookup_callers_;
+  }
   // Waits (a bounded time) until an exchange for host has begun.
   bool WaitForStart(const std::string& host) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -125,6 +130,7 @@ class FakeExchanger final : public ISyncExchanger {
   std::vector<std::vector<platform::TIpAddress>> addresses_;
   std::vector<TExchangeLimits> limits_;
   int lookups_ = 0;
+  std::vector<std::string> lookup_callers_;
 };
 
 class RequestHandlerTest : public ::testing::Test {
@@ -339,7 +345,9 @@ TEST_F(RequestHandlerTest, ASlowExchangeHoldsUpOnlyRequestsForItsOwnServer) {
   EXPECT_EQ(exchanger_.Requests().size(), 2u);
 }
 
-TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkError) {
+// A caller waiting on an exchange that throws gets a reply all the same:
+// not the other caller's failure, but that the server was asked too recently.
+TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsAreAnswered) {
   Allow("slow.example");
   exchanger_.Held = "slow.example";
   exchanger_.ThrowsOther = true;
@@ -350,8 +358,83 @@ TEST_F(RequestHandlerTest, RequestsWaitingOnAnExchangeThatThrowsGetItsNetworkErr
       std::async(std::launch::async, [&] { return handler_.Handle("SYNC slow.example 123 5000\n", {"S-1-5-21-2"}); });
   exchanger_.Release();
   EXPECT_EQ(first.get(), "REFUSED network-error\n");
-  EXPECT_EQ(second.get(), "REFUSED network-error\n");
+  EXPECT_EQ(second.get(), "REFUSED busy recently-asked\n");
   EXPECT_EQ(exchanger_.Requests().size(), 1u);
+}
+
+// A failure got with one caller's timeout and samples answers that caller
+// only: another user asking meanwhile is told the server was asked too
+// recently, and the hold lasts for the samples the failed exchange sent (one),
+// not the eight it asked; then the other user's own exchange runs.
+TEST_F(RequestHandlerTest, AFailureAnswersOnlyTheCallerWhoseRequestGotIt) {
+  Allow("a.example");
+  const TCaller prober {"S-1-5-21-1-2-3-1001", 10};
+  const TCaller user {"S-1-5-21-1-2-3-1002", 20};
+  TSyncResult silent;
+  silent.Outcome = TSyncOutcome::NoReply;
+  silent.Server = "a.example";
+  silent.Port = 123;
+  exchanger_.Outcome = silent;
+  const uint64_t start = clock_.Now;
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1 8\n", prober), "REFUSED no-reply\n");
+  clock_.Now = start + 1000;
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000 1\n", user), "REFUSED busy recently-asked\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1 8\n", prober), "REFUSED no-reply\n");  // its own, again
+  EXPECT_EQ(exchanger_.Requests().size(), 1u);
+  exchanger_.Outcome.reset();
+  clock_.Now = start + kMinExchangeIntervalMs;
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000 1\n", user), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
+  // A success is everybody's answer while it stands.
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1 8\n", prober), "OK 2.000000000 0.010000000 192.0.2.1 1\n");
+  EXPECT_EQ(exchanger_.Requests().size(), 2u);
+  // Each user's refusal was written with that user's word.
+  std::vector<std::string> refusals;
+  for (const platform::TEvent& event : events_.Events()) {
+    if (event.Id == product::events::kServiceRequestRefused.Id) refusals.push_back(event.UserSid + " " + event.Strings[4]);
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string> {"S-1-5-21-1-2-3-1001 no-reply", "S-1-5-21-1-2-3-1002 busy"}));
+}
+
+// The record holds the address for the samples the exchange sent: the usable
+// ones and the one that ended the sampling, never more than asked; a result
+// of another server (a confirmation) says nothing of them, so as many as asked.
+TEST_F(RequestHandlerTest, TheHoldCountsTheSamplesSentNotThoseAsked) {
+  Allow("*");
+  const struct {
+    const char* Name;
+    int Asked;
+    TSyncOutcome Outcome;
+    int Usable;
+    bool OtherServer;
+    uint64_t Intervals;
+  } cases[] = {
+      {"silent at the first of eight", 8, TSyncOutcome::NoReply, 0, false, 1},
+      {"unusable after two of eight", 8, TSyncOutcome::UnusableReply, 2, false, 3},
+      {"set from three of eight", 8, TSyncOutcome::Set, 3, false, 4},
+      {"set from all eight", 8, TSyncOutcome::Set, 8, false, 8},
+      {"silent at the second of two", 2, TSyncOutcome::NoReply, 1, false, 2},
+      {"set by a confirming server", 8, TSyncOutcome::Set, 1, true, 8},
+  };
+  int server = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string host = "s" + std::to_string(++server) + ".example";
+    TSyncResult result = Set(0.5, 0.01, c.Usable);
+    result.Outcome = c.Outcome;
+    result.Server = c.OtherServer ? "confirming.example" : host;
+    exchanger_.Outcome = result;
+    const std::string request = "SYNC " + host + " 123 1000 " + std::to_string(c.Asked) + "\n";
+    const uint64_t start = clock_.Now;
+    const size_t before = exchanger_.Requests().size();
+    handler_.Handle(request);
+    clock_.Now = start + c.Intervals * kMinExchangeIntervalMs - 1;
+    handler_.Handle(request);
+    EXPECT_EQ(exchanger_.Requests().size(), before + 1) << "a new exchange before the hold ended";
+    clock_.Now = start + c.Intervals * kMinExchangeIntervalMs;
+    handler_.Handle(request);
+    EXPECT_EQ(exchanger_.Requests().size(), before + 2) << "no new exchange once the hold ended";
+    clock_.Now += 10 * kMinExchangeIntervalMs;
+  }
 }
 
 // The events the handler writes: a clock set once, by the request that ran
@@ -383,7 +466,8 @@ TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
   far.OffsetSeconds = 259200.5;
   exchanger_.Outcome = far;
   EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", third), "REFUSED too-far 259200.500000\n");
-  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", fourth), "REFUSED too-far 259200.500000\n");
+  // Another user within the interval: not the first one's refusal.
+  EXPECT_EQ(handler_.Handle("SYNC far.example 1123 1000\n", fourth), "REFUSED busy recently-asked\n");
   EXPECT_EQ(exchanger_.Requests().size(), 2u);
 
   const TEventLevel warning = TEventLevel::Warning;
@@ -399,7 +483,7 @@ TEST_F(RequestHandlerTest, EachClockSetAndEachRefusalIsReportedWithItsCaller) {
       {warning, refused, {"-", "-", "-", "-", "malformed", "-", "0"}, ""},
       {warning, refused, {"S-1-5-21-1-2-3-1003", "5", "far.example", "1123", "too-far", "259200.500000", "0"},
        "S-1-5-21-1-2-3-1003"},
-      {warning, refused, {"S-1-5-21-1-2-3-1004", "6", "far.example", "1123", "too-far", "259200.500000", "0"},
+      {warning, refused, {"S-1-5-21-1-2-3-1004", "6", "far.example", "1123", "busy", "recently-asked", "0"},
        "S-1-5-21-1-2-3-1004"},
   };
   const std::vector<TEvent> reported = events_.Events();
@@ -470,6 +554,8 @@ TEST_F(RequestHandlerTest, ANameWithNoAddressIsANetworkErrorWithoutAnExchange) {
   Allow("*");
   EXPECT_EQ(handler_.Handle("SYNC nowhere.invalid 123 1000\n", {"S-1-5-21-9", 9}), "REFUSED network-error\n");
   EXPECT_EQ(exchanger_.Lookups(), 1);
+  // The lookup counts as the caller's, who may have only a few running.
+  EXPECT_EQ(exchanger_.LookupCallers(), std::vector<std::string> {"S-1-5-21-9"});
   EXPECT_TRUE(exchanger_.Requests().empty());
   ASSERT_EQ(events_.Events().size(), 1u);
   EXPECT_EQ(events_.Events()[0].Strings,
@@ -547,8 +633,8 @@ TEST_F(RequestHandlerTest, WarningsForBadRequestsAreLimitedToOneAMinuteForEachCa
 }
 
 // A step beyond the day's budget: refused with its own word and the offset;
-// the event of its own kind written by the request that ran the exchange,
-// and a request that reuses the reply gets the refusal's warning.
+// the event of its own kind written by the request that ran the exchange;
+// the same user asking again gets it again, with the refusal's warning.
 TEST_F(RequestHandlerTest, AStepBeyondTheDaysBudgetIsRefusedWithItsWordAndEvent) {
   Allow("a.example");
   settings_.Settings.Limits.MaxCorrectionSeconds = 172800;
@@ -560,7 +646,7 @@ TEST_F(RequestHandlerTest, AStepBeyondTheDaysBudgetIsRefusedWithItsWordAndEvent)
   over.OffsetSeconds = 72000.25;
   exchanger_.Outcome = over;
   EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n", {"S-1-5-21-7", 70}), "REFUSED over-budget 72000.250000\n");
-  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n", {"S-1-5-21-8", 80}), "REFUSED over-budget 72000.250000\n");
+  EXPECT_EQ(handler_.Handle("SYNC a.example 123 1000\n", {"S-1-5-21-7", 80}), "REFUSED over-budget 72000.250000\n");
   const std::vector<platform::TEvent> reported = events_.Events();
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_EQ(reported[0].Id, product::events::kServiceStepBudgetExceeded.Id);

@@ -19,20 +19,24 @@ namespace {
 using namespace horalink::sync;
 
 // The deadline: the service's worst case for the request (every address it
-// may try and every further sample waited for in full at its capped wait,
+// may try and every further sample waited for in full at its wait, within
+// its floor and cap,
 // and the spacing), the longest exchange another program may have started
 // with the server (eight samples at the capped wait: 64 s), the lookup's
 // cap and five seconds; never more, whatever the timeout asks.
 TEST(TimeServiceDeadline, TheServicesWorstCaseAndTheLongestOtherExchange) {
   static_assert(kServiceMaxAddresses == 3 && kSampleSpacingMs == 2000 && kServiceMaxReplyWaitMs == 5000 &&
-                kMaxSamples == 8);
+                kServiceMinReplyWaitMs == 500 && kMaxSamples == 8);
   const struct {
     int TimeoutMs;
     int Samples;
     int64_t ExchangeMs;
   } cases[] = {
       {1000, 1, 3000},            // three addresses, one second each
-      {250, 1, 750},
+      {250, 1, 1500},             // below the service's floor: half a second each
+      {1, 1, 1500},
+      {500, 1, 1500},
+      {501, 1, 1503},
       {0, 1, 3000},               // 0 or less waits a second
       {-3, 1, 3000},
       {4999, 1, 14997},
