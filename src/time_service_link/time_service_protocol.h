@@ -119,6 +119,8 @@ enum class TRefusal {
                   // service made in the last 24 hours beyond MaxCorrectionSeconds;
                   // the detail is the offset in seconds
   Busy,           // "busy": a request of the same caller is still being answered
+  Unidentified,   // "unidentified": the service could not read the caller's
+                  // user (a client that connected anonymously)
 };
 
 // One reply: the clock was set, or why not.
@@ -144,7 +146,7 @@ std::string FormatReply(const TSyncReply& reply);
 std::optional<TSyncReply> ParseReply(std::string_view text);
 
 // Each refusal and its word on the wire.
-inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
+inline constexpr std::array<std::pair<TRefusal, std::string_view>, 15> kRefusalWords {{
     {TRefusal::TooLong, "too-long"},
     {TRefusal::Malformed, "malformed"},
     {TRefusal::UnknownVerb, "unknown-verb"},
@@ -159,6 +161,7 @@ inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalW
     {TRefusal::KissOfDeath, "kiss-o-death"},
     {TRefusal::OverBudget, "over-budget"},
     {TRefusal::Busy, "busy"},
+    {TRefusal::Unidentified, "unidentified"},
 }};
 
 // The wire word of a refusal.
