@@ -111,7 +111,53 @@ std::optional<std::array<uint8_t, 16>> ParseIPv6(std::string_view text) {
   return bytes;
 }
 
+// One part of a numeric IPv4 text: 0x or 0X and hexadecimal digits, 0 and
+// octal digits, or decimal digits; nothing when it has no digits, a digit
+// its base lacks, or a value beyond 32 bits.
+std::optional<uint64_t> NumericPart(std::string_view part) {
+  unsigned base = 10;
+  if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
+    base = 16;
+    part.remove_prefix(2);
+  } else if (part.size() >= 2 && part[0] == '0') {
+    base = 8;
+    part.remove_prefix(1);
+  }
+  if (part.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : part) {
+    const int digit = HexDigit(c);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) return std::nullopt;
+    value = value * base + static_cast<unsigned>(digit);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
+
+std::optional<uint32_t> ParseNumericIPv4(std::string_view text) {
+  std::array<uint64_t, 4> parts {};
+  size_t count = 0;
+  while (true) {
+    if (count == parts.size()) return std::nullopt;
+    const size_t dot = text.find('.');
+    const std::optional<uint64_t> part = NumericPart(text.substr(0, dot));
+    if (!part) return std::nullopt;
+    parts[count++] = *part;
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  uint64_t address = 0;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (parts[i] > 0xFF) return std::nullopt;
+    address |= parts[i] << (8 * (3 - i));
+  }
+  // The last part fills the 4 - (count - 1) bytes that are left.
+  const uint64_t last = parts[count - 1];
+  if (last >> (8 * (5 - count)) != 0) return std::nullopt;
+  return static_cast<uint32_t>(address | last);
+}
 
 uint32_t TIpAddress::IPv4() const {
   if (Family != TAddressFamily::IPv4) return 0;

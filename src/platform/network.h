@@ -44,6 +44,16 @@ std::string FormatAddress(const TIpAddress& address);
 // host name or anything else.
 std::optional<TIpAddress> ParseAddressLiteral(std::string_view text);
 
+// The IPv4 address (host order) a numeric host text names as the systems'
+// resolvers read it (inet_aton on Linux, inet_addr and getaddrinfo on
+// Windows): one to four parts separated by '.', each decimal, octal (a
+// leading 0) or hexadecimal (a leading 0x or 0X); every part but the last
+// is one byte, the last fills the bytes left ("127.1", "2130706433" and
+// "0x7f000001" are all 127.0.0.1). Nothing for any other text. Only for
+// judging what a text may reach: a literal to connect to is
+// ParseAddressLiteral's.
+std::optional<uint32_t> ParseNumericIPv4(std::string_view text);
+
 // Dotted form of a host-order IPv4 address.
 std::string FormatIPv4(uint32_t address);
 

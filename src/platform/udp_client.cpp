@@ -6,8 +6,7 @@
 namespace horalink::platform {
 namespace {
 
-// The most datagrams one wait reads before it gives up: enough for any
-// stray traffic, few enough that a flood to the port ends the wait.
+// The most datagrams from the server one wait refuses before it gives up.
 constexpr int kMaxDatagramsPerWait = 64;
 
 }  // namespace
@@ -46,13 +45,18 @@ std::string TIdUDPClient::ReceiveAccepted(int timeout_ms, int max_datagrams,
   if (!socket_) return {};
   const size_t max_bytes = BufferSize > 0 ? static_cast<size_t>(BufferSize) : 0;
   const uint64_t deadline = network_.MonotonicMilliseconds() + (timeout_ms > 0 ? timeout_ms : 0);
-  for (int read = 0; read < max_datagrams; ++read) {
+  // Only the server's own datagrams count towards max_datagrams: anyone
+  // else's cannot use up its reply's place. Those end with the deadline,
+  // which a datagram read when no time is left ends too.
+  int from_server = 0;
+  while (from_server < max_datagrams) {
     const uint64_t now = network_.MonotonicMilliseconds();
     const int left = now < deadline ? static_cast<int>(deadline - now) : 0;
     auto datagram = socket_->ReceiveFrom(left, max_bytes);
     if (!datagram) return {};
-    if (datagram->Address == peer_address_ && datagram->Port == peer_port_ && accept(datagram->Payload)) {
-      return std::move(datagram->Payload);
+    if (datagram->Address == peer_address_ && datagram->Port == peer_port_) {
+      if (accept(datagram->Payload)) return std::move(datagram->Payload);
+      ++from_server;
     }
     if (left == 0) return {};
   }

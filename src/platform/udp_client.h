@@ -38,8 +38,10 @@ class TIdUDPClient {
 
   // The first datagram from the server's address and port that accept takes,
   // within timeout_ms; empty when none did. Datagrams from any other sender,
-  // and those accept refuses, are dropped and the wait goes on, for at most
-  // max_datagrams datagrams read in all, so a flood cannot hold the reader.
+  // and those accept refuses, are dropped and the wait goes on until its
+  // end, or until max_datagrams from the server's address and port were
+  // refused: others' datagrams do not count, so that a flood from elsewhere
+  // cannot end the wait before the server's reply, nor hold it past timeout_ms.
   std::string ReceiveAccepted(int timeout_ms, int max_datagrams,
                               const std::function<bool(const std::string&)>& accept);
 

@@ -23,7 +23,8 @@ enum class TQueryOutcome {
   Usable,
 };
 
-// The most datagrams one query reads while it waits for its reply.
+// The most datagrams from the server's address and port that one query
+// reads while it waits for its reply (others' are dropped uncounted).
 inline constexpr int kMaxDatagramsPerQuery = 64;
 
 class TIdSNTP : public platform::TIdUDPClient {
@@ -56,7 +57,7 @@ class TIdSNTP : public platform::TIdUDPClient {
   // when the reply is usable, else 0. Transport errors raise EIdException.
   // A datagram that is no answer to this request (fewer than 48 bytes, or
   // its Originate not our Transmit) is dropped and the wait goes on for the
-  // real reply, at most kMaxDatagramsPerQuery datagrams in all; when the
+  // real reply, at most kMaxDatagramsPerQuery of them; when the
   // wait ends with only such datagrams, the last one is judged as the reply.
   TLocalDateTime QueryTime();
 

@@ -57,30 +57,9 @@ std::optional<TAllowedServer> ParseEntry(std::string_view entry) {
   return TAllowedServer{std::string(host), *port};
 }
 
-// A dotted IPv4 address of exactly four decimal parts, host order.
-std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
-  uint32_t address = 0;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0) {
-      if (text.empty() || text.front() != '.') return std::nullopt;
-      text.remove_prefix(1);
-    }
-    size_t digits = 0;
-    uint32_t value = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-      value = value * 10 + static_cast<uint32_t>(text[digits] - '0');
-      if (++digits > 3) return std::nullopt;
-    }
-    if (digits == 0 || value > 255) return std::nullopt;
-    text.remove_prefix(digits);
-    address = (address << 8) | value;
-  }
-  if (!text.empty()) return std::nullopt;
-  return address;
-}
-
 // The IPv4 address (host order) of an IPv4 address, or the one an IPv6
-// address carries: IPv4-mapped ::ffff:0:0/96, IPv4-compatible ::/96 (:: and
+// address carries: IPv4-mapped ::ffff:0:0/96, IPv4-translated
+// ::ffff:0:0:0/96 (SIIT, RFC 2765 section 2.1), IPv4-compatible ::/96 (:: and
 // ::1 among them, as 0.0.0.0 and 0.0.0.1), NAT64's well-known prefix
 // 64:ff9b::/96 (RFC 6052) and 6to4's 2002::/16 (RFC 3056); nothing for any other.
 std::optional<uint32_t> EmbeddedIPv4(const platform::TIpAddress& address) {
@@ -92,6 +71,8 @@ std::optional<uint32_t> EmbeddedIPv4(const platform::TIpAddress& address) {
   if (address.Family == platform::TAddressFamily::IPv6) {
     if (zero(0, 10) && b[10] == 0xFF && b[11] == 0xFF) {
       first = 12;  // mapped
+    } else if (zero(0, 8) && b[8] == 0xFF && b[9] == 0xFF && zero(10, 12)) {
+      first = 12;  // translated
     } else if (zero(0, 12)) {
       first = 12;  // compatible
     } else if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF && b[3] == 0x9B && zero(4, 12)) {
@@ -104,6 +85,31 @@ std::optional<uint32_t> EmbeddedIPv4(const platform::TIpAddress& address) {
   }
   return (uint32_t {b[first]} << 24) | (uint32_t {b[first + 1]} << 16) | (uint32_t {b[first + 2]} << 8) |
          uint32_t {b[first + 3]};
+}
+
+// True for an address in NAT64's local-use prefix 64:ff9b:1::/48 (RFC 8215).
+// A network's own translator chooses where in it the IPv4 address goes
+// (any prefix length of 48 to 96 bits, RFC 6052 section 2.2), so the
+// address it carries cannot be told and the whole prefix is refused.
+bool IsLocalUseNat64(const platform::TIpAddress& address) {
+  const auto& b = address.Bytes;
+  return address.Family == platform::TAddressFamily::IPv6 && b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xFF &&
+         b[3] == 0x9B && b[4] == 0x00 && b[5] == 0x01;
+}
+
+// Names every resolver may answer with this PC's own loopback address:
+// "localhost" and the names of it in common hosts files; any name under
+// "localhost." too (RFC 6761 section 6.3). A final '.' is ignored.
+bool IsLocalhostName(std::string_view name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  static constexpr std::string_view kNames[] = {"localhost",     "localhost.localdomain", "localhost6",
+                                                "ip6-localhost", "ip6-loopback",          "localhost6.localdomain6"};
+  for (std::string_view known : kNames) {
+    if (platform::SameIgnoringAsciiCase(name, known)) return true;
+  }
+  constexpr std::string_view kUnder = ".localhost";
+  return name.size() > kUnder.size() &&
+         platform::SameIgnoringAsciiCase(name.substr(name.size() - kUnder.size()), kUnder);
 }
 
 // The address an IPv6 literal names (brackets allowed, a zone after '%'
@@ -198,7 +204,7 @@ bool IsLocalKindAddress(const platform::TIpAddress& address) {
   const auto& b = address.Bytes;
   const bool link_local = b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
   const bool multicast = b[0] == 0xFF;
-  return link_local || multicast;
+  return link_local || multicast || IsLocalUseNat64(address);
 }
 
 bool IsRefusedServerAddress(const platform::TIpAddress& address,
@@ -217,8 +223,8 @@ bool IsRefusedServerAddress(const platform::TIpAddress& address,
 
 bool IsRefusedServerText(std::string_view host) {
   const std::string_view text = Trim(host);
-  if (text == "*" || SameHost(text, "localhost") || SameHost(text, "localhost.")) return true;
-  if (const std::optional<uint32_t> v4 = ParseDottedIPv4(text)) return IsLocalKindIPv4(*v4);
+  if (text == "*" || IsLocalhostName(text)) return true;
+  if (const std::optional<uint32_t> v4 = platform::ParseNumericIPv4(text)) return IsLocalKindIPv4(*v4);
   const std::optional<platform::TIpAddress> v6 = IPv6Literal(text);
   return v6 && IsLocalKindAddress(*v6);
 }

@@ -60,10 +60,11 @@ std::string WithServersFirst(std::string_view list, std::string_view servers, in
 bool IsLocalKindIPv4(uint32_t address);
 
 // True for an address the service refuses by its kind: an IPv4 one above;
-// IPv6 link-local fe80::/10, multicast ff00::/8; and an IPv6 address that
-// carries an IPv4 address of a kind above: IPv4-mapped ::ffff:a.b.c.d,
-// IPv4-compatible ::a.b.c.d (so :: and ::1 too), NAT64 64:ff9b::a.b.c.d,
-// 6to4 2002:AABB:CCDD::/48.
+// IPv6 link-local fe80::/10, multicast ff00::/8, NAT64's local-use prefix
+// 64:ff9b:1::/48 (where the IPv4 address it carries cannot be told); and an
+// IPv6 address that carries an IPv4 address of a kind above: IPv4-mapped
+// ::ffff:a.b.c.d, IPv4-translated ::ffff:0:a.b.c.d, IPv4-compatible
+// ::a.b.c.d (so :: and ::1 too), NAT64 64:ff9b::a.b.c.d, 6to4 2002:AABB:CCDD::/48.
 bool IsLocalKindAddress(const platform::TIpAddress& address);
 
 // True when the service refuses to use address: of a kind above, or one of
@@ -74,9 +75,12 @@ bool IsRefusedServerAddress(const platform::TIpAddress& address,
                             const std::vector<platform::TIpAddress>& own_addresses);
 
 // True when host, as written, names a server the service would refuse
-// whatever it resolves to: "*", "localhost", a dotted IPv4 address of a kind
-// above, or an IPv6 literal (bracketed or not, a zone ignored) of a kind
-// above. Names are not resolved here.
+// whatever it resolves to: "*", "localhost" and its other usual names
+// ("localhost.localdomain", "ip6-localhost", any name under "localhost"...),
+// an IPv4 address of a kind above in any text the systems' resolvers read
+// as one (platform::ParseNumericIPv4: "127.1", "2130706433", "0x7f000001"),
+// or an IPv6 literal (bracketed or not, a zone ignored) of a kind above.
+// Names are not resolved here.
 bool IsRefusedServerText(std::string_view host);
 
 }  // namespace horalink::time_service_link

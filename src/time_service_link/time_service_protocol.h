@@ -129,6 +129,8 @@ enum class TRefusal {
                   // the detail kRecentlyAskedDetail: another caller's exchange
                   // with the server's address failed moments ago, and the rate
                   // limit lets none start yet
+  Unidentified,   // "unidentified": the service could not read the caller's
+                  // user (a client that connected anonymously)
 };
 
 // One reply: the clock was set, or why not.
@@ -154,7 +156,7 @@ std::string FormatReply(const TSyncReply& reply);
 std::optional<TSyncReply> ParseReply(std::string_view text);
 
 // Each refusal and its word on the wire.
-inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalWords {{
+inline constexpr std::array<std::pair<TRefusal, std::string_view>, 15> kRefusalWords {{
     {TRefusal::TooLong, "too-long"},
     {TRefusal::Malformed, "malformed"},
     {TRefusal::UnknownVerb, "unknown-verb"},
@@ -169,6 +171,7 @@ inline constexpr std::array<std::pair<TRefusal, std::string_view>, 14> kRefusalW
     {TRefusal::KissOfDeath, "kiss-o-death"},
     {TRefusal::OverBudget, "over-budget"},
     {TRefusal::Busy, "busy"},
+    {TRefusal::Unidentified, "unidentified"},
 }};
 
 // The wire word of a refusal.

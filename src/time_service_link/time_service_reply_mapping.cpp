@@ -152,6 +152,7 @@ sync::TSyncResult ResultForReply(const std::optional<TSyncReply>& reply, const s
     case TRefusal::ShortReply:
     case TRefusal::LocalServer:
     case TRefusal::Busy:
+    case TRefusal::Unidentified:
       break;
   }
   result.Outcome = sync::TSyncOutcome::RefusedByService;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,64 @@ TEST(Network, LiteralsResolveToThemselves) {
     EXPECT_EQ(network->Resolve(c.Text), std::vector<TIpAddress> {c.Expected}) << c.Text;
   }
   EXPECT_EQ(FormatIPv4(0x7F010203u), "127.1.2.3");
+}
+
+// Every spelling of an IPv4 address the systems' resolvers read (one to four
+// parts, each decimal, octal or hexadecimal), and texts that are none. Each
+// address is also what this system's own resolver makes of the text: it
+// reads a numeric host itself, so nothing goes out.
+TEST(Network, NumericIPv4TextsAsTheResolverReadsThem) {
+  const struct {
+    const char* Text;
+    std::optional<uint32_t> Address;
+  } cases[] = {
+      {"127.0.0.1", 0x7F000001u},
+      {"127.1", 0x7F000001u},
+      {"127.0.1", 0x7F000001u},
+      {"127.65535", 0x7F00FFFFu},
+      {"127.16777215", 0x7FFFFFFFu},
+      {"2130706433", 0x7F000001u},
+      {"0x7f000001", 0x7F000001u},
+      {"0X7F000001", 0x7F000001u},
+      {"017700000001", 0x7F000001u},
+      {"0177.0.0.1", 0x7F000001u},
+      {"0x7f.1", 0x7F000001u},
+      {"0x7F.0.0.0x1", 0x7F000001u},
+      {"0.0.0.0", 0u},
+      {"0", 0u},
+      {"00", 0u},
+      {"0x0", 0u},
+      {"4294967295", 0xFFFFFFFFu},
+      {"0xffffffff", 0xFFFFFFFFu},
+      {"10.0.0.1", 0x0A000001u},
+      {"010.0.0.1", 0x08000001u},  // octal, not ten
+      {"4294967296", std::nullopt},  // beyond 32 bits
+      {"0x100000000", std::nullopt},
+      {"256.0.0.1", std::nullopt},
+      {"127.16777216", std::nullopt},
+      {"127.0.65536", std::nullopt},
+      {"1.2.3.256", std::nullopt},
+      {"08.0.0.1", std::nullopt},  // 8 is no octal digit
+      {"0x", std::nullopt},
+      {"0xg", std::nullopt},
+      {"1.2.3.4.5", std::nullopt},
+      {"1..2", std::nullopt},
+      {".1.2.3", std::nullopt},
+      {"127.0.0.1.", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"127.0.0.1 ", std::nullopt},
+      {"ntp.example.ru", std::nullopt},
+      {"1e3", std::nullopt},
+  };
+  auto network = CreateNetwork();
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseNumericIPv4(c.Text), c.Address) << c.Text;
+    if (c.Address) {
+      EXPECT_EQ(network->Resolve(c.Text), std::vector<TIpAddress> {IPv4Address(*c.Address)}) << c.Text;
+    }
+  }
 }
 
 // An IPv6 address with its zone (the interface of a link-local address)

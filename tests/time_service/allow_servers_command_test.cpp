@@ -137,6 +137,13 @@ TEST_F(AllowServersCommandRun, RefusesTheNamesTheConfiguratorRefusesAndWritesNot
       {"--allow-servers", "123", "fe80::1", "a.example"},
       {"--allow-servers", "123", "ff02::101"},
       {"--allow-servers", "123", "::"},
+      // Other spellings of loopback, as the system's resolver reads them.
+      {"--allow-servers", "123", "127.1"},
+      {"--allow-servers", "123", "2130706433"},
+      {"--allow-servers", "123", "0x7f000001"},
+      {"--allow-servers", "123", "localhost.localdomain"},
+      {"--allow-servers", "123", "::ffff:0:127.0.0.1"},
+      {"--allow-servers", "123", "64:ff9b:1::7f00:1"},
   };
   for (const Args& arguments : refused) {
     SetList("c.example");

@@ -7,8 +7,13 @@
 // prints READY and sends once GO_FILE exists, so the test can start the
 // program early and time the request alone.
 // send prints the probe's own process id and user SID first (CLIENT).
+// anonymous sends as a client that lets the service learn nothing of it.
+// crowd opens N silent clients at once, prints how many the service keeps,
+// and while they stay sends TEXT anonymously. early says whether this system
+// lets a pipe server impersonate its client before it has read from it.
 // Usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent |
-//        hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS
+//        hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS | anonymous TEXT |
+//        crowd N TEXT | early
 // TEXT takes \n, \r, \\ and \xHH escapes.
 #include <windows.h>
 
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,11 +47,12 @@ std::string Unescape(const char* text) {
   return bytes;
 }
 
-// Opens the pipe, waiting while every instance serves someone else.
-HANDLE Connect() {
+// Opens the pipe, waiting while every instance serves someone else; flags
+// are CreateFile's (the impersonation level the client allows).
+HANDLE Connect(DWORD flags = 0) {
   const ULONGLONG give_up = GetTickCount64() + 20000;
   while (GetTickCount64() < give_up) {
-    HANDLE pipe = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE pipe = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) return pipe;
     const DWORD error = GetLastError();
     if (error == ERROR_PIPE_BUSY) WaitNamedPipeW(kPipe, 1000);
@@ -180,6 +187,55 @@ int Flood(const char* stop_file) {
   return 0;
 }
 
+// True while the service has not dropped the client's end.
+bool StillConnected(HANDLE pipe) { return PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr) != 0; }
+
+// Opens count silent clients at once; 0.8 s later, when the service has
+// dropped all but the ones it keeps (it drops the others at once, and a
+// silent one it keeps only after 2 s), prints how many it keeps, and while
+// those stay sends text as an anonymous client and prints its reply.
+int Crowd(int count, const std::string& text) {
+  std::vector<HANDLE> pipes;
+  for (int i = 0; i < count; ++i) pipes.push_back(Connect());
+  Sleep(800);
+  int kept = 0;
+  for (HANDLE pipe : pipes) kept += StillConnected(pipe) ? 1 : 0;
+  std::printf("KEPT %d of %d\n", kept, count);
+  std::fflush(stdout);
+  const ULONGLONG connecting = GetTickCount64();
+  HANDLE other = Connect(SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS);
+  std::printf("CONNECTED after %llu ms\n", GetTickCount64() - connecting);
+  Send(other, Unescape(text.c_str()));
+  const int status = PrintReply(other);
+  CloseHandle(other);
+  for (HANDLE pipe : pipes) CloseHandle(pipe);
+  return status;
+}
+
+// Whether a pipe server here can impersonate its client before reading from
+// it: a pipe of the probe's own, a client that connects and writes nothing.
+int PrintEarlyImpersonation() {
+  const wchar_t name[] = LR"(\\.\pipe\HoralinkProbeEarly)";
+  HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0, nullptr);
+  if (server == INVALID_HANDLE_VALUE) {
+    std::printf("EARLY-FAILED %lu\n", GetLastError());
+    return 1;
+  }
+  HANDLE client = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+  const BOOL connected = ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+  const BOOL impersonated = connected && ImpersonateNamedPipeClient(server);
+  const DWORD error = impersonated ? 0 : GetLastError();
+  HANDLE token = nullptr;
+  const BOOL opened = impersonated && OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token);
+  if (impersonated) RevertToSelf();
+  if (opened) CloseHandle(token);
+  std::printf("EARLY-IMPERSONATION %s %lu\n", opened ? "yes" : "no", error);
+  if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+  CloseHandle(server);
+  return 0;
+}
+
 // This process's user as SID text; "?" when it cannot be read.
 std::string OwnUserSid() {
   HANDLE token = nullptr;
@@ -213,6 +269,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "hold" && argc > 2) return Hold(argv[2]);
+  if (command == "crowd" && argc > 3) return Crowd(std::atoi(argv[2]), argv[3]);
+  if (command == "early") return PrintEarlyImpersonation();
   if (command == "flood" && argc > 2) return Flood(argv[2]);
   const char* text = argc > 2 ? argv[2] : "";
   if (command == "send-after" && argc > 3) {
@@ -224,7 +282,7 @@ int main(int argc, char** argv) {
     text = argv[3];
   }
   const ULONGLONG connecting = GetTickCount64();
-  HANDLE pipe = Connect();
+  HANDLE pipe = Connect(command == "anonymous" ? SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS : 0);
   int status = 0;
   if (command == "send" && argc > 2) {
     // Who this client is, for the events the service writes about it.
@@ -233,6 +291,9 @@ int main(int argc, char** argv) {
     Send(pipe, Unescape(text));
     std::printf("SENT\n");
     std::fflush(stdout);
+    status = PrintReply(pipe);
+  } else if (command == "anonymous" && argc > 2) {
+    Send(pipe, Unescape(text));
     status = PrintReply(pipe);
   } else if (command == "send-and-close" && argc > 2) {
     Send(pipe, Unescape(argv[2]));
@@ -243,7 +304,8 @@ int main(int argc, char** argv) {
     status = PrintSecurity(pipe);
   } else {
     std::printf("usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent | "
-                "hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS\n");
+                "hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS | anonymous TEXT | "
+                "crowd N TEXT | early\n");
     status = 2;
   }
   CloseHandle(pipe);

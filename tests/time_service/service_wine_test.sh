@@ -17,6 +17,9 @@
 #  - a server not on the list: "REFUSED not-allowed";
 #  - garbage, an over-long request, a client that says nothing, a client that
 #    writes half a request and goes: each dropped or refused;
+#  - ten silent clients of one user: all but the few one user may hold
+#    dropped at once, and an anonymous client beside them answered
+#    "REFUSED unidentified";
 #  - a client that keeps an instance silent, a client that floods and one
 #    that asks for a server that never answers, all at once: a further
 #    client is still answered within a few seconds (Wine has one user, so
@@ -230,6 +233,25 @@ elapsed=$(sed -n 's/.* after \([0-9]*\) ms$/\1/p' <<<"$out")
 if [ -n "$(reply_of "$out")" ] || [ -z "$elapsed" ] || [ "$elapsed" -lt 1500 ] || [ "$elapsed" -gt 6000 ]; then
   fail "a silent client was not dropped after about 2 s without a reply: $out"
 fi
+
+# --- Ten silent clients of one user at once: the service keeps as many as a
+# user may hold (6; or, where it can name a client only once it has
+# written, the 4 it lets wait unnamed) and drops the rest at once, so an
+# instance is still free: a client that lets the service learn nothing of
+# it gets one at once. Windows would leave its user unread and refuse it
+# with "unidentified"; Wine reads its user all the same (the same user,
+# whose places are full), so there it is dropped without a reply.
+echo "early impersonation: $(probe early | tr -d '\r')"
+out=$(probe crowd 10 "SYNC 127.0.0.1 $port 2000\n")
+kept=$(sed -n 's/^KEPT \([0-9]*\) of 10.*/\1/p' <<<"$out")
+reply=$(reply_of "$out")
+connected=$(sed -n 's/^CONNECTED after \([0-9]*\) ms.*/\1/p' <<<"$out")
+echo "ten silent clients: kept ${kept:-?}; beside them an anonymous client connected after ${connected:-?} ms: [$reply]"
+{ [ "$kept" = 6 ] || [ "$kept" = 4 ]; } || fail "ten silent clients of one user: ${kept:-?} kept, expected 6 (or 4 unnamed): $out"
+{ [ -n "$connected" ] && [ "$connected" -lt 1000 ]; } ||
+  fail "beside one user's silent clients, another client found no free instance at once: $out"
+{ [ "$reply" = 'REFUSED unidentified\n' ] || [ -z "$reply" ]; } ||
+  fail "an anonymous client beside them got [$reply], expected REFUSED unidentified (or, under Wine, no reply): $out"
 
 # --- 127.0.0.1 again, now that local servers are allowed, once the
 # refusals above no longer stand.

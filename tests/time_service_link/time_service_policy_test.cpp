@@ -206,7 +206,16 @@ TEST(TimeServicePolicy, LocalAddressesAreRefusedByKindOrAsThisPcs) {
       {"64:ff9b::ffff:ffff NAT64 of broadcast", V6({0x64, 0xff9b, 0, 0, 0, 0, 0xffff, 0xffff}), true},
       {"64:ff9b::c0a8:102 NAT64 of own", V6({0x64, 0xff9b, 0, 0, 0, 0, 0xc0a8, 0x102}), true},
       {"64:ff9b::808:808 NAT64 of 8.8.8.8", V6({0x64, 0xff9b, 0, 0, 0, 0, 0x0808, 0x0808}), false},
-      {"64:ff9b:1::7f00:1, not the well-known prefix", V6({0x64, 0xff9b, 1, 0, 0, 0, 0x7f00, 1}), false},
+      {"64:ff9b:1::7f00:1, NAT64 local use", V6({0x64, 0xff9b, 1, 0, 0, 0, 0x7f00, 1}), true},
+      // Where the local-use prefix carries its IPv4 address cannot be told: all of it is refused.
+      {"64:ff9b:1::808:808, NAT64 local use", V6({0x64, 0xff9b, 1, 0, 0, 0, 0x0808, 0x0808}), true},
+      {"64:ff9b:1:ffff:ffff:ffff:ffff:ffff", V6({0x64, 0xff9b, 1, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff}), true},
+      {"64:ff9b:2::808:808, past the local-use /48", V6({0x64, 0xff9b, 2, 0, 0, 0, 0x0808, 0x0808}), false},
+      {"::ffff:0:127.0.0.1, SIIT of loopback", V6({0, 0, 0, 0, 0xffff, 0, 0x7f00, 1}), true},
+      {"::ffff:0:224.0.0.1, SIIT of multicast", V6({0, 0, 0, 0, 0xffff, 0, 0xe000, 1}), true},
+      {"::ffff:0:10.0.0.5, SIIT of own", V6({0, 0, 0, 0, 0xffff, 0, 0x0a00, 5}), true},
+      {"::ffff:0:8.8.8.8, SIIT", V6({0, 0, 0, 0, 0xffff, 0, 0x0808, 0x0808}), false},
+      {"::1:ffff:0:7f00:1, not SIIT", V6({0, 0, 0, 1, 0xffff, 0, 0x7f00, 1}), false},
       {"2002:7f00:1::1 6to4 of loopback", V6({0x2002, 0x7f00, 1, 0, 0, 0, 0, 1}), true},
       {"2002:a9fe:101:: 6to4 of link-local", V6({0x2002, 0xa9fe, 0x101, 0, 0, 0, 0, 0}), true},
       {"2002::1 6to4 of 0.0.0.0", V6({0x2002, 0, 0, 0, 0, 0, 0, 1}), true},
@@ -260,6 +269,37 @@ TEST(TimeServicePolicy, RefusedServerTexts) {
       {"2001:db8::1", false},
       {"::ffff:8.8.8.8", false},
       {"1270.0.0.1", false},
+      // Other spellings of a local IPv4 address, as the systems' resolvers read them.
+      {"127.1", true},
+      {"2130706433", true},
+      {"0x7f000001", true},
+      {"0177.0.0.1", true},
+      {"0x7f.1", true},
+      {"0", true},
+      {"169.16689153", true},
+      {"0xe0000001", true},
+      {"4294967295", true},
+      {"134744072", false},  // 8.8.8.8
+      {"10.1", false},
+      {"4294967296", false},  // no address: a name, judged once resolved
+      // Other names of this PC's loopback.
+      {"localhost.", true},
+      {"localhost.localdomain", true},
+      {"LOCALHOST.LOCALDOMAIN.", true},
+      {"localhost6", true},
+      {"ip6-localhost", true},
+      {"ip6-loopback", true},
+      {"ntp.localhost", true},
+      {"a.b.LocalHost.", true},
+      {"notlocalhost", false},
+      {"localhost.example.ru", false},
+      // IPv4-translated (SIIT) and NAT64's local-use prefix.
+      {"::ffff:0:127.0.0.1", true},
+      {"[::ffff:0:7f00:1]", true},
+      {"::ffff:0:8.8.8.8", false},
+      {"64:ff9b:1::7f00:1", true},
+      {"64:ff9b:1::808:808", true},
+      {"64:ff9b:2::808:808", false},
   };
   for (const auto& [text, refused] : cases) EXPECT_EQ(IsRefusedServerText(text), refused) << text;
 }

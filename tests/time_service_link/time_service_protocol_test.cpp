@@ -169,6 +169,7 @@ TEST(TimeServiceProtocol, EveryRefusalHasItsOwnWord) {
       {TRefusal::NetworkError, "network-error"},   {TRefusal::LocalServer, "local-server"},
       {TRefusal::TooFar, "too-far"},               {TRefusal::KissOfDeath, "kiss-o-death"},
       {TRefusal::OverBudget, "over-budget"},       {TRefusal::Busy, "busy"},
+      {TRefusal::Unidentified, "unidentified"},
   };
   for (const auto& [reason, word] : words) {
     EXPECT_EQ(RefusalWord(reason), word);

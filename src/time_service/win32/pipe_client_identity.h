@@ -10,9 +10,10 @@ namespace horalink::time_service {
 // The connected client's process id and user SID. The user is read from the
 // client's token through impersonation at the level the client allows
 // (identification is enough), and the thread is back to the service's own
-// identity before this returns. What cannot be learned stays empty or 0.
-// Call it once the client's request has been read: a pipe server cannot
-// impersonate a client before it has read from it.
+// identity before this returns. What cannot be learned stays empty or 0:
+// the user of a client that connected anonymously, and, on a system that
+// lets a pipe server impersonate its client only once it has read from it,
+// the user of a client that has not written yet.
 TCaller IdentifyPipeClient(HANDLE pipe);
 
 }  // namespace horalink::time_service

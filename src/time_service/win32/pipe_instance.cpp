@@ -2,6 +2,7 @@
 #include "time_service/win32/pipe_instance.h"
 
 #include "time_service_link/time_service_protocol.h"
+#include "time_service/pipe_callers.h"
 #include "time_service/win32/pipe_client_identity.h"
 
 namespace horalink::time_service {
@@ -15,8 +16,9 @@ DWORD MillisecondsUntil(ULONGLONG deadline) {
 
 }  // namespace
 
-TPipeInstance::TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event)
-    : pipe_(pipe), handler_(handler), stop_event_(stop_event) {}
+TPipeInstance::TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event, TCallersInFlight& users,
+                             TCallersInFlight& unidentified)
+    : pipe_(pipe), handler_(handler), stop_event_(stop_event), users_(users), unidentified_(unidentified) {}
 
 TPipeInstance::~TPipeInstance() {
   if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
@@ -68,18 +70,34 @@ TPipeInstance::TIo TPipeInstance::WaitForClient() {
 }
 
 void TPipeInstance::ServeClient() {
-  const std::optional<std::string> request = ReadRequest();
-  if (!request) return;
-  // Who asked, for the event log; learned once the request is read.
-  const TCaller caller = IdentifyPipeClient(pipe_);
-  // The handler's own waits are bounded: a synchronisation waits at most
-  // time_service_link::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
-  WriteReplyAndWaitForClose(handler_.Handle(*request, caller));
-}
-
-std::optional<std::string> TPipeInstance::ReadRequest() {
   const ULONGLONG deadline = GetTickCount64() + kRequestDeadlineMs;
   std::string received;
+  // Who asks, for the places each user's clients hold and for the event
+  // log: read at connect where the system lets a pipe server impersonate
+  // its client before reading from it, or else once the client has written.
+  TCaller caller = IdentifyPipeClient(pipe_);
+  if (caller.UserSid.empty()) {
+    // Clients not named yet share a few places, held until the client is
+    // named or, if it cannot be, until its refusal is written.
+    const TCallersInFlight::TPlace waiting = unidentified_.Enter({});
+    if (!waiting.Held() || !ReadRequest(received, deadline, /*first_bytes_only=*/true)) return;
+    caller = IdentifyPipeClient(pipe_);
+    if (caller.UserSid.empty()) {
+      WriteReplyAndWaitForClose(AnswerPipeRequest(handler_, received, caller));
+      return;
+    }
+  }
+  const TCallersInFlight::TPlace place = users_.Enter(caller.UserSid);
+  if (!place.Held()) return;
+  if (received.find('\n') == std::string::npos && !ReadRequest(received, deadline, /*first_bytes_only=*/false)) {
+    return;
+  }
+  // The handler's own waits are bounded: a synchronisation waits at most
+  // time_service_link::kServiceMaxReplyWaitMs for each reply, for a bounded count of them.
+  WriteReplyAndWaitForClose(AnswerPipeRequest(handler_, received, caller));
+}
+
+bool TPipeInstance::ReadRequest(std::string& received, ULONGLONG deadline, bool first_bytes_only) {
   char buffer[time_service_link::kMaxRequestBytes + 1];
   while (received.size() <= time_service_link::kMaxRequestBytes) {
     OVERLAPPED io {};
@@ -87,12 +105,12 @@ std::optional<std::string> TPipeInstance::ReadRequest() {
     const DWORD wanted = static_cast<DWORD>(sizeof buffer - received.size());
     const BOOL started = ReadFile(pipe_, buffer, wanted, nullptr, &io);
     DWORD got = 0;
-    if (Finish(io, started, got, MillisecondsUntil(deadline)) != TIo::Done) return std::nullopt;
+    if (Finish(io, started, got, MillisecondsUntil(deadline)) != TIo::Done) return false;
     received.append(buffer, got);
-    if (received.find('\n') != std::string::npos) return received;
-    if (MillisecondsUntil(deadline) == 0) return std::nullopt;
+    if (received.find('\n') != std::string::npos || (first_bytes_only && !received.empty())) return true;
+    if (MillisecondsUntil(deadline) == 0) return false;
   }
-  return received;  // longer than any request: refused as too long, the rest never read as one
+  return true;  // longer than any request: refused as too long, the rest never read as one
 }
 
 void TPipeInstance::WriteReplyAndWaitForClose(const std::string& reply) {

@@ -34,20 +34,21 @@ DWORD TPipeServer::Open() {
   SECURITY_ATTRIBUTES attributes {sizeof attributes, descriptor, FALSE};
   const std::wstring name = platform::win32::Utf8ToWide(time_service_link::kTimeServicePipeName);
   DWORD error = ERROR_SUCCESS;
-  for (DWORD i = 0; i < kPipeInstances && error == ERROR_SUCCESS; ++i) {
+  constexpr DWORD instances = static_cast<DWORD>(kPipeInstances);
+  for (DWORD i = 0; i < instances && error == ERROR_SUCCESS; ++i) {
     // FILE_FLAG_FIRST_PIPE_INSTANCE on the first: if someone else already
     // made a pipe of this name, the service fails to start rather than share it.
     const DWORD first = i == 0 ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0;
     HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                   kPipeInstances, kPipeBufferBytes, kPipeBufferBytes, 0, &attributes);
+                                   instances, kPipeBufferBytes, kPipeBufferBytes, 0, &attributes);
     if (pipe == INVALID_HANDLE_VALUE) {
       error = GetLastError();
       // All instances of someone else's pipe in use reads as busy: the name is taken all the same.
       if (i == 0 && error == ERROR_PIPE_BUSY) error = ERROR_ACCESS_DENIED;
       break;
     }
-    instances_.push_back(std::make_unique<TPipeInstance>(pipe, handler_, stop_event_));
+    instances_.push_back(std::make_unique<TPipeInstance>(pipe, handler_, stop_event_, users_, unidentified_));
     error = instances_.back()->Prepare();
     // The same guard read back: a system that let the first instance be
     // made although instances of another program's existed (Wine does)

@@ -1,5 +1,6 @@
-// The time service's local named pipe: a few instances made at start, each
-// served by a thread of its own, so that one client cannot keep the others out.
+// The time service's local named pipe: kPipeInstances made at start, each
+// served by a thread of its own, and no user's clients holding more than a
+// few of them, so that one client, or one user's, cannot keep the others out.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "time_service/callers_in_flight.h"
+#include "time_service/pipe_callers.h"
 #include "time_service/request_handler.h"
 #include "time_service/win32/pipe_instance.h"
 
@@ -17,10 +20,6 @@ namespace horalink::time_service {
 // without FILE_CREATE_PIPE_INSTANCE, 0x4), so no user can create an instance
 // of the pipe and answer in the service's place.
 inline constexpr wchar_t kPipeSecurity[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x12019b;;;IU)";
-
-// How many clients are served at once. All are made at start and the pipe
-// allows no more, so a further instance cannot be made by anyone.
-inline constexpr DWORD kPipeInstances = 4;
 
 class TPipeServer {
  public:
@@ -38,6 +37,9 @@ class TPipeServer {
  private:
   TRequestHandler& handler_;
   HANDLE stop_event_;
+  // The instances each user's clients hold, and those held by clients not named yet.
+  TCallersInFlight users_ {kPipeInstancesPerUser};
+  TCallersInFlight unidentified_ {kPipeInstancesUnidentified};
   std::vector<std::unique_ptr<TPipeInstance>> instances_;
 };
 
