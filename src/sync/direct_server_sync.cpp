@@ -62,8 +62,6 @@ TSyncResult TDirectServerSync::Synchronise(const TServerJob& job) {
   const int samples_wanted = std::clamp(job.MaxSamples, 1, kMaxSamples);
   TStepAgreement own_agreement;
   TStepAgreement& agreement = job.Agreement != nullptr ? *job.Agreement : own_agreement;
-  // The first correction held back for want of agreement: the answer when no address agrees.
-  std::optional<TSyncResult> held;
   result.Outcome = TSyncOutcome::NoReply;
   for (const platform::TIpAddress& address : addresses) {
     result.Address = platform::FormatAddress(address);
@@ -90,33 +88,35 @@ TSyncResult TDirectServerSync::Synchronise(const TServerJob& job) {
     result.ServerTime = best->ServerTime;
     result.Samples = static_cast<int>(sampling.Samples.size());
     result.ErrorText.clear();
-    if (!WithinBound(best->OffsetSeconds, limits_.MaxCorrectionSeconds)) {
-      result.Outcome = TSyncOutcome::CorrectionRefused;
-      return result;
-    }
     if (!job.SetClock) return result;
     // The clock is read once: for the rules (is it before the build?) and
     // for the time to set.
     const platform::TUtcTicks now_utc = stepper_.Now();
-    if (agreement.Decide(limits_.Steps, SourceOf(result.Address, job.Port), best->OffsetSeconds, now_utc,
-                         !job.ConfirmOnly) == TStepDecision::NeedsAgreement) {
+    const bool floor_step = limits_.FloorLiftsBound && IsFloorStep(limits_.Steps, now_utc, best->OffsetSeconds);
+    if (!floor_step && !WithinBound(best->OffsetSeconds, limits_.MaxCorrectionSeconds)) {
+      result.Outcome = TSyncOutcome::CorrectionRefused;
+      return result;
+    }
+    if (agreement.Decide(limits_.Steps, {job.Server, address}, best->OffsetSeconds, now_utc, !job.ConfirmOnly) ==
+        TStepDecision::NeedsAgreement) {
+      // The name's other addresses are no second source: another entry of
+      // the list may be, and the agreement keeps this measurement for it.
       result.Outcome = TSyncOutcome::CorrectionRefused;
       result.Unconfirmed = true;
-      if (!held) held = result;
-      if (job.ConfirmOnly) break;
-      continue;
+      return result;
     }
-    return Step(result, now_utc, best->OffsetSeconds);
+    return Step(result, now_utc, best->OffsetSeconds, !floor_step);
   }
-  if (held) return *held;
   return result;
 }
 
-TSyncResult TDirectServerSync::Step(TSyncResult measured, platform::TUtcTicks now_utc, double offset_seconds) {
+TSyncResult TDirectServerSync::Step(TSyncResult measured, platform::TUtcTicks now_utc, double offset_seconds,
+                                     bool budgeted) {
   std::unique_lock<std::mutex> one_set_at_a_time;
   if (limits_.SetLock != nullptr) one_set_at_a_time = std::unique_lock<std::mutex>(*limits_.SetLock);
   // Asked and told under the same lock as the set, so two exchanges cannot both pass it.
-  if (limits_.StepBudget != nullptr && !limits_.StepBudget->Allows(offset_seconds)) {
+  IStepBudget* const budget = budgeted ? limits_.StepBudget : nullptr;
+  if (budget != nullptr && !budget->Allows(offset_seconds)) {
     measured.Outcome = TSyncOutcome::StepBudgetRefused;
     return measured;
   }
@@ -124,7 +124,7 @@ TSyncResult TDirectServerSync::Step(TSyncResult measured, platform::TUtcTicks no
   measured.Outcome = step.Set ? TSyncOutcome::Set : TSyncOutcome::ClockNotSet;
   measured.Unconfirmed = false;
   if (step.Set) {
-    if (limits_.StepBudget != nullptr) limits_.StepBudget->Spend(offset_seconds);
+    if (budget != nullptr) budget->Spend(offset_seconds);
     measured.ClockBefore = step.Before;
     measured.ClockAfter = step.After;
   }

@@ -14,14 +14,21 @@
 
 namespace horalink::sync {
 
-// What the time service allows an exchange made on a user's behalf; a
-// program setting its own clock uses the defaults (no limit).
+// What a synchronisation made in this process may do: the time service's
+// limits for an exchange made on a user's behalf, or a program's own when it
+// sets its own clock (time_service_link::OwnClockLimits). The defaults limit
+// nothing but large corrections from one server.
 struct TDirectLimits {
   // True for an address not to be used (the service: one any user of this
   // PC could answer on); empty: every address may be used.
   std::function<bool(const platform::TIpAddress&)> RefuseAddress;
   // The largest correction in seconds; 0 means no bound.
   uint32_t MaxCorrectionSeconds = 0;
+  // True when a clock before Steps.ClockFloor may be set beyond
+  // MaxCorrectionSeconds, that step neither asked of nor counted in the
+  // StepBudget (IsFloorStep: a dead battery, which a program setting its
+  // own clock is there to mend); the time service keeps its bound then too.
+  bool FloorLiftsBound = false;
   // When a correction needs a second source, and the build-time floor: a
   // reply sent before the floor is unusable.
   TStepRules Steps;
@@ -32,8 +39,9 @@ struct TDirectLimits {
   // (the service's exchanges for different servers); borrowed, may be null.
   std::mutex* SetLock = nullptr;
   // Asked, under SetLock, before the clock is stepped, and told of each step
-  // made (the service's bound on the steps of the last 24 hours); a step it
-  // does not allow is StepBudgetRefused. Borrowed, may be null.
+  // made (a bound on the steps of the last 24 hours: the service's, or a
+  // program's own); a step it does not allow is StepBudgetRefused. Borrowed,
+  // may be null.
   IStepBudget* StepBudget = nullptr;
 };
 
@@ -47,16 +55,17 @@ class TDirectServerSync final : public IServerSync {
   // Resolves the name once and queries the very addresses checked (at most
   // kMaxAddressesPerServer); takes the samples with the first address that
   // answers; sets the clock to the time now plus the best sample's offset.
-  // A correction the agreement holds back (too large for one source) asks
-  // the next addresses in turn for one that agrees; when none does, the
-  // result is CorrectionRefused, Unconfirmed, with the first one's figures.
-  // A job that only confirms stops at the first address that answers.
+  // A correction beyond MaxCorrectionSeconds is CorrectionRefused; one the
+  // agreement holds back (too large for one source, and no other entry
+  // agreed yet) is CorrectionRefused, Unconfirmed, kept in the job's
+  // agreement for another entry to confirm. Either way the name's further
+  // addresses are not asked: they are no second source.
   TSyncResult Synchronise(const TServerJob& job) override;
 
  private:
   // The measured result stepped by offset_seconds from now_utc, under the
-  // set lock and within the step budget.
-  TSyncResult Step(TSyncResult measured, platform::TUtcTicks now_utc, double offset_seconds);
+  // set lock, and within the step budget when budgeted.
+  TSyncResult Step(TSyncResult measured, platform::TUtcTicks now_utc, double offset_seconds, bool budgeted);
 
   TSampler sampler_;
   TClockStepper stepper_;

@@ -30,7 +30,7 @@ class IServerSync {
   // Takes up to job.MaxSamples samples from the server (every address its
   // name resolves to, in turn, until one answers) and sets the clock from
   // the one with the least round trip; a large correction only as
-  // TStepAgreement allows, asking the name's further addresses to agree. The
+  // TStepAgreement allows (another entry of the list must agree). The
   // result names the server and says what happened; transport errors come
   // back as NetworkError, not as exceptions.
   virtual TSyncResult Synchronise(const TServerJob& job) = 0;

@@ -1,4 +1,4 @@
-// When one synchronisation may step the clock: small corrections at once, a large one only when a second source agrees or the clock reads before this program's build.
+// When one synchronisation may step the clock: small corrections at once, a large one only when another entry of the list agrees or the clock reads before this program's build.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/network.h"
 #include "platform/system_clock.h"
 
 namespace horalink::sync {
@@ -26,40 +27,56 @@ struct TStepRules {
 // This program's build time as a clock reading: no correct clock reads earlier.
 platform::TUtcTicks BuildTimeFloor();
 
+// True when the clock, reading local_now, is before rules.ClockFloor and the
+// time offset_seconds corrects it to is not: the clock is certainly wrong (a
+// dead battery), and one server may set it.
+bool IsFloorStep(const TStepRules& rules, platform::TUtcTicks local_now, double offset_seconds);
+
+// True when a and b are one entry of a server list: the same text but for
+// ASCII case, the brackets of an IPv6 literal and a name's final dot.
+bool SameEntry(std::string_view a, std::string_view b);
+
+// Where a measurement came from: the entry of a list that was asked (a name
+// or an address, as written) and the address its reply came from.
+struct TSource {
+  std::string_view Entry;
+  platform::TIpAddress Address;
+};
+
 enum class TStepDecision {
   Step,            // the correction may be made from this measurement now
   NeedsAgreement,  // too large to make from one source, and none agrees yet
 };
 
-// The measurements of one synchronisation (every server and address it
-// asks), each a source (address and port) and its best offset. One per
-// synchronisation; not shared between threads.
+// The measurements of one synchronisation (every entry it asks), each with
+// its source and best offset. A second source is another entry (SameEntry
+// false) whose reply came from another address: the addresses of one name
+// are one source, since whoever answers for the name answers for them all
+// (a dual-stack host, or a DNS answer with two addresses of one party), and
+// two entries of one address are one source. One per synchronisation; not
+// shared between threads.
 class TStepAgreement {
  public:
   // The decision by rules on source's offset, the local clock reading local_now.
   // A primary measurement steps when it is within MaxUnconfirmedSeconds;
-  // when the clock reads before the floor and the corrected time does not
-  // (a dead battery: the one server may set it); or when an earlier source
-  // other than this one measured within kAgreementSeconds of it. Else it is
-  // kept for later ones to agree with. A confirming measurement (primary
-  // false: a server the caller did not name, asked only to confirm) steps
-  // only when it agrees with a kept primary one of another source, and is
-  // not kept.
-  TStepDecision Decide(const TStepRules& rules, std::string_view source, double offset_seconds,
+  // when IsFloorStep; or when an earlier measurement of a second source was
+  // within kAgreementSeconds of it. Else it is kept for later ones to agree
+  // with. A confirming measurement (primary false: a server the caller did
+  // not name, asked only to confirm) steps only when it agrees with a kept
+  // primary one of a second source, and is not kept.
+  TStepDecision Decide(const TStepRules& rules, const TSource& source, double offset_seconds,
                        platform::TUtcTicks local_now, bool primary = true);
 
  private:
   struct TCandidate {
-    std::string Source;
+    std::string Entry;
+    platform::TIpAddress Address;
     double OffsetSeconds = 0;
     bool Primary = true;
   };
-  bool Agrees(std::string_view source, double offset_seconds, bool primary_only) const;
+  bool Agrees(const TSource& source, double offset_seconds, bool primary_only) const;
 
   std::vector<TCandidate> candidates_;
 };
-
-// The source text of an address and port, as the agreement tells them apart.
-std::string SourceOf(std::string_view address, int port);
 
 }  // namespace horalink::sync

@@ -16,7 +16,8 @@ enum class TSyncOutcome {
   RefusedByService,   // the time service refused: RefusalWord is its word
   ClockNotSet,        // a usable reply, but the clock could not be set (no right to, or the call failed)
   ServiceUnavailable, // the time service did not answer in time, or not as itself
-  // Made only where limits apply (the time service's own exchange):
+  // Made only where limits apply (the time service's own exchange; the
+  // latter two also a program setting its own clock):
   AddressRefused,     // every address of the name was one any user of this PC could answer on
   CorrectionRefused,  // the offset exceeds the largest correction allowed (OffsetSeconds says by how much),
                       // or the one a server may make alone without a second one agreeing (Unconfirmed)

@@ -14,8 +14,9 @@ TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
   TSyncResult result;
   result.Port = job.Port;
   int tried = 0;
-  // Every server's measurement of this synchronisation: a large correction
-  // one server holds back may be confirmed by the next.
+  // Every entry's measurement of this synchronisation: a large correction
+  // one entry holds back may be confirmed by a later one (another name, or
+  // another address written as such, whose reply comes from another address).
   TStepAgreement agreement;
   std::optional<TSyncResult> held;
   for (const std::string& server : ParseServerList(job.Servers)) {
@@ -26,10 +27,14 @@ TSyncResult TSynchroniser::Synchronise(const TSyncJob& job) {
     if (result.Usable()) kisses_.NoteUsable(server);
     // A usable reply, or one the clock could not be set from at all: no other server does better.
     if (RowOf(result.Outcome).EndsTheList) break;
-    if (result.Outcome == TSyncOutcome::CorrectionRefused && !held) held = result;
+    // The first correction refused; one refused though confirmed (over the
+    // bound or the day's budget) says more than one no server confirmed.
+    const bool refused =
+        result.Outcome == TSyncOutcome::CorrectionRefused || result.Outcome == TSyncOutcome::StepBudgetRefused;
+    if (refused && (!held || (held->Unconfirmed && !result.Unconfirmed))) held = result;
   }
   // A correction refused says more than a later server's silence: the clock
-  // is off by that much, and no server confirmed it.
+  // is off by that much, and it was not made.
   if (held && !RowOf(result.Outcome).EndsTheList) result = *held;
   result.ServersTried = tried;
   return result;

@@ -29,9 +29,11 @@ class TSynchroniser {
   // Tries the listed servers in order, skipping those held back after a
   // kiss-o'-death, until one gives a usable reply (or one the clock could
   // not be set from, which no other server would change);
-  // that server's result, else the first correction refused as too large
-  // (a large one needs two servers to agree: each server's measurement is
-  // kept for the next to confirm), else the last one tried's (NoServer when none was).
+  // that server's result, else the first correction refused (a large one
+  // needs two entries to agree, TStepAgreement: each entry's measurement is
+  // kept for a later one to confirm), one refused though confirmed (over
+  // the bound or the day's budget) before one no entry confirmed, else the
+  // last one tried's (NoServer when none was).
   TSyncResult Synchronise(const TSyncJob& job);
 
  private:

@@ -14,6 +14,7 @@
 #include "sync/sample_plan.h"
 #include "sync/server_list.h"
 #include "sync/synchroniser.h"
+#include "time_service_link/program_sync.h"
 
 namespace horalink::sync_tool {
 namespace {
@@ -30,9 +31,11 @@ constexpr const char* kUsage =
     "                 which the offset is estimated (default 8, as the Agent's\n"
     "                 daily sync; fewer once they pin the offset within 0.1 ms)\n"
     "  --set          set this computer's clock from the reply; a correction of\n"
-    "                 more than 10 minutes only when a second server (another\n"
-    "                 address of the name, or the next server) agrees within a\n"
-    "                 second, or the clock reads before this program was built\n"
+    "                 more than 10 minutes only when another server of the list\n"
+    "                 (not another address of the same name) agrees within a\n"
+    "                 second, or the clock reads before this program was built;\n"
+    "                 none of more than 48 hours unless the clock reads before\n"
+    "                 this program was built\n"
     "  --allow-large-step\n"
     "                 with --set: let one server correct the clock by any amount\n"
     "  --help         show this text\n"
@@ -110,7 +113,7 @@ std::string DescribeFailure(const sync::TSyncResult& result, int timeout_ms) {
     return result.Server + " (" + result.Address + "): no reply within the timeout (" +
            std::to_string(timeout_ms > 0 ? timeout_ms : 1000) + " ms)";
   }
-  if (result.Outcome == sync::TSyncOutcome::CorrectionRefused && result.Unconfirmed) {
+  if (result.Outcome == sync::TSyncOutcome::CorrectionRefused) {
     return sync::DescribeResult(result) + " (--allow-large-step lets one server make it)";
   }
   return sync::DescribeResult(result);
@@ -143,11 +146,16 @@ int RunSyncTool(const std::vector<std::string>& args, const TServerDefaults& def
     return kExitUsable;
   }
 
-  sync::TDirectLimits limits;
-  limits.Steps.ClockFloor = clock_floor;
+  // One run makes at most one step: its budget is the bound on one correction.
+  sync::TProcessStepBudget budget = time_service_link::OwnStepBudget(network);
+  sync::TDirectLimits limits = time_service_link::OwnClockLimits(clock_floor, budget);
   // A person who means it may let one server make any correction; replies
   // sent before the build time stay unusable all the same.
-  if (options.AllowLargeStep) limits.Steps.MaxUnconfirmedSeconds = 0;
+  if (options.AllowLargeStep) {
+    limits.Steps.MaxUnconfirmedSeconds = 0;
+    limits.MaxCorrectionSeconds = 0;
+    limits.StepBudget = nullptr;
+  }
   sync::TDirectServerSync server_sync(
       network, clock, privilege, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, limits);
   sync::TKissMemory kisses;

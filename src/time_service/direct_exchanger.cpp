@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "sync/direct_server_sync.h"
 #include "sync/sample_plan.h"
 #include "sync/step_agreement.h"
@@ -16,15 +15,6 @@
 #include "time_service/pinned_network.h"
 
 namespace horalink::time_service {
-namespace {
-
-// The host without the brackets of an IPv6 literal, for comparing entries with a request.
-std::string_view Unbracketed(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
-  return host;
-}
-
-}  // namespace
 
 TLookup TDirectExchanger::Resolve(const std::string& server, const std::string& caller) {
   TLookup lookup = lookup_.ResolveFor(caller, server);
@@ -80,16 +70,21 @@ sync::TSyncResult TDirectExchanger::Exchange(const sync::TServerJob& job,
   const sync::TSyncResult result = server_sync.Synchronise(capped);
   if (result.Outcome != sync::TSyncOutcome::CorrectionRefused || !result.Unconfirmed) return result;
 
-  // No other address of the name agreed: other servers of the machine's
-  // list may confirm, one sample each, in the time the request has left.
-  // They only confirm: none of them sets the clock by its own measurement.
+  // Other entries of the machine's list may confirm, one sample each, in the
+  // time the request has left. They only confirm: none of them sets the
+  // clock by its own measurement. The request's own entry (on any port) is
+  // no second source, nor is an entry already asked.
   direct_limits.DeadlineMs = deadline;
   int asked = 0;
+  std::vector<std::string> asked_hosts {job.Server};
   for (const time_service_link::TAllowedServer& entry : time_service_link::AllowedServerEntries(limits.ConfirmingServers)) {
     if (asked == kMaxConfirmingServers || network_.MonotonicMilliseconds() + kMinConfirmingWaitMs > deadline) break;
-    const bool same = entry.Port == job.Port &&
-                      platform::SameIgnoringAsciiCase(Unbracketed(entry.Host), Unbracketed(job.Server));
-    if (entry.Host == "*" || same) continue;
+    if (entry.Host == "*" || std::any_of(asked_hosts.begin(), asked_hosts.end(), [&](const std::string& host) {
+          return sync::SameEntry(host, entry.Host);
+        })) {
+      continue;
+    }
+    asked_hosts.push_back(entry.Host);
     ++asked;
     // Looked up as the request's own name is, bounded, and no longer than
     // the time left; then pinned, so that nothing resolves it again.

@@ -45,12 +45,14 @@ class TDirectExchanger final : public ISyncExchanger {
   // (all of them when this PC's own cannot be read: AddressRefused,
   // ErrorText kOwnAddressesUnreadableDetail), the correction bounded and the
   // step kept within the day's budget as limits say. A correction larger
-  // than one server may make alone is made when another address of the name
-  // agrees, or else one of the first kMaxConfirmingServers other entries of
-  // the machine's list, each looked up (bounded) and asked once within the
-  // exchange's time (time_service_link::TimeServiceExchangeMs); the result is then the
+  // than one server may make alone is made when one of the first
+  // kMaxConfirmingServers other entries of the machine's list agrees (an
+  // entry other than the request's, sync::SameEntry, whose reply comes from
+  // another address: the name's own other addresses never confirm), each
+  // looked up (bounded) and asked once within the exchange's time
+  // (time_service_link::TimeServiceExchangeMs); the result is then the
   // confirming server's. The clock reading before clock_floor lets one
-  // server set it.
+  // server set it, within the bound.
   sync::TSyncResult Exchange(const sync::TServerJob& job, const std::vector<platform::TIpAddress>& addresses,
                              const TExchangeLimits& limits) override;
 

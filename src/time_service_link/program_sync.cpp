@@ -4,26 +4,35 @@
 #include <chrono>
 #include <thread>
 
+#include "time_service_link/time_service_protocol.h"
+
 namespace horalink::time_service_link {
 namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A program's own limits: none but the rules for large steps, with its build time as the floor.
-sync::TDirectLimits ProgramLimits(platform::TUtcTicks clock_floor) {
+}  // namespace
+
+sync::TDirectLimits OwnClockLimits(platform::TUtcTicks clock_floor, sync::IStepBudget& budget) {
   sync::TDirectLimits limits;
+  limits.MaxCorrectionSeconds = kDefaultMaxCorrectionSeconds;
+  limits.FloorLiftsBound = true;
   limits.Steps.ClockFloor = clock_floor;
+  limits.StepBudget = &budget;
   return limits;
 }
 
-}  // namespace
+sync::TProcessStepBudget OwnStepBudget(platform::INetwork& network) {
+  return sync::TProcessStepBudget(kDefaultMaxCorrectionSeconds, [&network] { return network.MonotonicMilliseconds(); });
+}
 
 TProgramSync::TProgramSync(const platform::TServices& services, bool always_use_service,
                            std::function<void(int)> pause_ms)
     : services_(services),
       always_use_service_(always_use_service),
+      budget_(OwnStepBudget(services_.Network)),
       direct_(services_.Network, services_.Clock, services_.Privilege, pause_ms ? std::move(pause_ms) : Sleep,
-              ProgramLimits(services_.ClockFloor)),
+              OwnClockLimits(services_.ClockFloor, budget_)),
       service_(services_.TimeService) {}
 
 bool TProgramSync::UsesTimeService() {

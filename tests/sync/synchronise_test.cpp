@@ -9,6 +9,7 @@
 #include "sntp/ntp_timestamp.h"
 #include "sync/clock_stepper.h"
 #include "sync/direct_server_sync.h"
+#include "sync/process_step_budget.h"
 #include "sync/sample_plan.h"
 #include "sync/synchroniser.h"
 #include "virtual_world.h"
@@ -269,6 +270,52 @@ TEST(DirectClockSetterLimits, RefusedAddressesAndTooLargeCorrections) {
   EXPECT_TRUE(world.TimesSet.empty());
 }
 
+// A clock before the build time passes a bound that lets it (a program
+// setting its own clock): one server sets it however far, and the day's
+// budget neither refuses that step nor counts it. Without the lift (the
+// service) the bound holds there too.
+TEST(DirectClockSetterLimits, AClockBeforeTheFloorMayPassTheBoundWhenTheLimitsSaySo) {
+  constexpr double kDay = 86400.0;
+  for (const bool lifts : {true, false}) {
+    SCOPED_TRACE(lifts);
+    VirtualWorld world;
+    world.Script["10.0.0.1"] = {Good(400 * kDay, 0.001)};
+    TProcessStepBudget budget(100, [] { return uint64_t {0}; });
+    TDirectLimits limits;
+    limits.MaxCorrectionSeconds = 100;
+    limits.StepBudget = &budget;
+    limits.FloorLiftsBound = lifts;
+    limits.Steps.ClockFloor = world.ReadPreciseUtc() + static_cast<platform::TUtcTicks>(kDay * 1e7);
+    TDirectServerSync setter(world, world, world, [&](int ms) { world.Advance(ms / 1000.0); }, limits);
+    const TSyncResult r = setter.Synchronise({"10.0.0.1", 123, 500, 1, true});
+    EXPECT_EQ(r.Outcome, lifts ? TSyncOutcome::Set : TSyncOutcome::CorrectionRefused) << DescribeResult(r);
+    EXPECT_FALSE(r.Unconfirmed);
+    EXPECT_TRUE(budget.Allows(100.0)) << "the whole budget is left";
+  }
+}
+
+// A process's steps over a day: their sizes, either sign, add up to the
+// bound at most (to the millisecond); a step leaves the sum a day after it.
+TEST(ProcessStepBudget, TheStepsOfADayStayWithinTheBound) {
+  uint64_t now_ms = 0;
+  TProcessStepBudget budget(100, [&] { return now_ms; });
+  EXPECT_TRUE(budget.Allows(100.0));
+  EXPECT_FALSE(budget.Allows(-100.001));
+  EXPECT_FALSE(budget.Allows(std::nan("")));
+  budget.Spend(-60.0);
+  now_ms = 3600 * 1000;
+  EXPECT_TRUE(budget.Allows(40.0));
+  EXPECT_FALSE(budget.Allows(40.001));
+  budget.Spend(40.0);
+  EXPECT_FALSE(budget.Allows(0.001));
+  now_ms = kProcessStepWindowMs - 1;
+  EXPECT_FALSE(budget.Allows(0.001));
+  now_ms = kProcessStepWindowMs;  // the first step's day is over
+  EXPECT_TRUE(budget.Allows(60.0));
+  EXPECT_FALSE(budget.Allows(60.001));
+  EXPECT_TRUE(TProcessStepBudget(0, [] { return uint64_t {0}; }).Allows(1e9)) << "0: no bound";
+}
+
 }  // namespace
 }  // namespace horalink::sync
 
@@ -280,9 +327,11 @@ using testing::VirtualWorld;
 
 constexpr double kHour = 3600.0;
 
-// A large correction needs a second source within a second: another name of
-// the list or another address of the same name; two names of one address
-// are one source. A small one, or a query, needs none.
+// A large correction needs a second source within a second: another entry
+// of the list whose reply comes from another address. A name's addresses
+// are one source, however many (a dual-stack host, a DNS answer of one
+// party's two addresses); so are one name written twice and two names of one
+// address. A small correction, or a query, needs none.
 TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
   struct TCase {
     const char* Name;
@@ -295,6 +344,8 @@ TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
   };
   const auto a1 = platform::IPv4Address(0x0A000001);
   const auto a2 = platform::IPv4Address(0x0A000002);
+  const auto v6 = *platform::ParseAddressLiteral("2001:db8::1");
+  const auto mapped = *platform::ParseAddressLiteral("::ffff:10.0.0.1");
   const auto good = [](double offset) { return std::deque<TServerAct> {{TServerAct::Good, offset, 0.001}}; };
   const TCase cases[] = {
       {"small, one server", "a.example", {{"a.example", {a1}}}, {{"10.0.0.1", good(599.0)}}, TSyncOutcome::Set,
@@ -308,17 +359,30 @@ TEST(LargeStepAgreement, ASecondSourceMustAgreeWithinASecond) {
        "10.0.0.1"},
       {"the first lies, the second is small", "a.example b.example", {{"a.example", {a1}}, {"b.example", {a2}}},
        {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(0.25)}}, TSyncOutcome::Set, 0.25, "10.0.0.2"},
-      {"a pool name with two addresses that agree", "pool.example", {{"pool.example", {a1, a2}}},
-       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(-kHour - 0.5)}}, TSyncOutcome::Set, -kHour - 0.5,
-       "10.0.0.2"},
+      {"a name's two addresses that agree do not confirm each other", "pool.example",
+       {{"pool.example", {a1, a2}}}, {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(-kHour - 0.5)}},
+       TSyncOutcome::CorrectionRefused, -kHour, "10.0.0.1"},
       {"a pool name with two addresses that disagree", "pool.example", {{"pool.example", {a1, a2}}},
        {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(-kHour + 5)}}, TSyncOutcome::CorrectionRefused, -kHour,
        "10.0.0.1"},
-      {"a pool name whose second address is small", "pool.example", {{"pool.example", {a1, a2}}},
-       {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(0.5)}}, TSyncOutcome::Set, 0.5, "10.0.0.2"},
+      {"a dual-stack name does not confirm itself", "dual.example", {{"dual.example", {v6, a1}}},
+       {{"2001:db8::1", good(kHour)}, {"10.0.0.1", good(kHour)}}, TSyncOutcome::CorrectionRefused, kHour,
+       "2001:db8::1"},
+      {"a name's second address is not asked once the first measured", "pool.example",
+       {{"pool.example", {a1, a2}}}, {{"10.0.0.1", good(-kHour)}, {"10.0.0.2", good(0.5)}},
+       TSyncOutcome::CorrectionRefused, -kHour, "10.0.0.1"},
+      {"one name written twice is one entry", "pool.example POOL.Example.",
+       {{"pool.example", {a1}}, {"POOL.Example.", {a2}}}, {{"10.0.0.1", good(kHour)}, {"10.0.0.2", good(kHour)}},
+       TSyncOutcome::CorrectionRefused, kHour, "10.0.0.1"},
       {"two names of one address are one source", "a.example alias.example",
        {{"a.example", {a1}}, {"alias.example", {a1}}}, {{"10.0.0.1", good(kHour)}},
        TSyncOutcome::CorrectionRefused, kHour, "10.0.0.1"},
+      {"an IPv4-mapped address is the IPv4 address", "a.example mapped.example",
+       {{"a.example", {a1}}, {"mapped.example", {mapped}}},
+       {{"10.0.0.1", good(kHour)}, {"::ffff:10.0.0.1", good(kHour)}}, TSyncOutcome::CorrectionRefused, kHour,
+       "10.0.0.1"},
+      {"an address written as such is another entry", "pool.example 10.0.0.2", {{"pool.example", {a1}}},
+       {{"10.0.0.1", good(kHour)}, {"10.0.0.2", good(kHour)}}, TSyncOutcome::Set, kHour, "10.0.0.2"},
       {"refused first, then silence: the refusal is the answer", "a.example b.example",
        {{"a.example", {a1}}, {"b.example", {a2}}}, {{"10.0.0.1", good(kHour)}}, TSyncOutcome::CorrectionRefused,
        kHour, "10.0.0.1"},

@@ -130,6 +130,22 @@ TEST_F(SyncToolTest, ALargeStepFromOneServerNeedsAllowLargeStep) {
   EXPECT_EQ(clock_.TimesSet.size(), 2u);
 }
 
+// Beyond the bound on one correction (the time service's default, 48 hours)
+// a clock read after the build time is not stepped, agreement or none;
+// --allow-large-step lets it. (A clock before the build time is set however
+// far: SetReportsWhetherTheClockWasSet's reads 2025.)
+TEST_F(SyncToolTest, NoStepBeyondTheBoundUnlessAllowLargeStep) {
+  clock_.Now = testing::RealNtpSecondsNow() / 86400.0 + 2.0 - 3.0;
+  EXPECT_EQ(Run({"--set"}), kExitNoUsable);
+  EXPECT_NE(err_.str().find("refused: the correction is larger than allowed; offset +259"), std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("--allow-large-step"), std::string::npos) << err_.str();
+  EXPECT_TRUE(clock_.Calls.empty());
+
+  EXPECT_EQ(Run({"--set", "--allow-large-step"}), kExitUsable) << err_.str();
+  EXPECT_EQ(clock_.TimesSet.size(), 2u);
+}
+
 TEST_F(SyncToolTest, BadArgumentsGiveUsageAndExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {"--port"}, {"--port", "12x"}, {"--timeout", ""}, {"--timeout", "1.5"}, {"--server"}, {"--server", ""},

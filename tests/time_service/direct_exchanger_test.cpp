@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "time_service_link/time_service_deadline.h"
 #include "time_service_link/time_service_protocol.h"
@@ -62,9 +63,9 @@ struct TExchangerRig {
 };
 
 // The request names one host; a large correction it measures is made when
-// another address of the name, or another entry of the machine's list,
-// agrees within a second. Those others only confirm.
-TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAddressOrAllowedServerToAgree) {
+// another entry of the machine's list agrees within a second. Those others
+// only confirm.
+TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAllowedServerToAgree) {
   struct TCase {
     const char* Name;
     const char* Allowed;
@@ -77,9 +78,6 @@ TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAddressOrAllowedServerToAgree)
   const TCase cases[] = {
       {"one address, nothing else allowed", "x.example", {{"10.0.0.1", Good(kHour)}},
        sync::TSyncOutcome::CorrectionRefused, kHour, "x.example", 1},
-      {"the name's second address agrees", "x.example",
-       {{"10.0.0.1", Good(kHour)}, {"10.0.0.2", Good(kHour + 0.4)}}, sync::TSyncOutcome::Set, kHour + 0.4,
-       "x.example", 2},
       {"another allowed server agrees", "x.example;*;w.example",
        {{"10.0.0.1", Good(kHour)}, {"10.0.0.9", Good(kHour - 0.3)}}, sync::TSyncOutcome::Set, kHour - 0.3,
        "w.example", 2},
@@ -101,7 +99,6 @@ TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAddressOrAllowedServerToAgree)
     SCOPED_TRACE(c.Name);
     VirtualWorld world;
     world.Names["x.example"] = {platform::IPv4Address(0x0A000001)};
-    if (c.Script.count("10.0.0.2")) world.Names["x.example"].push_back(platform::IPv4Address(0x0A000002));
     world.Names["u.example"] = {platform::IPv4Address(0x0A000007)};
     world.Names["v.example"] = {platform::IPv4Address(0x0A000008)};
     world.Names["w.example"] = {platform::IPv4Address(0x0A000009)};
@@ -118,6 +115,47 @@ TEST(DirectExchanger, ALargeCorrectionNeedsAnotherAddressOrAllowedServerToAgree)
     if (c.Outcome == sync::TSyncOutcome::CorrectionRefused) {
       EXPECT_EQ(time_service_link::FormatReply(time_service_link::ReplyForResult(r)).rfind("REFUSED too-far 3600.", 0), 0u);
     }
+  }
+}
+
+// Whoever answers for the request's name is no second source for it: not
+// the name's other addresses (a dual-stack host, a DNS answer with two
+// addresses of one party), not its entry written otherwise or on another
+// port, not another entry whose reply comes from the very address.
+TEST(DirectExchanger, NothingOfTheRequestsOwnNameOrAddressConfirmsIt) {
+  const auto ip = [](const char* text) { return *platform::ParseAddressLiteral(text); };
+  struct TCase {
+    const char* Name;
+    std::map<std::string, std::vector<platform::TIpAddress>> Names;
+    const char* Allowed;
+    size_t Sent;
+  };
+  const TCase cases[] = {
+      {"a dual-stack name", {{"x.example", {ip("2001:db8::1"), ip("10.0.0.1")}}}, "x.example", 1},
+      {"a name with two addresses", {{"x.example", {ip("10.0.0.1"), ip("10.0.0.2")}}}, "x.example", 1},
+      {"the name written otherwise, on another port",
+       {{"x.example", {ip("10.0.0.1")}}, {"X.Example.", {ip("10.0.0.2")}}}, "x.example;X.Example.:124", 1},
+      {"another entry answering from the same address on another port",
+       {{"x.example", {ip("10.0.0.1")}}, {"w.example", {ip("10.0.0.1")}}}, "x.example;w.example:124", 2},
+      {"another entry answering from the IPv4-mapped address",
+       {{"x.example", {ip("10.0.0.1")}}, {"w.example", {ip("::ffff:10.0.0.1")}}}, "w.example", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    VirtualWorld world;
+    world.Names = c.Names;
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "2001:db8::1", "::ffff:10.0.0.1"}) {
+      world.Script[address] = Good(kHour);
+    }
+    TExchangerRig exchanger(world, 0);
+    TExchangeLimits limits;
+    limits.ConfirmingServers = c.Allowed;
+    const sync::TSyncResult r = exchanger.Exchange({"x.example", 123, 1000, 1, true}, limits);
+    EXPECT_EQ(r.Outcome, sync::TSyncOutcome::CorrectionRefused) << sync::DescribeResult(r);
+    EXPECT_TRUE(r.Unconfirmed);
+    EXPECT_EQ(r.Server, "x.example");
+    EXPECT_EQ(world.Sent.size(), c.Sent);
+    EXPECT_TRUE(world.TimesSet.empty());
   }
 }
 

@@ -14,6 +14,9 @@
 #  - a server three days ahead: "REFUSED too-far <offset>" under the default bound (the
 #    clock is never set far off: the service refuses first, and Wine would
 #    refuse too);
+#  - a server an hour ahead: "REFUSED too-far <offset>" alone, and when the
+#    other entry of the list that agrees is its own address on another port;
+#    the step attempted when an entry on another address agrees;
 #  - a server not on the list: "REFUSED not-allowed";
 #  - garbage, an over-long request, a client that says nothing, a client that
 #    writes half a request and goes: each dropped or refused;
@@ -68,21 +71,22 @@ bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 
 # The responder: on one port an SNTP server whose clock is three days ahead
 # of this machine's (beyond the default bound of 48 h), on another a server
-# that reads requests and never answers, and on two more servers an hour
-# ahead (within the bound, beyond what one server may step alone).
+# that reads requests and never answers, and on three more servers an hour
+# ahead (within the bound, beyond what one server may step alone), the
+# third on 127.0.0.2, so that its replies come from another address.
 cat >"$work/responder.py" <<'PY'
 import select, socket, struct, sys, time
-def bound():
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); return s
-far, dead, hour_a, hour_b = bound(), bound(), bound(), bound()
-ahead_by = {far: 3 * 86400, hour_a: 3600, hour_b: 3600}
+def bound(address="127.0.0.1"):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((address, 0)); return s
+far, dead, hour_a, hour_b, hour_c = bound(), bound(), bound(), bound(), bound("127.0.0.2")
+ahead_by = {far: 3 * 86400, hour_a: 3600, hour_b: 3600, hour_c: 3600}
 with open(sys.argv[1], "w") as ports:
-    ports.write(" ".join(str(s.getsockname()[1]) for s in (far, dead, hour_a, hour_b)) + "\n")
+    ports.write(" ".join(str(s.getsockname()[1]) for s in (far, dead, hour_a, hour_b, hour_c)) + "\n")
 def ntp(seconds):
     whole = int(seconds)
     return struct.pack("!II", whole + 2208988800, int((seconds - whole) * 2**32))
 while True:
-    ready, _, _ = select.select([far, dead, hour_a, hour_b], [], [])
+    ready, _, _ = select.select([far, dead, hour_a, hour_b, hour_c], [], [])
     for s in ready:
         data, sender = s.recvfrom(512)
         if s in ahead_by and len(data) >= 48:
@@ -92,7 +96,7 @@ PY
 python3 "$work/responder.py" "$work/responder-ports" &
 responder_pid=$!
 for _ in $(seq 1 50); do [ -s "$work/responder-ports" ] && break; sleep 0.1; done
-read -r far_port dead_port hour_a_port hour_b_port <"$work/responder-ports"
+read -r far_port dead_port hour_a_port hour_b_port hour_c_port <"$work/responder-ports"
 
 # Wine's tools print through the console's OEM code page when piped.
 wine_tool() { bash "$runner" "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8 || true; }
@@ -195,10 +199,12 @@ echo "a server three days ahead: [$reply]"
   fail "a server three days ahead got [$reply], expected REFUSED too-far with its offset of about 259200 s"
 
 # --- A server an hour ahead, alone on the list: refused with its offset
-# before the clock is touched (one server may not step it that far alone).
-# With a second allowed server agreeing, the step is made: Wine refuses any
-# real change of its clock beyond half a second, so the attempt shows as the
-# clock's refusal, never as a change of this machine's clock.
+# before the clock is touched (one server may not step it that far alone);
+# and so it is when the list's other entry is the same address on another
+# port, agreeing: one source. With another entry agreeing whose replies
+# come from another address, the step is made: Wine refuses any real change
+# of its clock beyond half a second, so the attempt shows as the clock's
+# refusal, never as a change of this machine's clock.
 wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "127.0.0.1:$hour_a_port" /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $hour_a_port 2000\n")")
 echo "a server an hour ahead, alone: [$reply]"
@@ -206,6 +212,11 @@ echo "a server an hour ahead, alone: [$reply]"
   fail "a server an hour ahead, alone, got [$reply], expected REFUSED too-far with its offset of about 3600 s"
 wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "127.0.0.1:$hour_b_port;127.0.0.1:$hour_a_port" /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $hour_b_port 2000\n")")
+echo "a server an hour ahead, the same address on another port agreeing: [$reply]"
+[[ "$reply" =~ ^REFUSED\ too-far\ 3[56][0-9][0-9]\.[0-9]{6}\\n$ ]] ||
+  fail "a server an hour ahead confirmed by its own address on another port got [$reply], expected REFUSED too-far"
+wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "127.0.0.2:$hour_c_port;127.0.0.1:$hour_a_port" /f >/dev/null
+reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $hour_c_port 2000\n")")
 echo "a server an hour ahead, another agreeing: [$reply]"
 [ "$reply" = 'REFUSED clock-not-set\n' ] ||
   fail "two servers an hour ahead got [$reply], expected the attempt to set the clock (REFUSED clock-not-set under Wine)"

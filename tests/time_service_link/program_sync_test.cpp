@@ -4,6 +4,8 @@
 
 #include "support/fake_services.h"
 #include "time_service_link/program_sync.h"
+#include "time_service_link/time_service_protocol.h"
+#include "virtual_world.h"
 
 namespace horalink::time_service_link {
 namespace {
@@ -74,6 +76,75 @@ TEST(ProgramSync, TheServicesAnswersComeBackAsResultsAndItsKissesAreRemembered) 
   EXPECT_EQ(refused.Outcome, TSyncOutcome::RefusedByService);
   EXPECT_EQ(refused.RefusalWord, "not-allowed");
   EXPECT_TRUE(fakes.Clock.TimesSet.empty());  // only the service sets the clock here
+}
+
+// A program that sets its own clock, on a virtual world: its clock, its
+// right to set it and its network are the world's, the rest the fakes'.
+class OwnClockTest : public ::testing::Test {
+ protected:
+  static constexpr double kHour = 3600.0;
+
+  OwnClockTest() {
+    world_.Names["a.example"] = {platform::IPv4Address(0x0A000001)};
+    world_.Names["b.example"] = {platform::IPv4Address(0x0A000002)};
+  }
+
+  // Both servers a and b measure offset_seconds, and a dual-stack name
+  // measures it on both its addresses.
+  void BothAhead(double offset_seconds) {
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "2001:db8::1"}) {
+      world_.Script[address] = {{testing::TServerAct::Good, offset_seconds, 0.001}};
+    }
+  }
+
+  testing::FakeServices fakes_;
+  testing::VirtualWorld world_;
+  TProgramSync sync_ {platform::TServices {world_, world_, world_, fakes_.Files, fakes_.Process,
+                                           [this] { return fakes_.Registry.CreateRegistry(); }, fakes_.Shell,
+                                           fakes_.Formats, fakes_.Windows, fakes_.TimeService, fakes_.Folders,
+                                           fakes_.Instances, fakes_.WindowsTime, fakes_.ClockFloor},
+                      /*always_use_service=*/false, [this](int ms) { world_.Advance(ms / 1000.0); }};
+};
+
+// Two servers that agree still step; one name's two addresses never
+// confirm each other; none steps beyond the service's default bound.
+TEST_F(OwnClockTest, ALargeStepNeedsAnotherEntryAndStaysWithinTheBound) {
+  ASSERT_FALSE(sync_.UsesTimeService());
+  const double bound = static_cast<double>(kDefaultMaxCorrectionSeconds);
+
+  BothAhead(kHour);
+  world_.Names["dual.example"] = {*platform::ParseAddressLiteral("2001:db8::1"), platform::IPv4Address(0x0A000001)};
+  const TSyncResult dual = sync_.Synchronise(Job("dual.example"));
+  EXPECT_EQ(dual.Outcome, TSyncOutcome::CorrectionRefused) << DescribeResult(dual);
+  EXPECT_TRUE(dual.Unconfirmed);
+  EXPECT_TRUE(world_.TimesSet.empty());
+  EXPECT_EQ(sync_.Synchronise(Job("a.example b.example")).Outcome, TSyncOutcome::Set);
+
+  world_.TimesSet.clear();
+  BothAhead(bound + 1);
+  const TSyncResult far = sync_.Synchronise(Job("a.example b.example"));
+  EXPECT_EQ(far.Outcome, TSyncOutcome::CorrectionRefused) << DescribeResult(far);
+  EXPECT_FALSE(far.Unconfirmed);
+  EXPECT_NEAR(far.OffsetSeconds, bound + 1, 1e-3);
+  EXPECT_TRUE(world_.TimesSet.empty());
+}
+
+// The steps this process makes add up to the bound at most over a day,
+// however each one is confirmed; a day after a step it no longer counts.
+TEST_F(OwnClockTest, ItsStepsOverADayStayWithinTheBound) {
+  const double bound = static_cast<double>(kDefaultMaxCorrectionSeconds);
+  BothAhead(-bound * 0.75);
+  EXPECT_EQ(sync_.Synchronise(Job("a.example b.example")).Outcome, TSyncOutcome::Set);
+  const TSyncResult second = sync_.Synchronise(Job("a.example b.example"));
+  EXPECT_EQ(second.Outcome, TSyncOutcome::StepBudgetRefused) << DescribeResult(second);
+  BothAhead(bound * 0.25 - 5.0);  // what is left, a sync's few seconds aside
+  EXPECT_EQ(sync_.Synchronise(Job("a.example b.example")).Outcome, TSyncOutcome::Set);
+  BothAhead(30.0);
+  EXPECT_EQ(sync_.Synchronise(Job("a.example")).Outcome, TSyncOutcome::StepBudgetRefused);
+  EXPECT_EQ(world_.TimesSet.size(), 4u);  // two steps, each set twice
+
+  world_.Advance(24 * kHour);
+  EXPECT_EQ(sync_.Synchronise(Job("a.example")).Outcome, TSyncOutcome::Set);
 }
 
 }  // namespace
