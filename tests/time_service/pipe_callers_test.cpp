@@ -45,7 +45,7 @@ TEST(CallersInFlight, EachCallerHoldsUpToItsPlaces) {
 class CountingExchanger final : public ISyncExchanger {
  public:
   int Calls = 0;
-  TLookup Resolve(const std::string&) override {
+  TLookup Resolve(const std::string&, const std::string&) override {
     ++Calls;
     return {};
   }
