@@ -16,7 +16,9 @@
 #
 # HORALINK_RUN_BUILD_DIR, HORALINK_RUN_WIN64_BUILD_DIR and HORALINK_RUN_PORT
 # give build trees and a loopback port other than build/run, build/win64 and
-# 123, so a test can run this same path beside everything else.
+# 123, so a test can run this same path beside everything else;
+# HORALINK_RUN_TOOL names a horalink-sync already built (the test's native
+# tree), so that the test does not build it a second time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,9 +39,13 @@ source tests/wine/wine-loaders.sh
 }
 
 echo "Building the programs..."
-cmake --preset run -B "$build" >/dev/null
-cmake --build "$build" --target horalink-sync >/dev/null
-tool=$build/bin/horalink-sync
+if [ -n "${HORALINK_RUN_TOOL:-}" ]; then
+  tool=$HORALINK_RUN_TOOL
+else
+  cmake --preset run -B "$build" >/dev/null
+  cmake --build "$build" --target horalink-sync >/dev/null
+  tool=$build/bin/horalink-sync
+fi
 cmake --preset win64 -B "$win64" >/dev/null
 # The product's name and programs as the tree was configured.
 # shellcheck source=/dev/null

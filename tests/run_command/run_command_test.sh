@@ -7,9 +7,11 @@
 # shows the programs: on a machine without it the run command stops at once and
 # names it, and configuring the native preset (the test command's) stops and
 # names it too, rather than dropping the Wine tests quietly.
-# Usage: run_command_test.sh SOURCE_DIR WIN64_BUILD_DIR WORK_DIR
+# The native tree's horalink-sync stands in for the one run.sh would build
+# with the run preset: the same sources and compiler, built once.
+# Usage: run_command_test.sh SOURCE_DIR WIN64_BUILD_DIR WORK_DIR SYNC_TOOL
 set -euo pipefail
-source_dir=$1 win64=$2 work=$3
+source_dir=$1 win64=$2 work=$3 sync_tool=$4
 rm -rf "$work"
 mkdir -p "$work/tmp"
 
@@ -28,7 +30,7 @@ failures=0
 
 status=0
 output=$(env -u DISPLAY TMPDIR="$work/tmp" HORALINK_RUN_BUILD_DIR="$work/build" HORALINK_RUN_WIN64_BUILD_DIR="$win64" \
-         HORALINK_RUN_PORT="$port" bash "$source_dir/scripts/run.sh" 2>&1) || status=$?
+         HORALINK_RUN_PORT="$port" HORALINK_RUN_TOOL="$sync_tool" bash "$source_dir/scripts/run.sh" 2>&1) || status=$?
 echo "run.sh without a display:"; echo "$output" | sed 's/^/  /'
 screenshot=$(sed -n 's/^Screenshot: //p' <<<"$output")
 if [ "$status" != 0 ]; then
