@@ -5,6 +5,7 @@
 #include "settings/integer_text.h"
 #include "settings/ini_file.h"
 #include "settings/settings_keys.h"
+#include "product/product_info.h"
 
 namespace horalink::time_service {
 
@@ -45,6 +46,19 @@ std::optional<std::string> TakenValue(const settings::TSettingRow& row, std::str
   return std::to_string(*number);
 }
 
+// Renames the folder to a name of its own beside it; one a user made first is skipped.
+bool MoveAside(IMachineDataFiles& files) {
+  for (int number = 1; number <= 100; ++number) {
+    const std::string aside = std::string(product::kDataFolderName) + ".untrusted-" + std::to_string(number);
+    switch (files.MoveDataFolderAside(aside)) {
+      case TMoveAsideResult::Moved: return true;
+      case TMoveAsideResult::NameTaken: break;
+      case TMoveAsideResult::Failed: return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string MovedSettingsText(std::string_view old_bytes) {
@@ -70,7 +84,7 @@ TPrepareSettingsResult RunPrepareSettingsCommand(IMachineDataFiles& files) {
         safe = true;
         break;
       case TDataFolderStep::MoveAsideAndCreate:
-        if (!files.MoveDataFolderAside()) return TPrepareSettingsResult::DataFolderUnsafe;
+        if (!MoveAside(files)) return TPrepareSettingsResult::DataFolderUnsafe;
         [[fallthrough]];
       case TDataFolderStep::Create:
         safe = files.CreateDataFolder();

@@ -51,6 +51,12 @@ enum class TDataFolderStep {
 
 TDataFolderStep DataFolderStep(const TDataFolderFacts& folder);
 
+enum class TMoveAsideResult {
+  Moved,
+  NameTaken,  // something has the new name already
+  Failed,
+};
+
 // The old Settings.ini in the install folder as opened, the link itself
 // rather than what it points to. Users could write that file.
 struct TOldFileFacts {
@@ -84,9 +90,9 @@ class IMachineDataFiles {
  public:
   virtual ~IMachineDataFiles() = default;
   virtual TDataFolderFacts DataFolder() = 0;
-  // Renames the settings folder (the link itself, if it is one) to a new name
-  // beside it; false when it cannot.
-  virtual bool MoveDataFolderAside() = 0;
+  // Renames the settings folder (the link itself, if it is one) to
+  // aside_name, a name beside it in the same folder.
+  virtual TMoveAsideResult MoveDataFolderAside(const std::string& aside_name) = 0;
   // Makes the settings folder with the administrators' rights; false when
   // something already has its name or it cannot be made.
   virtual bool CreateDataFolder() = 0;

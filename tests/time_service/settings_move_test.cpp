@@ -100,9 +100,9 @@ class TScriptedFiles : public IMachineDataFiles {
     const TDataFolderFacts facts = Looks[std::min(looks_++, Looks.size() - 1)];
     return facts;
   }
-  bool MoveDataFolderAside() override {
+  TMoveAsideResult MoveDataFolderAside(const std::string&) override {
     Steps.push_back("aside");
-    return MoveWorks;
+    return MoveWorks ? TMoveAsideResult::Moved : TMoveAsideResult::Failed;
   }
   bool CreateDataFolder() override {
     Steps.push_back("create");
