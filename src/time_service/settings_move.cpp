@@ -5,6 +5,7 @@
 #include "settings/integer_text.h"
 #include "settings/ini_file.h"
 #include "settings/settings_keys.h"
+#include "platform/secure_random.h"
 #include "product/product_info.h"
 
 namespace horalink::time_service {
@@ -46,10 +47,21 @@ std::optional<std::string> TakenValue(const settings::TSettingRow& row, std::str
   return std::to_string(*number);
 }
 
-// Renames the folder to a name of its own beside it; one a user made first is skipped.
+// Renames the folder to a name beside it that no one can know before: the
+// folder's name, ".untrusted-" and 128 bits from the system's random source.
+// A user could otherwise make every name the install would try and so fail
+// it. A name found taken all the same is drawn again, a few times.
 bool MoveAside(IMachineDataFiles& files) {
-  for (int number = 1; number <= 100; ++number) {
-    const std::string aside = std::string(product::kDataFolderName) + ".untrusted-" + std::to_string(number);
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    uint8_t random[16];
+    if (!platform::FillSecureRandom(random, sizeof(random))) return false;
+    std::string aside = std::string(product::kDataFolderName) + ".untrusted-";
+    for (const uint8_t byte : random) {
+      constexpr char kHex[] = "0123456789abcdef";
+      aside += kHex[byte >> 4];
+      aside += kHex[byte & 0xF];
+    }
     switch (files.MoveDataFolderAside(aside)) {
       case TMoveAsideResult::Moved: return true;
       case TMoveAsideResult::NameTaken: break;

@@ -45,7 +45,8 @@ enum class TDataFolderStep {
   Create,  // there is none: make it with the administrators' rights
   Keep,    // the administrators' already, from an earlier install
   // Someone else's, or a link: renamed aside untouched (never followed,
-  // never emptied), and a new one made in its place.
+  // never emptied) to a name no one can make first, and a new one made in
+  // its place.
   MoveAsideAndCreate,
 };
 

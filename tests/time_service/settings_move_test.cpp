@@ -1,6 +1,7 @@
 // The install's "--prepare-settings" command: the settings folder's judgement, the old file's, the keys moved, the steps.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,6 +197,76 @@ TEST(PrepareSettingsCommand, FailsWhenTheMovedSettingsCannotBeWritten) {
   files.WriteWorks = false;
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::CannotWrite);
   EXPECT_EQ(files.Steps.back(), "write");
+}
+
+// ProgramData as a map of the folders in it, by name, each with whether it
+// holds a Settings.ini; renames and creations as the system does them (a
+// name taken is refused).
+class TFakeProgramData : public IMachineDataFiles {
+ public:
+  struct TFolder {
+    TDataFolderFacts Facts;
+    bool HoldsSettings = false;
+  };
+  std::map<std::string, TFolder> Folders;
+  std::optional<std::string> Old;
+
+  TDataFolderFacts DataFolder() override {
+    const auto found = Folders.find(kName);
+    return found == Folders.end() ? TDataFolderFacts{} : found->second.Facts;
+  }
+  TMoveAsideResult MoveDataFolderAside(const std::string& aside_name) override {
+    if (Folders.count(aside_name) != 0) return TMoveAsideResult::NameTaken;
+    const auto found = Folders.find(kName);
+    if (found == Folders.end()) return TMoveAsideResult::Failed;
+    Folders[aside_name] = found->second;
+    Folders.erase(kName);
+    return TMoveAsideResult::Moved;
+  }
+  bool CreateDataFolder() override { return Folders.emplace(kName, TFolder{kOurs, false}).second; }
+  bool DataSettingsExist() override { return Folders.at(kName).HoldsSettings; }
+  std::optional<std::string> ReadOldSettings(uint64_t) override { return Old; }
+  bool WriteDataSettings(std::string_view) override {
+    Folders.at(kName).HoldsSettings = true;
+    return true;
+  }
+  void DeleteOldFiles() override { Old.reset(); }
+
+  static constexpr char kName[] = "Horalink";
+};
+
+// A user may make the settings folder and, beside it, any names they think
+// the install would move it to: none of them is the one it takes.
+TEST(PrepareSettingsCommand, MovesAPlantedFolderToANameNoUserMadeFirst) {
+  std::vector<std::string> aside_names;
+  for (int install = 0; install < 2; ++install) {
+    TFakeProgramData program_data;
+    program_data.Folders[TFakeProgramData::kName] = {kPlanted, true};
+    for (int number = 1; number <= 100; ++number) {
+      program_data.Folders["Horalink.untrusted-" + std::to_string(number)] = {kPlanted, false};
+    }
+    program_data.Folders["Horalink.untrusted"] = {kPlanted, false};
+    const std::map<std::string, TFakeProgramData::TFolder> planted = program_data.Folders;
+    program_data.Old = "[Settings]\r\nLog=0\r\n";
+    ASSERT_EQ(RunPrepareSettingsCommand(program_data), TPrepareSettingsResult::Done);
+    EXPECT_EQ(program_data.DataFolder().OwnedByAdministrators, true);
+    EXPECT_TRUE(program_data.Folders.at(TFakeProgramData::kName).HoldsSettings);
+    // Every folder the user made is still there; the planted one under a new name.
+    ASSERT_EQ(program_data.Folders.size(), planted.size() + 1);
+    for (const auto& [name, folder] : planted) {
+      if (name != TFakeProgramData::kName) {
+        EXPECT_EQ(program_data.Folders.count(name), 1u) << name;
+      }
+    }
+    for (const auto& [name, folder] : program_data.Folders) {
+      if (planted.count(name) == 0) {
+        EXPECT_TRUE(folder.HoldsSettings) << name;
+        aside_names.push_back(name);
+      }
+    }
+  }
+  ASSERT_EQ(aside_names.size(), 2u);
+  EXPECT_NE(aside_names[0], aside_names[1]) << "the name beside the folder can be known before the install";
 }
 
 }  // namespace
