@@ -1,4 +1,4 @@
-// The install's "--prepare-settings" command: the settings folder's checks, the old file's filter, the steps.
+// The install's settings commands: the settings folder's checks, the old file's filter, the steps.
 #include "time_service/settings_move.h"
 
 #include "settings/ini_text.h"
@@ -12,6 +12,10 @@ namespace horalink::time_service {
 
 bool IsPrepareSettingsCommand(const std::vector<std::string>& arguments) {
   return arguments.size() == 1 && arguments[0] == kPrepareSettingsOption;
+}
+
+bool IsRemoveOldSettingsCommand(const std::vector<std::string>& arguments) {
+  return arguments.size() == 1 && arguments[0] == kRemoveOldSettingsOption;
 }
 
 TDataFolderStep DataFolderStep(const TDataFolderFacts& folder) {
@@ -110,8 +114,9 @@ TPrepareSettingsResult RunPrepareSettingsCommand(IMachineDataFiles& files) {
       if (!moved.empty() && !files.WriteDataSettings(moved)) return TPrepareSettingsResult::CannotWrite;
     }
   }
-  files.DeleteOldFiles();
   return TPrepareSettingsResult::Done;
 }
+
+void RunRemoveOldSettingsCommand(IMachineDataFiles& files) { files.DeleteOldFiles(); }
 
 }  // namespace horalink::time_service

@@ -11,7 +11,8 @@
 #    read), the settings written there, the install folder recorded under the
 #    machine's key, the settings folder made safe and older settings moved by
 #    the service program as SYSTEM before the folder's rights and the
-#    settings are written, the conditions that let only a real
+#    settings are written, the older package's files deleted by the
+#    install's last action, the conditions that let only a real
 #    administrator's first install or upgrade write the allowed servers
 #    (MSIUSEREALADMINDETECTION), no product property a secure one, the time
 #    service's entries (its restart after a failure, a start at install that
@@ -42,7 +43,8 @@
 #    install folder value or allowed-servers value; the machine's settings
 #    in ProgramData stay;
 #  - an upgrade from the previous package (its own make-msi.sh, from git),
-#    which kept Settings.ini and Log.txt in the install folder, moves a
+#    which kept Settings.ini and Log.txt in the install folder, leaves both
+#    as they were when it fails after the settings were copied, and moves a
 #    changed setting to ProgramData (the upgrade's properties still win,
 #    unknown keys stay behind) and leaves neither file in the install folder;
 #    an old Settings.ini that is a hard link is not read;
@@ -217,8 +219,18 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   done
   grep -qx $'PrepareSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
     fail "$name: PrepareSettings runs under [$(grep '^PrepareSettings' "$work/sequence.txt")]"
+  # The older package's files in the install folder deleted by the same
+  # program as SYSTEM, as the script's last action, so that an upgrade that
+  # fails before leaves them; its own failure does not fail the install.
+  grep -qx $'RemoveOldSettings\t3154\tHoralinkService.exe\t--remove-old-settings\t' "$work/actions.txt" ||
+    fail "$name: RemoveOldSettings is [$(grep '^RemoveOldSettings' "$work/actions.txt")]"
+  grep -qx $'RemoveOldSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
+    fail "$name: RemoveOldSettings runs under [$(grep '^RemoveOldSettings' "$work/sequence.txt")]"
+  last=$(awk -F'\t' 'NR > 3 { print $3, $1 }' "$work/sequence.txt" | sort -n |
+         awk '$2 == "InstallFinalize" { print previous } { previous = $2 }')
+  [ "$last" = RemoveOldSettings ] || fail "$name: the action right before InstallFinalize is [$last], expected RemoveOldSettings"
 done
-passed "MSIs: platforms, rights in the install folder and the settings folder, the list's actions for real administrators, no secure product property, the settings in ProgramData, the install folder's value, clean-up"
+passed "MSIs: platforms, rights in the install folder and the settings folder, the list's actions for real administrators, no secure product property, the settings in ProgramData, the install folder's value, clean-up, the old files removed last"
 
 # The rights checker itself refuses the faults that matter, each a row of
 # the x86 package's table changed: users adding files to the install folder,
@@ -675,6 +687,20 @@ msiexec /i "$(windows_path "$previous")" /qn PORT=1123 SYNCMETHOD=2 || fail "the
 # A user changed a setting and added what the programs do not know.
 printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=2\r\nPayload=MZ\r\n[Other]\r\nLastServer=evil.example\r\n' >"$install_dir/Settings.ini"
 printf 'a line of the old log\r\n' >"$install_dir/Log.txt"
+cp "$install_dir/Settings.ini" "$work/old-settings"
+cp "$install_dir/Log.txt" "$work/old-log"
+# An upgrade that fails after the settings were moved (a server name the
+# service program refuses, after --prepare-settings has run) leaves the old
+# files as they were.
+status=0
+msiexec /i "$(windows_path "$v2")" /qn SERVER=localhost || status=$?
+[ "$status" != 0 ] || fail "the upgrade from the previous package with SERVER=localhost succeeded"
+cmp -s "$install_dir/Settings.ini" "$work/old-settings" && cmp -s "$install_dir/Log.txt" "$work/old-log" ||
+  fail "the failed upgrade from the previous package did not leave its Settings.ini and Log.txt as they were: $(ls -A "$install_dir" | tr '\n' ' ')"
+# What the failed upgrade wrote in ProgramData (the moved settings, and the
+# line for SERVER, which Wine's rollback does not take back): gone, so that
+# the next upgrade starts from the old files alone.
+rm -rf "$data_dir"
 msiexec /i "$(windows_path "$v2")" /qn SYNCMETHOD=3 || fail "the upgrade from the previous package exited with $?"
 expected_settings=$(printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=3\r\n' | od -c)
 [ "$(od -c <"$data_dir/Settings.ini" 2>/dev/null)" = "$expected_settings" ] || {
@@ -685,7 +711,7 @@ grep -qxF "DisplayVersion REG_SZ $version.1" <<<"$(entries)" || fail "the upgrad
 [ "$(install_folder)" = 'C:\Program Files\Horalink\' ] || fail "after the upgrade from the previous package InstallFolder is [$(install_folder)]"
 msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x after the upgrade from the previous package exited with $?"
 [ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
-passed "an upgrade from the previous package moves its known settings to ProgramData (the upgrade's properties win) and leaves no Settings.ini or Log.txt in the install folder"
+passed "an upgrade from the previous package that fails leaves its Settings.ini and Log.txt; one that succeeds moves its known settings to ProgramData (the upgrade's properties win) and leaves no Settings.ini or Log.txt in the install folder"
 
 # The old Settings.ini as a link: a hard link to a file elsewhere (a second
 # name: Wine shows the link count), and a symbolic link (Wine follows it in

@@ -13,9 +13,20 @@ namespace {
 
 TEST(PrepareSettingsCommand, TakesTheOptionAlone) {
   EXPECT_TRUE(IsPrepareSettingsCommand({"--prepare-settings"}));
-  const std::vector<std::string> refused[] = {
-      {}, {"--prepare-settings", "C:\\x"}, {"--PREPARE-SETTINGS"}, {"--allow-servers", "123"}, {"--prepare-settings="}};
-  for (const auto& arguments : refused) EXPECT_FALSE(IsPrepareSettingsCommand(arguments)) << arguments.size();
+  EXPECT_TRUE(IsRemoveOldSettingsCommand({"--remove-old-settings"}));
+  EXPECT_FALSE(IsPrepareSettingsCommand({"--remove-old-settings"}));
+  EXPECT_FALSE(IsRemoveOldSettingsCommand({"--prepare-settings"}));
+  const std::vector<std::string> refused[] = {{},
+                                              {"--prepare-settings", "C:\\x"},
+                                              {"--PREPARE-SETTINGS"},
+                                              {"--allow-servers", "123"},
+                                              {"--prepare-settings="},
+                                              {"--remove-old-settings", "C:\\x"},
+                                              {"--REMOVE-OLD-SETTINGS"}};
+  for (const auto& arguments : refused) {
+    EXPECT_FALSE(IsPrepareSettingsCommand(arguments)) << arguments.size();
+    EXPECT_FALSE(IsRemoveOldSettingsCommand(arguments)) << arguments.size();
+  }
 }
 
 TEST(PrepareSettingsCommand, KeepsOnlyAFolderTheAdministratorsAloneMayChange) {
@@ -135,7 +146,7 @@ TEST(PrepareSettingsCommand, MovesTheOldSettingsIntoAFolderMadeTheAdministrators
   files.Looks = {kNone};
   files.Old = "[Settings]\r\nLastPort=1123\r\nJunk=1\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write"}));
   EXPECT_EQ(files.Written, "[Settings]\r\nLastPort=1123\r\n");
 }
 
@@ -145,7 +156,7 @@ TEST(PrepareSettingsCommand, KeepsTheSettingsAlreadyInTheFolder) {
   files.SettingsExist = true;
   files.Old = "[Settings]\r\nLastPort=1123\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look"}));
 }
 
 TEST(PrepareSettingsCommand, LeavesTheDefaultsForAnOldFileRefusedOrWithNothingToMove) {
@@ -154,7 +165,7 @@ TEST(PrepareSettingsCommand, LeavesTheDefaultsForAnOldFileRefusedOrWithNothingTo
     files.Looks = {kOurs};
     files.Old = old;
     EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-    EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", kRead, "delete"}));
+    EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", kRead}));
   }
 }
 
@@ -163,7 +174,7 @@ TEST(PrepareSettingsCommand, MovesAPlantedFolderAsideAndMakesItsOwn) {
   files.Looks = {kPlanted};
   files.Old = "[Settings]\r\nLog=0\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "aside", "create", kRead, "write", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "aside", "create", kRead, "write"}));
 }
 
 // A user who makes the folder again between the steps is met by another
@@ -174,7 +185,7 @@ TEST(PrepareSettingsCommand, FailsWhenTheFolderCannotBeMadeTheAdministrators) {
   raced.Looks = {kNone, kPlanted, kOurs};
   raced.CreateFailures = 2;
   EXPECT_EQ(RunPrepareSettingsCommand(raced), TPrepareSettingsResult::Done);
-  EXPECT_EQ(raced.Steps, (std::vector<std::string>{"look", "create", "look", "aside", "create", "look", kRead, "delete"}));
+  EXPECT_EQ(raced.Steps, (std::vector<std::string>{"look", "create", "look", "aside", "create", "look", kRead}));
 
   TScriptedFiles racing;
   racing.Looks = {kPlanted};
@@ -188,6 +199,18 @@ TEST(PrepareSettingsCommand, FailsWhenTheFolderCannotBeMadeTheAdministrators) {
   held.MoveWorks = false;
   EXPECT_EQ(RunPrepareSettingsCommand(held), TPrepareSettingsResult::DataFolderUnsafe);
   EXPECT_EQ(held.Steps, (std::vector<std::string>{"look", "aside"}));
+}
+
+// The old files go only at the install's end, by the second command: an
+// upgrade that fails after the first one leaves them as they were.
+TEST(PrepareSettingsCommand, LeavesTheOldFilesToTheInstallsLastStep) {
+  TScriptedFiles files;
+  files.Looks = {kNone};
+  files.Old = "[Settings]\r\nLog=0\r\n";
+  EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write"}));
+  RunRemoveOldSettingsCommand(files);
+  EXPECT_EQ(files.Steps.back(), "delete");
 }
 
 TEST(PrepareSettingsCommand, FailsWhenTheMovedSettingsCannotBeWritten) {
@@ -251,6 +274,7 @@ TEST(PrepareSettingsCommand, MovesAPlantedFolderToANameNoUserMadeFirst) {
     ASSERT_EQ(RunPrepareSettingsCommand(program_data), TPrepareSettingsResult::Done);
     EXPECT_EQ(program_data.DataFolder().OwnedByAdministrators, true);
     EXPECT_TRUE(program_data.Folders.at(TFakeProgramData::kName).HoldsSettings);
+    EXPECT_TRUE(program_data.Old) << "the old files went before the install's end";
     // Every folder the user made is still there; the planted one under a new name.
     ASSERT_EQ(program_data.Folders.size(), planted.size() + 1);
     for (const auto& [name, folder] : planted) {
