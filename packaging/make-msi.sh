@@ -289,7 +289,8 @@ write_idt IniFile \
   "${ini_rows[@]}"
 
 # Rights (SDDL, Windows Installer 5). The install folder is the
-# administrators': users may list it and read and run what is in it
+# administrators', their owner too (an owner may always change the rights,
+# whatever the DACL says): users may list it and read and run what is in it
 # (inherited by anything an administrator adds later), nothing more: no new
 # file or subfolder, no stream, no write to any file (a planted program
 # would run where application control allows Program Files, and a file left
@@ -303,7 +304,7 @@ write_idt IniFile \
 # have full control everywhere. Every DACL is protected, so nothing is
 # inherited from Program Files or ProgramData (whose rights let users make
 # files and folders).
-folder_sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
+folder_sddl='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
 program_sddl='D:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)'
 write_idt MsiLockPermissionsEx \
   "MsiLockPermissionsEx${tab}LockObject${tab}Table${tab}SDDLText${tab}Condition" \
@@ -375,11 +376,39 @@ write_idt RemoveFile \
 # is renamed aside untouched and a new one made with the folder's rights;
 # then, when the folder holds no Settings.ini, an older package's
 # Settings.ini in the install folder (which users could write) gives the
-# known keys of a regular file with one name there, never a link; and the
-# older package's Settings.ini and Log.txt there are deleted. It needs the
-# installed program, so it runs after InstallFiles, and CreateFolders (which
-# applies the folder's rights) is moved after it; WriteIniValues comes later
-# still, so the properties given to an upgrade win over the moved settings.
+# known keys of a regular file with one name there, never a link. It needs
+# the installed program, so it runs after InstallFiles, and CreateFolders
+# (which applies the folders' rights) is moved after it; WriteIniValues comes
+# later still, so the properties given to an upgrade win over the moved
+# settings.
+# The older package's Settings.ini and Log.txt in the install folder are
+# deleted only when everything else has been done (RemoveOldSettings, the
+# same program with "--remove-old-settings", deferred, as SYSTEM, the last
+# action of the install's script before InstallFinalize): an upgrade that
+# fails before that leaves them as they were (the package removes the older
+# version before it installs, and a rollback does not bring that back: the
+# next run of the upgrade finds the files and moves them). Not a commit
+# action: Windows Installer runs none while rollback is disabled (the
+# DisableRollback policy), which would leave the files, which users could
+# write, in the install folder for good. Its own failure does not fail the
+# install (type 3090 + 64: continue): the upgrade is done by then, and a
+# file it could not delete is removed with the folder at the uninstall.
+#
+# The install folder. Its rights are set by CreateFolders, after the files
+# are in it and after the service program has run from it as SYSTEM; under
+# Program Files, which only administrators may change, no user can touch the
+# folder in between. Elsewhere the parent may let users make folders (the
+# root of a drive does, and makes them the owners) or, inherited, change
+# what is in them, and a user could put a program of their own in the place
+# of the one the installer then runs as SYSTEM. So an INSTALLDIR that is not
+# a folder under the package's Program Files folder (ProgramFiles64Folder or
+# ProgramFilesFolder), is that folder itself (whose rights the folder's
+# would replace), or holds ".." (which could lead out of it) is refused
+# before anything is installed (RefuseInstallFolder, an error action, type
+# 19, right after CostFinalize has resolved the folders). Checking the
+# rights of an arbitrary parent would need a program to run before the
+# install and would still race the user; Windows Installer's own
+# conditions can say this.
 #
 # The machine's list of allowed time servers. A first install or an upgrade
 # (this product not yet installed) run by an administrator that gives SERVER
@@ -478,6 +507,8 @@ write_idt CustomAction \
   "SetAllowedServersKept${tab}51${tab}HoralinkAllowedServers${tab}[PreviousAllowedServers]${tab}" \
   "AllowInstallServers${tab}3090${tab}$service_exe${tab}--allow-servers [HoralinkServerPort] [SERVER]${tab}" \
   "PrepareSettings${tab}3090${tab}$service_exe${tab}--prepare-settings${tab}" \
+  "RemoveOldSettings${tab}3154${tab}$service_exe${tab}--remove-old-settings${tab}" \
+  "RefuseInstallFolder${tab}19${tab}${tab}INSTALLDIR=[INSTALLDIR] is refused: the programs install only into a folder under [$program_files], whose rights only administrators may change. Nothing was installed.${tab}" \
   "RemoveMachineAutostart${tab}3170${tab}$system_folder${tab}$reg \"HKLM\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveUserAutostart${tab}1122${tab}$system_folder${tab}$reg \"HKCU\\$run_key\" /v \"$autostart_value\" /f${tab}" \
   "RemoveInstallFolderFiles${tab}3170${tab}$system_folder${tab}\"[$system_folder]cmd.exe\" /c del /f /q /a \"[HORALINK_CLEANUP_DIR]*\"${tab}" \
@@ -499,6 +530,10 @@ grep -q $'^CreateFolders\t\t3700$' "$work/sequence.txt" ||
   { echo "make-msi.sh: CreateFolders is not where wixl put it: $(grep CreateFolders "$work/sequence.txt")" >&2; exit 1; }
 sed -i $'s/^CreateFolders\t\t3700$/CreateFolders\t\t4002/' "$work/sequence.txt"
 mapfile -t sequence <"$work/sequence.txt"
+# The old files' removal: the script's last action, right before InstallFinalize.
+finalize_at=$(awk -F'\t' '$1 == "InstallFinalize" { print $3 }' "$work/sequence.txt")
+[ -n "$finalize_at" ] || { echo "make-msi.sh: no InstallFinalize in the sequence" >&2; exit 1; }
+remove_old_at=$((finalize_at - 1))
 by_administrator='NOT Installed AND AdminUser'
 write_idt InstallExecuteSequence "${sequence[@]}" \
   "SetServerPort${tab}PORT${tab}59" \
@@ -510,6 +545,8 @@ write_idt InstallExecuteSequence "${sequence[@]}" \
   "RemoveMachineAutostart${tab}$cleanup_condition${tab}3450" \
   "RemoveUserAutostart${tab}$cleanup_condition${tab}3451" \
   "PrepareSettings${tab}NOT REMOVE~=\"ALL\"${tab}4001" \
+  "RemoveOldSettings${tab}NOT REMOVE~=\"ALL\"${tab}$remove_old_at" \
+  "RefuseInstallFolder${tab}NOT REMOVE~=\"ALL\" AND (NOT (INSTALLDIR ~<< $program_files) OR INSTALLDIR ~= $program_files OR INSTALLDIR >< \"..\")${tab}1001" \
   "RemoveInstallFolderFiles${tab}$cleanup_condition AND HORALINK_CLEANUP_DIR ~>> \"\\$product_name\\\"${tab}3501" \
   "WriteIniValues${tab}${tab}5100" \
   "AllowInstallServers${tab}$by_administrator AND SERVER${tab}5110" \

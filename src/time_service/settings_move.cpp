@@ -1,15 +1,21 @@
-// The install's "--prepare-settings" command: the settings folder's checks, the old file's filter, the steps.
+// The install's settings commands: the settings folder's checks, the old file's filter, the steps.
 #include "time_service/settings_move.h"
 
 #include "settings/ini_text.h"
 #include "settings/integer_text.h"
 #include "settings/ini_file.h"
 #include "settings/settings_keys.h"
+#include "platform/secure_random.h"
+#include "product/product_info.h"
 
 namespace horalink::time_service {
 
 bool IsPrepareSettingsCommand(const std::vector<std::string>& arguments) {
   return arguments.size() == 1 && arguments[0] == kPrepareSettingsOption;
+}
+
+bool IsRemoveOldSettingsCommand(const std::vector<std::string>& arguments) {
+  return arguments.size() == 1 && arguments[0] == kRemoveOldSettingsOption;
 }
 
 TDataFolderStep DataFolderStep(const TDataFolderFacts& folder) {
@@ -45,6 +51,30 @@ std::optional<std::string> TakenValue(const settings::TSettingRow& row, std::str
   return std::to_string(*number);
 }
 
+// Renames the folder to a name beside it that no one can know before: the
+// folder's name, ".untrusted-" and 128 bits from the system's random source.
+// A user could otherwise make every name the install would try and so fail
+// it. A name found taken all the same is drawn again, a few times.
+bool MoveAside(IMachineDataFiles& files) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    uint8_t random[16];
+    if (!platform::FillSecureRandom(random, sizeof(random))) return false;
+    std::string aside = std::string(product::kDataFolderName) + ".untrusted-";
+    for (const uint8_t byte : random) {
+      constexpr char kHex[] = "0123456789abcdef";
+      aside += kHex[byte >> 4];
+      aside += kHex[byte & 0xF];
+    }
+    switch (files.MoveDataFolderAside(aside)) {
+      case TMoveAsideResult::Moved: return true;
+      case TMoveAsideResult::NameTaken: break;
+      case TMoveAsideResult::Failed: return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string MovedSettingsText(std::string_view old_bytes) {
@@ -70,7 +100,7 @@ TPrepareSettingsResult RunPrepareSettingsCommand(IMachineDataFiles& files) {
         safe = true;
         break;
       case TDataFolderStep::MoveAsideAndCreate:
-        if (!files.MoveDataFolderAside()) return TPrepareSettingsResult::DataFolderUnsafe;
+        if (!MoveAside(files)) return TPrepareSettingsResult::DataFolderUnsafe;
         [[fallthrough]];
       case TDataFolderStep::Create:
         safe = files.CreateDataFolder();
@@ -84,8 +114,9 @@ TPrepareSettingsResult RunPrepareSettingsCommand(IMachineDataFiles& files) {
       if (!moved.empty() && !files.WriteDataSettings(moved)) return TPrepareSettingsResult::CannotWrite;
     }
   }
-  files.DeleteOldFiles();
   return TPrepareSettingsResult::Done;
 }
+
+void RunRemoveOldSettingsCommand(IMachineDataFiles& files) { files.DeleteOldFiles(); }
 
 }  // namespace horalink::time_service

@@ -1,7 +1,9 @@
-// HoralinkService.exe's second install-time command ("--prepare-settings"):
-// the machine's settings folder made the administrators' before the package
-// writes into it, and the settings an older package kept in the install
-// folder moved there without following links.
+// HoralinkService.exe's install-time commands on the settings:
+// "--prepare-settings" makes the machine's settings folder the
+// administrators' before the package writes into it and copies there the
+// settings an older package kept in the install folder, without following
+// links; "--remove-old-settings", the install's last step, deletes that
+// older package's files, so that an upgrade that fails before leaves them.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +15,13 @@
 namespace horalink::time_service {
 
 inline constexpr char kPrepareSettingsOption[] = "--prepare-settings";
+inline constexpr char kRemoveOldSettingsOption[] = "--remove-old-settings";
 
 // Whether the program's arguments (its own name not among them) are the
 // command: the option alone. The command takes no paths: it works on the
 // program's own folder and the system's ProgramData.
 bool IsPrepareSettingsCommand(const std::vector<std::string>& arguments);
+bool IsRemoveOldSettingsCommand(const std::vector<std::string>& arguments);
 
 // The machine's settings folder (%ProgramData%\Horalink) as found. Any user
 // may make a folder in ProgramData, so it may have been made before the
@@ -45,11 +49,18 @@ enum class TDataFolderStep {
   Create,  // there is none: make it with the administrators' rights
   Keep,    // the administrators' already, from an earlier install
   // Someone else's, or a link: renamed aside untouched (never followed,
-  // never emptied), and a new one made in its place.
+  // never emptied) to a name no one can make first, and a new one made in
+  // its place.
   MoveAsideAndCreate,
 };
 
 TDataFolderStep DataFolderStep(const TDataFolderFacts& folder);
+
+enum class TMoveAsideResult {
+  Moved,
+  NameTaken,  // something has the new name already
+  Failed,
+};
 
 // The old Settings.ini in the install folder as opened, the link itself
 // rather than what it points to. Users could write that file.
@@ -84,9 +95,9 @@ class IMachineDataFiles {
  public:
   virtual ~IMachineDataFiles() = default;
   virtual TDataFolderFacts DataFolder() = 0;
-  // Renames the settings folder (the link itself, if it is one) to a new name
-  // beside it; false when it cannot.
-  virtual bool MoveDataFolderAside() = 0;
+  // Renames the settings folder (the link itself, if it is one) to
+  // aside_name, a name beside it in the same folder.
+  virtual TMoveAsideResult MoveDataFolderAside(const std::string& aside_name) = 0;
   // Makes the settings folder with the administrators' rights; false when
   // something already has its name or it cannot be made.
   virtual bool CreateDataFolder() = 0;
@@ -110,8 +121,11 @@ enum class TPrepareSettingsResult {
 
 // Makes the settings folder safe (DataFolderStep; a folder that reappears
 // between the steps is looked at again, a few times), then, when it holds no
-// Settings.ini, moves the old one's keys there (MovedSettingsText), and
-// deletes the old files.
+// Settings.ini, copies the old one's keys there (MovedSettingsText). The old
+// files stay.
 TPrepareSettingsResult RunPrepareSettingsCommand(IMachineDataFiles& files);
+
+// Deletes the old files, once the install has done everything else.
+void RunRemoveOldSettingsCommand(IMachineDataFiles& files);
 
 }  // namespace horalink::time_service

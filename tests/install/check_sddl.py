@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks the rights an MSI's MsiLockPermissionsEx table grants (its rows as
-msiinfo exports them) against the package's File table: standard users may
-list the install folder and read and run what is in it, and add nothing to
-it; every file the package installs has explicit rights, and none lets users
-write (each is a program: read and execute); the machine's settings folder in
+msiinfo exports them) against the package's File table: the install folder
+belongs to the administrators, standard users may list it and read and run
+what is in it, and add nothing to it; every file the package installs has
+explicit rights, and none lets users write (each is a program: read and
+execute); the machine's settings folder in
 ProgramData belongs to the administrators, users list it and read what is in
 it (Settings.ini inherits that), nothing more. Wine does not enforce rights,
 so they are read.
@@ -69,6 +70,11 @@ def check(kind_of_object, sddl):
         if trustee in TRUSTED and mask != FULL_CONTROL:
             problems.append(f"{trustee} lacks full control")
     users = [(flags, mask) for kind, flags, mask, trustee in aces if trustee == USERS]
+    if kind_of_object in ("folder", "data folder") and owner not in TRUSTED:
+        # A folder's owner may change its rights whatever they say, and one
+        # left unnamed stays whoever made the folder (a user, where its
+        # parent lets users make folders).
+        problems.append(f"the folder's owner is {owner}, not SYSTEM or the administrators")
     if kind_of_object == "folder":
         # Every users' ACE, the folder's own and the inherited ones alike:
         # read and execute at most, so no user adds, deletes or renames
@@ -88,10 +94,6 @@ def check(kind_of_object, sddl):
         if not users:
             problems.append("users cannot run the program")
     else:
-        # Any user may make a folder in ProgramData and own it: the folder's
-        # owner is the administrators', so no user keeps a way to its rights.
-        if owner not in TRUSTED:
-            problems.append(f"the folder's owner is {owner}, not SYSTEM or the administrators")
         for flags, mask in users:
             if mask & ~READ_AND_EXECUTE:
                 problems.append(f"users get more than read and execute ({mask:#x} {named(mask)}) by {sorted(flags)}")

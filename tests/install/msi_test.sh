@@ -11,15 +11,18 @@
 #    read), the settings written there, the install folder recorded under the
 #    machine's key, the settings folder made safe and older settings moved by
 #    the service program as SYSTEM before the folder's rights and the
-#    settings are written, the conditions that let only a real
+#    settings are written, the older package's files deleted by the
+#    install's last action, an install folder outside Program Files refused
+#    right after CostFinalize, the conditions that let only a real
 #    administrator's first install or upgrade write the allowed servers
 #    (MSIUSEREALADMINDETECTION), no product property a secure one, the time
 #    service's entries (its restart after a failure, a start at install that
 #    is not awaited), the Agent's event source "Horalink" and the service's
 #    own event log with its CustomSD and source, the wildcard clean-up at
 #    uninstall;
-#  - a bad property value is refused and nothing is installed; so is a
-#    server name the Configurator refuses, named in the install's log;
+#  - a bad property value is refused and nothing is installed; so is an
+#    INSTALLDIR outside Program Files, and a server name the Configurator
+#    refuses, named in the install's log;
 #  - an install with properties lays out the programs, the shortcuts, the
 #    entry in Programs and Features, the described Settings.ini in
 #    ProgramData and nothing in the install folder to write, records the
@@ -42,7 +45,8 @@
 #    install folder value or allowed-servers value; the machine's settings
 #    in ProgramData stay;
 #  - an upgrade from the previous package (its own make-msi.sh, from git),
-#    which kept Settings.ini and Log.txt in the install folder, moves a
+#    which kept Settings.ini and Log.txt in the install folder, leaves both
+#    as they were when it fails after the settings were copied, and moves a
 #    changed setting to ProgramData (the upgrade's properties still win,
 #    unknown keys stay behind) and leaves neither file in the install folder;
 #    an old Settings.ini that is a hard link is not read;
@@ -217,16 +221,38 @@ for msi in "$v1" "$work/v1/Horalink-$version-win32.msi"; do
   done
   grep -qx $'PrepareSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
     fail "$name: PrepareSettings runs under [$(grep '^PrepareSettings' "$work/sequence.txt")]"
+  # The older package's files in the install folder deleted by the same
+  # program as SYSTEM, as the script's last action, so that an upgrade that
+  # fails before leaves them; its own failure does not fail the install.
+  grep -qx $'RemoveOldSettings\t3154\tHoralinkService.exe\t--remove-old-settings\t' "$work/actions.txt" ||
+    fail "$name: RemoveOldSettings is [$(grep '^RemoveOldSettings' "$work/actions.txt")]"
+  grep -qx $'RemoveOldSettings\tNOT REMOVE~="ALL"\t[0-9]*' "$work/sequence.txt" ||
+    fail "$name: RemoveOldSettings runs under [$(grep '^RemoveOldSettings' "$work/sequence.txt")]"
+  last=$(awk -F'\t' 'NR > 3 { print $3, $1 }' "$work/sequence.txt" | sort -n |
+         awk '$2 == "InstallFinalize" { print previous } { previous = $2 }')
+  [ "$last" = RemoveOldSettings ] || fail "$name: the action right before InstallFinalize is [$last], expected RemoveOldSettings"
+  # An install folder anywhere but under the package's Program Files folder
+  # is refused (an error action) once CostFinalize has resolved it and
+  # before the script begins.
+  case $name in *win32.msi) program_files=ProgramFilesFolder ;; *) program_files=ProgramFiles64Folder ;; esac
+  refuse=$(awk -F'\t' 'NR > 3 && $1 == "RefuseInstallFolder" { print $2 "|" $3 "|" $4 }' "$work/actions.txt")
+  [[ "$refuse" == "19||INSTALLDIR=[INSTALLDIR] is refused: "*"[$program_files]"* ]] ||
+    fail "$name: RefuseInstallFolder is [$refuse], expected an error action naming [$program_files]"
+  refuse_condition="NOT REMOVE~=\"ALL\" AND (NOT (INSTALLDIR ~<< $program_files) OR INSTALLDIR ~= $program_files OR INSTALLDIR >< \"..\")"
+  grep -qxF "RefuseInstallFolder	$refuse_condition	$(awk -F'\t' '$1 == "CostFinalize" { print $3 + 1 }' "$work/sequence.txt")" "$work/sequence.txt" ||
+    fail "$name: RefuseInstallFolder runs as [$(grep '^RefuseInstallFolder' "$work/sequence.txt")], expected [$refuse_condition] right after CostFinalize"
 done
-passed "MSIs: platforms, rights in the install folder and the settings folder, the list's actions for real administrators, no secure product property, the settings in ProgramData, the install folder's value, clean-up"
+passed "MSIs: platforms, rights in the install folder and the settings folder, the list's actions for real administrators, no secure product property, the settings in ProgramData, the install folder's value, clean-up, the old files removed last, an install folder outside Program Files refused"
 
 # The rights checker itself refuses the faults that matter, each a row of
 # the x86 package's table changed: users adding files to the install folder,
 # writing a program, writing the settings or adding to their folder, a
-# settings folder that inherits ProgramData's rights or that a user owns.
+# settings folder that inherits ProgramData's rights or that a user owns, an
+# install folder whose owner is a user's or left to whoever made it.
 for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockAgent|0x1200a9;;;BU|0x1201bf;;;BU" \
              "LockDataFolder|(A;OICIIO;FR;;;BU)|(A;OICIIO;0x1201bf;;;BU)" "LockDataFolder|(A;;0x1200a9;;;BU)|(A;;0x1200af;;;BU)" \
-             "LockDataFolder|D:PAI|D:AI" "LockDataFolder|O:BA|O:BU"; do
+             "LockDataFolder|D:PAI|D:AI" "LockDataFolder|O:BA|O:BU" "LockInstallFolder|O:BA|O:BU" \
+             "LockInstallFolder|O:BAG:SY|"; do
   IFS='|' read -r row from to <<<"$fault"
   awk -F'\t' -v OFS='\t' -v row="$row" -v from="$from" -v to="$to" \
     '$1 == row { i = index($4, from); $4 = substr($4, 1, i - 1) to substr($4, i + length(from)) } 1' \
@@ -234,7 +260,7 @@ for fault in "LockInstallFolder|0x1200a9;;;BU|0x1200ab;;;BU" "LockAgent|0x1200a9
   ! cmp -s "$work/locks.txt" "$work/locks-fault.txt" || fail "the fault $fault changed nothing"
   python3 "$here/check_sddl.py" "$work/locks-fault.txt" "$work/files.txt" >/dev/null && fail "check_sddl.py accepts $fault"
 done
-passed "the rights checker refuses added files, writable programs, writable settings, inherited rights, a user's folder"
+passed "the rights checker refuses added files, writable programs, writable settings, inherited rights, a user's folder, an install folder of no named owner"
 
 # The list's checker refuses the faults that matter, each a row of the x86
 # package's tables changed: the service program run for a user who is not
@@ -368,6 +394,21 @@ for bad in PORT=0 PORT=65536 INTERVAL=abc TIMEOUT=12x SYNCMETHOD=5 SYNCHOURS=24 
   fi
 done
 passed "bad property values are refused, nothing installed"
+
+# An install folder outside Program Files (a drive's root lets users make
+# folders), Program Files itself, or one that leads out of it: refused
+# before anything is installed.
+for bad in 'C:\Horalink\' 'C:\Program Files\' 'C:\Program Files\..\Horalink\' 'C:\Program Files (x86)\Horalink\'; do
+  status=0
+  msiexec /i "$(windows_path "$v1")" /qn INSTALLDIR="$bad" || status=$?
+  if [ "$status" = 0 ]; then
+    fail "msiexec accepted INSTALLDIR=$bad"
+  elif [ -e "$install_dir" ] || [ -e "$drive_c/Horalink" ] || [ -e "$drive_c/Program Files (x86)/Horalink" ] ||
+       [ -e "$drive_c/Program Files/HoralinkService.exe" ] || [ -n "$(entries)" ]; then
+    fail "msiexec refused INSTALLDIR=$bad but installed something"
+  fi
+done
+passed "an install folder outside Program Files, Program Files itself or one with .. is refused, nothing installed"
 
 # Local time servers: 127.0.0.1, the server the install allows, and
 # 127.0.0.2, a server as good that is not on the list.
@@ -675,6 +716,20 @@ msiexec /i "$(windows_path "$previous")" /qn PORT=1123 SYNCMETHOD=2 || fail "the
 # A user changed a setting and added what the programs do not know.
 printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=2\r\nPayload=MZ\r\n[Other]\r\nLastServer=evil.example\r\n' >"$install_dir/Settings.ini"
 printf 'a line of the old log\r\n' >"$install_dir/Log.txt"
+cp "$install_dir/Settings.ini" "$work/old-settings"
+cp "$install_dir/Log.txt" "$work/old-log"
+# An upgrade that fails after the settings were moved (a server name the
+# service program refuses, after --prepare-settings has run) leaves the old
+# files as they were.
+status=0
+msiexec /i "$(windows_path "$v2")" /qn SERVER=localhost || status=$?
+[ "$status" != 0 ] || fail "the upgrade from the previous package with SERVER=localhost succeeded"
+cmp -s "$install_dir/Settings.ini" "$work/old-settings" && cmp -s "$install_dir/Log.txt" "$work/old-log" ||
+  fail "the failed upgrade from the previous package did not leave its Settings.ini and Log.txt as they were: $(ls -A "$install_dir" | tr '\n' ' ')"
+# What the failed upgrade wrote in ProgramData (the moved settings, and the
+# line for SERVER, which Wine's rollback does not take back): gone, so that
+# the next upgrade starts from the old files alone.
+rm -rf "$data_dir"
 msiexec /i "$(windows_path "$v2")" /qn SYNCMETHOD=3 || fail "the upgrade from the previous package exited with $?"
 expected_settings=$(printf '[Settings]\r\nLastPort=2222\r\nSyncMethod=3\r\n' | od -c)
 [ "$(od -c <"$data_dir/Settings.ini" 2>/dev/null)" = "$expected_settings" ] || {
@@ -685,7 +740,7 @@ grep -qxF "DisplayVersion REG_SZ $version.1" <<<"$(entries)" || fail "the upgrad
 [ "$(install_folder)" = 'C:\Program Files\Horalink\' ] || fail "after the upgrade from the previous package InstallFolder is [$(install_folder)]"
 msiexec /x "$(windows_path "$v2")" /qn || fail "msiexec /x after the upgrade from the previous package exited with $?"
 [ -e "$install_dir" ] && fail "Program Files\\Horalink is still there: $(ls -A "$install_dir" | tr '\n' ' ')"
-passed "an upgrade from the previous package moves its known settings to ProgramData (the upgrade's properties win) and leaves no Settings.ini or Log.txt in the install folder"
+passed "an upgrade from the previous package that fails leaves its Settings.ini and Log.txt; one that succeeds moves its known settings to ProgramData (the upgrade's properties win) and leaves no Settings.ini or Log.txt in the install folder"
 
 # The old Settings.ini as a link: a hard link to a file elsewhere (a second
 # name: Wine shows the link count), and a symbolic link (Wine follows it in

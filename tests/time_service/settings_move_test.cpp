@@ -1,6 +1,7 @@
 // The install's "--prepare-settings" command: the settings folder's judgement, the old file's, the keys moved, the steps.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,20 @@ namespace {
 
 TEST(PrepareSettingsCommand, TakesTheOptionAlone) {
   EXPECT_TRUE(IsPrepareSettingsCommand({"--prepare-settings"}));
-  const std::vector<std::string> refused[] = {
-      {}, {"--prepare-settings", "C:\\x"}, {"--PREPARE-SETTINGS"}, {"--allow-servers", "123"}, {"--prepare-settings="}};
-  for (const auto& arguments : refused) EXPECT_FALSE(IsPrepareSettingsCommand(arguments)) << arguments.size();
+  EXPECT_TRUE(IsRemoveOldSettingsCommand({"--remove-old-settings"}));
+  EXPECT_FALSE(IsPrepareSettingsCommand({"--remove-old-settings"}));
+  EXPECT_FALSE(IsRemoveOldSettingsCommand({"--prepare-settings"}));
+  const std::vector<std::string> refused[] = {{},
+                                              {"--prepare-settings", "C:\\x"},
+                                              {"--PREPARE-SETTINGS"},
+                                              {"--allow-servers", "123"},
+                                              {"--prepare-settings="},
+                                              {"--remove-old-settings", "C:\\x"},
+                                              {"--REMOVE-OLD-SETTINGS"}};
+  for (const auto& arguments : refused) {
+    EXPECT_FALSE(IsPrepareSettingsCommand(arguments)) << arguments.size();
+    EXPECT_FALSE(IsRemoveOldSettingsCommand(arguments)) << arguments.size();
+  }
 }
 
 TEST(PrepareSettingsCommand, KeepsOnlyAFolderTheAdministratorsAloneMayChange) {
@@ -100,9 +112,9 @@ class TScriptedFiles : public IMachineDataFiles {
     const TDataFolderFacts facts = Looks[std::min(looks_++, Looks.size() - 1)];
     return facts;
   }
-  bool MoveDataFolderAside() override {
+  TMoveAsideResult MoveDataFolderAside(const std::string&) override {
     Steps.push_back("aside");
-    return MoveWorks;
+    return MoveWorks ? TMoveAsideResult::Moved : TMoveAsideResult::Failed;
   }
   bool CreateDataFolder() override {
     Steps.push_back("create");
@@ -134,7 +146,7 @@ TEST(PrepareSettingsCommand, MovesTheOldSettingsIntoAFolderMadeTheAdministrators
   files.Looks = {kNone};
   files.Old = "[Settings]\r\nLastPort=1123\r\nJunk=1\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write"}));
   EXPECT_EQ(files.Written, "[Settings]\r\nLastPort=1123\r\n");
 }
 
@@ -144,7 +156,7 @@ TEST(PrepareSettingsCommand, KeepsTheSettingsAlreadyInTheFolder) {
   files.SettingsExist = true;
   files.Old = "[Settings]\r\nLastPort=1123\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look"}));
 }
 
 TEST(PrepareSettingsCommand, LeavesTheDefaultsForAnOldFileRefusedOrWithNothingToMove) {
@@ -153,7 +165,7 @@ TEST(PrepareSettingsCommand, LeavesTheDefaultsForAnOldFileRefusedOrWithNothingTo
     files.Looks = {kOurs};
     files.Old = old;
     EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-    EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", kRead, "delete"}));
+    EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", kRead}));
   }
 }
 
@@ -162,7 +174,7 @@ TEST(PrepareSettingsCommand, MovesAPlantedFolderAsideAndMakesItsOwn) {
   files.Looks = {kPlanted};
   files.Old = "[Settings]\r\nLog=0\r\n";
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
-  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "aside", "create", kRead, "write", "delete"}));
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "aside", "create", kRead, "write"}));
 }
 
 // A user who makes the folder again between the steps is met by another
@@ -173,7 +185,7 @@ TEST(PrepareSettingsCommand, FailsWhenTheFolderCannotBeMadeTheAdministrators) {
   raced.Looks = {kNone, kPlanted, kOurs};
   raced.CreateFailures = 2;
   EXPECT_EQ(RunPrepareSettingsCommand(raced), TPrepareSettingsResult::Done);
-  EXPECT_EQ(raced.Steps, (std::vector<std::string>{"look", "create", "look", "aside", "create", "look", kRead, "delete"}));
+  EXPECT_EQ(raced.Steps, (std::vector<std::string>{"look", "create", "look", "aside", "create", "look", kRead}));
 
   TScriptedFiles racing;
   racing.Looks = {kPlanted};
@@ -189,6 +201,18 @@ TEST(PrepareSettingsCommand, FailsWhenTheFolderCannotBeMadeTheAdministrators) {
   EXPECT_EQ(held.Steps, (std::vector<std::string>{"look", "aside"}));
 }
 
+// The old files go only at the install's end, by the second command: an
+// upgrade that fails after the first one leaves them as they were.
+TEST(PrepareSettingsCommand, LeavesTheOldFilesToTheInstallsLastStep) {
+  TScriptedFiles files;
+  files.Looks = {kNone};
+  files.Old = "[Settings]\r\nLog=0\r\n";
+  EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::Done);
+  EXPECT_EQ(files.Steps, (std::vector<std::string>{"look", "create", kRead, "write"}));
+  RunRemoveOldSettingsCommand(files);
+  EXPECT_EQ(files.Steps.back(), "delete");
+}
+
 TEST(PrepareSettingsCommand, FailsWhenTheMovedSettingsCannotBeWritten) {
   TScriptedFiles files;
   files.Looks = {kNone};
@@ -196,6 +220,77 @@ TEST(PrepareSettingsCommand, FailsWhenTheMovedSettingsCannotBeWritten) {
   files.WriteWorks = false;
   EXPECT_EQ(RunPrepareSettingsCommand(files), TPrepareSettingsResult::CannotWrite);
   EXPECT_EQ(files.Steps.back(), "write");
+}
+
+// ProgramData as a map of the folders in it, by name, each with whether it
+// holds a Settings.ini; renames and creations as the system does them (a
+// name taken is refused).
+class TFakeProgramData : public IMachineDataFiles {
+ public:
+  struct TFolder {
+    TDataFolderFacts Facts;
+    bool HoldsSettings = false;
+  };
+  std::map<std::string, TFolder> Folders;
+  std::optional<std::string> Old;
+
+  TDataFolderFacts DataFolder() override {
+    const auto found = Folders.find(kName);
+    return found == Folders.end() ? TDataFolderFacts{} : found->second.Facts;
+  }
+  TMoveAsideResult MoveDataFolderAside(const std::string& aside_name) override {
+    if (Folders.count(aside_name) != 0) return TMoveAsideResult::NameTaken;
+    const auto found = Folders.find(kName);
+    if (found == Folders.end()) return TMoveAsideResult::Failed;
+    Folders[aside_name] = found->second;
+    Folders.erase(kName);
+    return TMoveAsideResult::Moved;
+  }
+  bool CreateDataFolder() override { return Folders.emplace(kName, TFolder{kOurs, false}).second; }
+  bool DataSettingsExist() override { return Folders.at(kName).HoldsSettings; }
+  std::optional<std::string> ReadOldSettings(uint64_t) override { return Old; }
+  bool WriteDataSettings(std::string_view) override {
+    Folders.at(kName).HoldsSettings = true;
+    return true;
+  }
+  void DeleteOldFiles() override { Old.reset(); }
+
+  static constexpr char kName[] = "Horalink";
+};
+
+// A user may make the settings folder and, beside it, any names they think
+// the install would move it to: none of them is the one it takes.
+TEST(PrepareSettingsCommand, MovesAPlantedFolderToANameNoUserMadeFirst) {
+  std::vector<std::string> aside_names;
+  for (int install = 0; install < 2; ++install) {
+    TFakeProgramData program_data;
+    program_data.Folders[TFakeProgramData::kName] = {kPlanted, true};
+    for (int number = 1; number <= 100; ++number) {
+      program_data.Folders["Horalink.untrusted-" + std::to_string(number)] = {kPlanted, false};
+    }
+    program_data.Folders["Horalink.untrusted"] = {kPlanted, false};
+    const std::map<std::string, TFakeProgramData::TFolder> planted = program_data.Folders;
+    program_data.Old = "[Settings]\r\nLog=0\r\n";
+    ASSERT_EQ(RunPrepareSettingsCommand(program_data), TPrepareSettingsResult::Done);
+    EXPECT_EQ(program_data.DataFolder().OwnedByAdministrators, true);
+    EXPECT_TRUE(program_data.Folders.at(TFakeProgramData::kName).HoldsSettings);
+    EXPECT_TRUE(program_data.Old) << "the old files went before the install's end";
+    // Every folder the user made is still there; the planted one under a new name.
+    ASSERT_EQ(program_data.Folders.size(), planted.size() + 1);
+    for (const auto& [name, folder] : planted) {
+      if (name != TFakeProgramData::kName) {
+        EXPECT_EQ(program_data.Folders.count(name), 1u) << name;
+      }
+    }
+    for (const auto& [name, folder] : program_data.Folders) {
+      if (planted.count(name) == 0) {
+        EXPECT_TRUE(folder.HoldsSettings) << name;
+        aside_names.push_back(name);
+      }
+    }
+  }
+  ASSERT_EQ(aside_names.size(), 2u);
+  EXPECT_NE(aside_names[0], aside_names[1]) << "the name beside the folder can be known before the install";
 }
 
 }  // namespace

@@ -204,15 +204,12 @@ TDataFolderFacts TMachineDataFiles::DataFolder() {
   return facts;
 }
 
-bool TMachineDataFiles::MoveDataFolderAside() {
-  // A name of its own beside it; one a user made first is skipped.
-  for (int number = 1; number <= 100; ++number) {
-    const std::wstring aside = data_folder_ + L".untrusted-" + std::to_wstring(number);
-    if (MoveFileExW(data_folder_.c_str(), aside.c_str(), 0)) return true;
-    const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+TMoveAsideResult TMachineDataFiles::MoveDataFolderAside(const std::string& aside_name) {
+  const std::wstring aside = FolderOf(data_folder_) + L"\\" + platform::win32::Utf8ToWide(aside_name);
+  if (MoveFileExW(data_folder_.c_str(), aside.c_str(), 0)) return TMoveAsideResult::Moved;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? TMoveAsideResult::NameTaken
+                                                                     : TMoveAsideResult::Failed;
 }
 
 bool TMachineDataFiles::CreateDataFolder() {

@@ -23,7 +23,7 @@ class TMachineDataFiles : public IMachineDataFiles {
   static std::unique_ptr<TMachineDataFiles> ForThisProgram();
 
   TDataFolderFacts DataFolder() override;
-  bool MoveDataFolderAside() override;
+  TMoveAsideResult MoveDataFolderAside(const std::string& aside_name) override;
   bool CreateDataFolder() override;
   bool DataSettingsExist() override;
   std::optional<std::string> ReadOldSettings(uint64_t max_bytes) override;

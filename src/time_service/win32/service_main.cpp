@@ -24,9 +24,9 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   service.Run();
 }
 
-// The install's commands, never the service: "--prepare-settings" (see
-// settings_move.h) and "--allow-servers PORT NAME..." (see
-// allow_servers_command.h). Any other arguments are refused. The exit code,
+// The install's commands, never the service: "--prepare-settings" and
+// "--remove-old-settings" (see settings_move.h) and "--allow-servers PORT
+// NAME..." (see allow_servers_command.h). Any other arguments are refused. The exit code,
 // which the install's log shows beside the command line, says why a command
 // failed: 87 bad arguments, 13 a refused server name, 5 a settings folder
 // that could not be made the administrators', 1013 a value or file that
@@ -42,6 +42,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
       case TPrepareSettingsResult::CannotWrite: return ERROR_CANTWRITE;
     }
     return ERROR_CANTWRITE;
+  }
+  if (IsRemoveOldSettingsCommand(arguments)) {
+    const std::unique_ptr<win32::TMachineDataFiles> files = win32::TMachineDataFiles::ForThisProgram();
+    if (!files) return ERROR_PATH_NOT_FOUND;
+    RunRemoveOldSettingsCommand(*files);
+    return 0;
   }
   const std::optional<TAllowServersCommand> command = ParseAllowServersCommand(arguments);
   if (!command) return ERROR_INVALID_PARAMETER;
