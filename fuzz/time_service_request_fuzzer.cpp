@@ -64,7 +64,7 @@ class FuzzExchanger final : public time_service::ISyncExchanger {
 
   // A literal is itself; a name gives none when the flags say so, else an
   // address of its own, so that two names may share one.
-  time_service::TLookup Resolve(const std::string& server) override {
+  time_service::TLookup Resolve(const std::string& server, const std::string& /*caller*/) override {
     time_service::TLookup lookup;
     if (const auto literal = platform::ParseAddressLiteral(server)) {
       lookup.Addresses.push_back(*literal);
