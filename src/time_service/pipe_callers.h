@@ -19,13 +19,13 @@ inline constexpr size_t kPipeInstances = 16;
 // second then hears "busy") while one that has just closed is still being
 // let go, not for one user to keep others out.
 inline constexpr size_t kPipeInstancesPerUser = 6;
-// The most instances held at once by clients whose user is not known yet
-// (the system names a pipe client only once it has written, on some
-// systems), all of them together; beyond it a client is dropped at once.
-inline constexpr size_t kPipeInstancesUnidentified = 4;
-// One user's clients, and unidentified ones besides, never hold every
-// instance: the rest are other users' to use.
-static_assert(kPipeInstancesPerUser + kPipeInstancesUnidentified < kPipeInstances);
+// Windows names a pipe client only once something has been read from it,
+// so a client that has not written yet is nobody's: it has the request's
+// deadline to write, and no cap on such clients is set, since every client
+// passes through that state and a cap an attacker's silent clients filled
+// would drop everyone else's at once. One user's named clients never hold
+// every instance: the rest are other users' to use.
+static_assert(kPipeInstancesPerUser < kPipeInstances);
 
 // The reply to a request read from the pipe: a caller whose user could not
 // be read (a client that connected anonymously) is refused with

@@ -246,10 +246,11 @@ if [ -n "$(reply_of "$out")" ] || [ -z "$elapsed" ] || [ "$elapsed" -lt 1500 ] |
 fi
 
 # --- Ten silent clients of one user at once: the service keeps as many as a
-# user may hold (6; or, where it can name a client only once it has
-# written, the 4 it lets wait unnamed) and drops the rest at once, so an
-# instance is still free: a client that lets the service learn nothing of
-# it gets one at once. Windows would leave its user unread and refuse it
+# user may hold (6) and drops the rest at once, so an instance is still
+# free: a client that lets the service learn nothing of it gets one at once.
+# Wine names a client at connect, so this is where the cap shows; Windows
+# names it only once it has written, and keeps a silent one unnamed until
+# the request's deadline. Windows would leave its user unread and refuse it
 # with "unidentified"; Wine reads its user all the same (the same user,
 # whose places are full), so there it is dropped without a reply.
 echo "early impersonation: $(probe early | tr -d '\r')"
@@ -258,7 +259,7 @@ kept=$(sed -n 's/^KEPT \([0-9]*\) of 10.*/\1/p' <<<"$out")
 reply=$(reply_of "$out")
 connected=$(sed -n 's/^CONNECTED after \([0-9]*\) ms.*/\1/p' <<<"$out")
 echo "ten silent clients: kept ${kept:-?}; beside them an anonymous client connected after ${connected:-?} ms: [$reply]"
-{ [ "$kept" = 6 ] || [ "$kept" = 4 ]; } || fail "ten silent clients of one user: ${kept:-?} kept, expected 6 (or 4 unnamed): $out"
+[ "$kept" = 6 ] || fail "ten silent clients of one user: ${kept:-?} kept, expected 6: $out"
 { [ -n "$connected" ] && [ "$connected" -lt 1000 ]; } ||
   fail "beside one user's silent clients, another client found no free instance at once: $out"
 { [ "$reply" = 'REFUSED unidentified\n' ] || [ -z "$reply" ]; } ||

@@ -16,9 +16,8 @@ DWORD MillisecondsUntil(ULONGLONG deadline) {
 
 }  // namespace
 
-TPipeInstance::TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event, TCallersInFlight& users,
-                             TCallersInFlight& unidentified)
-    : pipe_(pipe), handler_(handler), stop_event_(stop_event), users_(users), unidentified_(unidentified) {}
+TPipeInstance::TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event, TCallersInFlight& users)
+    : pipe_(pipe), handler_(handler), stop_event_(stop_event), users_(users) {}
 
 TPipeInstance::~TPipeInstance() {
   if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
@@ -77,10 +76,9 @@ void TPipeInstance::ServeClient() {
   // its client before reading from it, or else once the client has written.
   TCaller caller = IdentifyPipeClient(pipe_);
   if (caller.UserSid.empty()) {
-    // Clients not named yet share a few places, held until the client is
-    // named or, if it cannot be, until its refusal is written.
-    const TCallersInFlight::TPlace waiting = unidentified_.Enter({});
-    if (!waiting.Held() || !ReadRequest(received, deadline, /*first_bytes_only=*/true)) return;
+    // Not named yet (Windows names a client once it has written): its first
+    // bytes, within the request's deadline, then named, or refused.
+    if (!ReadRequest(received, deadline, /*first_bytes_only=*/true)) return;
     caller = IdentifyPipeClient(pipe_);
     if (caller.UserSid.empty()) {
       WriteReplyAndWaitForClose(AnswerPipeRequest(handler_, received, caller));

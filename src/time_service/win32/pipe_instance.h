@@ -21,10 +21,8 @@ inline constexpr DWORD kReplyDeadlineMs = 2000;
 class TPipeInstance {
  public:
   // Takes the instance's handle (made overlapped) and closes it when it
-  // goes. users and unidentified: the places of the clients of every
-  // instance, by user and for those not named yet.
-  TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event, TCallersInFlight& users,
-                TCallersInFlight& unidentified);
+  // goes. users: the places of the clients of every instance, by user.
+  TPipeInstance(HANDLE pipe, TRequestHandler& handler, HANDLE stop_event, TCallersInFlight& users);
   ~TPipeInstance();
   TPipeInstance(const TPipeInstance&) = delete;
   TPipeInstance& operator=(const TPipeInstance&) = delete;
@@ -58,7 +56,6 @@ class TPipeInstance {
   TRequestHandler& handler_;
   HANDLE stop_event_;
   TCallersInFlight& users_;
-  TCallersInFlight& unidentified_;
   HANDLE io_event_ = nullptr;
 };
 

@@ -48,7 +48,7 @@ DWORD TPipeServer::Open() {
       if (i == 0 && error == ERROR_PIPE_BUSY) error = ERROR_ACCESS_DENIED;
       break;
     }
-    instances_.push_back(std::make_unique<TPipeInstance>(pipe, handler_, stop_event_, users_, unidentified_));
+    instances_.push_back(std::make_unique<TPipeInstance>(pipe, handler_, stop_event_, users_));
     error = instances_.back()->Prepare();
     // The same guard read back: a system that let the first instance be
     // made although instances of another program's existed (Wine does)

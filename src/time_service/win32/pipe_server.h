@@ -37,9 +37,8 @@ class TPipeServer {
  private:
   TRequestHandler& handler_;
   HANDLE stop_event_;
-  // The instances each user's clients hold, and those held by clients not named yet.
+  // The instances each user's clients hold.
   TCallersInFlight users_ {kPipeInstancesPerUser};
-  TCallersInFlight unidentified_ {kPipeInstancesUnidentified};
   std::vector<std::unique_ptr<TPipeInstance>> instances_;
 };
 
