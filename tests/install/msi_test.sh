@@ -70,9 +70,12 @@ failures=0
 section_failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Says ok when the checks since the last call found nothing.
+# Each line starts with the seconds the section took, so the slow ones show.
+section_started=$SECONDS
 passed() {
-  [ "$failures" = "$section_failures" ] && echo "ok: $*"
+  [ "$failures" = "$section_failures" ] && echo "ok ($((SECONDS - section_started)) s): $*"
   section_failures=$failures
+  section_started=$SECONDS
 }
 
 # The event sources and log the MSI registers, under HKEY_LOCAL_MACHINE:

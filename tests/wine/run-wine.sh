@@ -7,6 +7,10 @@
 # a 32-bit executable (the machine field of its PE header says so) starts
 # with the 32-bit loader and everything else, Wine's own tools (reg,
 # msiexec, sc, explorer) included, with the 64-bit one.
+#
+# HORALINK_WINE_TEMPLATE, when set, names a prefix of the same kind that
+# "--init" copies (making it first if it is missing) instead of booting a
+# new one.
 set -euo pipefail
 : "${HORALINK_WINEPREFIX:?the prefix folder}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,12 +31,39 @@ case "$arch" in
   *) echo "run-wine.sh: HORALINK_WINEARCH is win64 or win32, not $arch" >&2; exit 2 ;;
 esac
 
+# Makes the prefix $1 with wineboot.
+boot_prefix() {
+  mkdir -p "$1"
+  WINEPREFIX=$1 WINELOADER=$loader WINEARCH=$arch "$loader" wineboot -i >/dev/null 2>&1 || true
+  WINEPREFIX=$1 "$wineserver_program" -w
+  test -f "$1/system.reg" || { echo "wine prefix $1 was not created" >&2; return 1; }
+}
+
 if [ "${1:-}" = --init ]; then
   [ -x "$loader" ] || { echo "run-wine.sh: Wine's loader $loader is missing" >&2; exit 1; }
-  mkdir -p "$WINEPREFIX"
-  WINELOADER=$loader WINEARCH=$arch "$loader" wineboot -i >/dev/null 2>&1 || true
-  "$wineserver_program" -w
-  test -f "$WINEPREFIX/system.reg" || { echo "wine prefix was not created" >&2; exit 1; }
+  template=${HORALINK_WINE_TEMPLATE:-}
+  if [ -z "$template" ] || [ "$template" = "$WINEPREFIX" ]; then
+    boot_prefix "$WINEPREFIX"
+    exit 0
+  fi
+  # HORALINK_WINE_TEMPLATE names a prefix of the same kind, made once by
+  # whichever test needs one first (the others wait for it) and copied for
+  # each test that needs a prefix of its own: a copy takes a second or
+  # two where wineboot takes a quarter of a minute.
+  [ -f "$WINEPREFIX/system.reg" ] && exit 0
+  mkdir -p "$(dirname "$template")"
+  (
+    flock 9
+    if [ ! -f "$template/system.reg" ]; then
+      rm -rf "$template.new"
+      boot_prefix "$template.new"
+      mv "$template.new" "$template"
+    fi
+  ) 9>"$template.lock"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.copy"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  cp -a "$template" "$WINEPREFIX.copy"
+  mv "$WINEPREFIX.copy" "$WINEPREFIX"
   exit 0
 fi
 
