@@ -40,6 +40,10 @@ TEST_P(FormLifetimeRules, ClosingAFormDoesWhatItsCloseHandlerChose) {
     if (c.StillExists) {
       EXPECT_EQ(form.Visible(), c.Visible);
       EXPECT_EQ(Driver().ShownVisible(form), c.Visible);
+      // The form outlives this case's flag and handlers: it is destroyed
+      // with the application, after the test.
+      form.OnDestroy = nullptr;
+      form.OnClose = nullptr;
     }
     EXPECT_FALSE(App().Terminated());
   }
