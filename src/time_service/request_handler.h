@@ -32,9 +32,15 @@ inline constexpr uint64_t kMinExchangeIntervalMs = 15000;
 
 class TRequestHandler {
  public:
+  // warning_spacing_ms: the least time between two warnings about one
+  // caller (see TWarningLimit); shorter only in a test run of the service's code.
   TRequestHandler(IMachineSettingsSource& settings, ISyncExchanger& exchanger, IMonotonicClock& clock,
-                  platform::IEventLog& events)
-      : settings_(settings), exchanger_(exchanger), clock_(clock), events_(events), warnings_(clock) {}
+                  platform::IEventLog& events, uint64_t warning_spacing_ms = kCallerWarningSpacingMs)
+      : settings_(settings),
+        exchanger_(exchanger),
+        clock_(clock),
+        events_(events),
+        warnings_(clock, warning_spacing_ms) {}
 
   // The reply text to a request text as received; safe to call from
   // several threads at once. The machine's settings are read afresh for

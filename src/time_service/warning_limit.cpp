@@ -1,4 +1,4 @@
-// One warning a minute for each caller; the ones left out counted for the next.
+// One warning a minute (or the spacing given) for each caller; the ones left out counted for the next.
 #include "time_service/warning_limit.h"
 
 #include <iterator>
@@ -9,12 +9,12 @@ std::optional<uint64_t> TWarningLimit::Admit(const std::string& caller) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const uint64_t now = clock_.Milliseconds();
   // Forget callers with nothing left out whose last warning no longer counts.
-  std::erase_if(callers_, [now](const auto& entry) {
-    return entry.second.LeftOut == 0 && now - entry.second.WrittenMs >= kCallerWarningSpacingMs;
+  std::erase_if(callers_, [this, now](const auto& entry) {
+    return entry.second.LeftOut == 0 && now - entry.second.WrittenMs >= spacing_ms_;
   });
   const auto [found, added] = callers_.try_emplace(caller);
   TCallerWarnings& warnings = found->second;
-  if (!added && now - warnings.WrittenMs < kCallerWarningSpacingMs) {
+  if (!added && now - warnings.WrittenMs < spacing_ms_) {
     ++warnings.LeftOut;
     return std::nullopt;
   }

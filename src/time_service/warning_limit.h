@@ -18,7 +18,10 @@ inline constexpr uint64_t kCallerWarningSpacingMs = 60000;
 
 class TWarningLimit {
  public:
-  explicit TWarningLimit(IMonotonicClock& clock) : clock_(clock) {}
+  // spacing_ms is the service's minute; a test run of the service's code
+  // may give a shorter one, to see a flood's count without waiting a minute.
+  explicit TWarningLimit(IMonotonicClock& clock, uint64_t spacing_ms = kCallerWarningSpacingMs)
+      : clock_(clock), spacing_ms_(spacing_ms) {}
 
   // Whether a warning about this caller (a user SID; empty: callers not
   // identified, counted as one) may be written now: if so, how many of
@@ -27,7 +30,7 @@ class TWarningLimit {
   std::optional<uint64_t> Admit(const std::string& caller);
 
   // How many callers it remembers now (those with a warning left out, and
-  // those written to less than kCallerWarningSpacingMs ago).
+  // those written to less than the spacing ago).
   size_t CallerCount();
 
  private:
@@ -37,6 +40,7 @@ class TWarningLimit {
   };
 
   IMonotonicClock& clock_;
+  const uint64_t spacing_ms_;
   std::mutex mutex_;
   std::map<std::string, TCallerWarnings> callers_;
 };

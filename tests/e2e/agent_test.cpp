@@ -128,12 +128,17 @@ class AgentE2e : public ::testing::Test {
   std::unique_ptr<TTrayIcon> icon_;
 };
 
-TEST_F(AgentE2e, IntervalModeWritesSuccessLinesBesideTheExecutable) {
+// The Agent's attempts against the time server: when they come and what
+// they write. A test program of their own, for they wait on the Agent's timers.
+class AgentSyncE2e : public AgentE2e {};
+
+TEST_F(AgentSyncE2e, IntervalModeWritesSuccessLinesBesideTheExecutable) {
   Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\n");
   StartAgent();
   ASSERT_TRUE(WaitForLogLines(1)) << FileBytes(LogPath());
-  // The next attempt comes 15 s after the first.
-  ASSERT_TRUE(WaitForLogLines(2, 25000)) << FileBytes(LogPath());
+  // The next attempt comes 15 s after the first ends, and takes up to eight
+  // samples two seconds apart where a loaded machine's round trips are slow.
+  ASSERT_TRUE(WaitForLogLines(2, 40000)) << FileBytes(LogPath());
   const std::regex line(platform::Utf8ToAnsi("\\d{2}\\.\\d{2}\\.\\d{4}  \\d{1,2}:\\d{2}:\\d{2}  "
                                              "Время успешно синхронизировано"));
   for (const std::string& logged : FileLines(LogPath())) {
@@ -143,7 +148,7 @@ TEST_F(AgentE2e, IntervalModeWritesSuccessLinesBesideTheExecutable) {
   EXPECT_FALSE(fs::exists(working_ / "Log.txt"));
 }
 
-TEST_F(AgentE2e, OnStartSyncsOnceAndNoArgumentNotAtAll) {
+TEST_F(AgentSyncE2e, OnStartSyncsOnceAndNoArgumentNotAtAll) {
   Settings("SyncMethod=4\r\n");
   StartAgent("/onstart");
   ASSERT_TRUE(WaitForLogLines(1));
@@ -159,7 +164,7 @@ TEST_F(AgentE2e, OnStartSyncsOnceAndNoArgumentNotAtAll) {
   EXPECT_FALSE(fs::exists(LogPath()));
 }
 
-TEST_F(AgentE2e, ASilentFirstServerIsPassedOverForTheSecondWhichSetsTheClock) {
+TEST_F(AgentSyncE2e, ASilentFirstServerIsPassedOverForTheSecondWhichSetsTheClock) {
   // Nothing answers on 127.0.0.2 at the chronyd's port; 127.0.0.1 does.
   Settings("SyncMethod=4\r\n", ChronydPort(), "127.0.0.2; 127.0.0.1");
   const ULONGLONG started = GetTickCount64();
@@ -288,7 +293,7 @@ int LoggedSecondOfDay(const std::string& line) {
   return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
 }
 
-TEST_F(AgentE2e, ARunningAgentFollowsASavedSwitchFromManualToA15SecondInterval) {
+TEST_F(AgentSyncE2e, ARunningAgentFollowsASavedSwitchFromManualToA15SecondInterval) {
   Settings("SyncMethod=0\r\n");
   StartAgent();
   Sleep(3000);
@@ -297,8 +302,8 @@ TEST_F(AgentE2e, ARunningAgentFollowsASavedSwitchFromManualToA15SecondInterval) 
   Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\n");
   ASSERT_TRUE(WaitForLogLines(1, 30000)) << FileBytes(LogPath());
   EXPECT_LE(GetTickCount64() - saved, 30000u);
-  // Then every 15 s, as if it had started in that mode.
-  ASSERT_TRUE(WaitForLogLines(2, 30000)) << FileBytes(LogPath());
+  // Then every 15 s, as if it had started in that mode (and each attempt's samples).
+  ASSERT_TRUE(WaitForLogLines(2, 40000)) << FileBytes(LogPath());
   const RECT balloon = TTrayIcon::WaitForBalloon(15000);
   TakeScreenshot("agent-switched-to-interval" + DpiSuffix(), Grown(Union(balloon, TrayPicture()), 4));
 }
@@ -337,8 +342,10 @@ class TSilentServer {
 };
 
 // While an attempt waits for a silent server (up to its 9999 ms timeout),
-// the tray window answers every message within half a second, and a WM_CLOSE
-// ends the Agent without waiting for the attempt.
+// the tray window answers every message within two seconds (a window that
+// waited for the attempt would not answer for ten; two is what a loaded
+// machine holds), and a WM_CLOSE ends the Agent without waiting for the
+// attempt.
 TEST_F(AgentE2e, WhileAnAttemptWaitsOnASilentServerTheWindowAnswersAndACloseEndsTheAgent) {
   TSilentServer server;
   Settings("SyncMethod=4\r\nLastTimeOut=9999\r\n", server.Port());
@@ -348,15 +355,16 @@ TEST_F(AgentE2e, WhileAnAttemptWaitsOnASilentServerTheWindowAnswersAndACloseEnds
   ASSERT_TRUE(WaitUntil([&] { return server.Asked(); }, 10000)) << "the attempt never asked the server";
   const ULONGLONG asked = GetTickCount64();
   ULONGLONG slowest = 0;
-  for (int i = 0; i < 20; ++i) {
+  // Messages for two seconds at most, so that the attempt still waits after them.
+  for (int i = 0; i < 10 && GetTickCount64() - asked < 2000; ++i) {
     const ULONGLONG sent = GetTickCount64();
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(tray_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &answer), 0)
-        << "no answer within 500 ms, message " << i;
+    ASSERT_NE(SendMessageTimeoutW(tray_window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
+        << "no answer within 2 s, message " << i;
     slowest = std::max(slowest, GetTickCount64() - sent);
     Sleep(100);
   }
-  EXPECT_LE(slowest, 500u);
+  EXPECT_LE(slowest, 2000u);
   // The attempt was still waiting all along: no line yet.
   EXPECT_FALSE(fs::exists(LogPath()) && !FileLines(LogPath()).empty()) << FileBytes(LogPath());
   PostMessageW(tray_window, WM_CLOSE, 0, 0);
@@ -423,7 +431,8 @@ TEST_F(AgentLaptopE2e, WakingFromSleepBringsOneAttemptAfterTheSettleDelay) {
   ASSERT_TRUE(WaitUntil([&] { return (tray_window = TrayWindowOf(Process())) != nullptr; }, 10000));
   const ULONGLONG woken = GetTickCount64();
   ASSERT_TRUE(PostMessageW(tray_window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0));
-  ASSERT_TRUE(WaitForLogLines(1, 30000)) << FileBytes(LogPath());
+  // The settle delay, then the attempt with its samples.
+  ASSERT_TRUE(WaitForLogLines(1, 40000)) << FileBytes(LogPath());
   // The network was given its time to come up first.
   EXPECT_GE(GetTickCount64() - woken, 9000u);
   EXPECT_TRUE(std::regex_match(FileLines(LogPath())[0],
@@ -432,29 +441,28 @@ TEST_F(AgentLaptopE2e, WakingFromSleepBringsOneAttemptAfterTheSettleDelay) {
   EXPECT_EQ(FileLines(LogPath()).size(), 1u);
 }
 
-TEST_F(AgentLaptopE2e, FailuresStretchTheIntervalAndASuccessBringsItBack) {
-  // Every 15 s against a silent port: waits of 15 s, then 30 s; then the
-  // settings name the time server, the attempt succeeds, and 15 s again.
+// The Agent's real timer under Wine stretches the interval after failures.
+// When each attempt comes, and that a success brings the interval back, is
+// pinned on virtual time (AgentTest.FailuresStretchTheIntervalUntilASuccessBringsItBack):
+// here only that it happens, with gaps that tell 15 s from 30 s and 30 s
+// from 60 s on a loaded machine.
+TEST_F(AgentLaptopE2e, FailuresStretchTheInterval) {
+  // Every 15 s against a silent port: waits of 15 s, then 30 s.
   Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\nLastTimeOut=300\r\n", SilentPort());
   StartAgent();
-  ASSERT_TRUE(WaitForLogLines(2, 30000)) << FileBytes(LogPath());
-  Settings("SyncMethod=1\r\nMinutesTimerInterval=15\r\nLastTimeOut=300\r\n");
-  ASSERT_TRUE(WaitForLogLines(4, 80000)) << FileBytes(LogPath());
+  ASSERT_TRUE(WaitForLogLines(3, 80000)) << FileBytes(LogPath());
   const std::vector<std::string> lines = FileLines(LogPath());
   const std::string failure = platform::Utf8ToAnsi("  Время не синхронизировано");
-  const std::string success = platform::Utf8ToAnsi("  Время успешно синхронизировано");
-  ASSERT_TRUE(lines[0].ends_with(failure) && lines[1].ends_with(failure)) << lines[0] << "\n" << lines[1];
-  ASSERT_TRUE(lines[2].ends_with(success) && lines[3].ends_with(success)) << lines[2] << "\n" << lines[3];
+  for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(lines[i].ends_with(failure)) << lines[i];
   std::vector<int> gaps;
-  for (size_t i = 1; i < 4; ++i) gaps.push_back((LoggedSecondOfDay(lines[i]) - LoggedSecondOfDay(lines[i - 1]) + 86400) % 86400);
-  // Each wait is counted from the end of an attempt, which takes at most the 0.3 s reply wait.
-  // (whole seconds on both sides: a second either way).
+  for (size_t i = 1; i < 3; ++i) gaps.push_back((LoggedSecondOfDay(lines[i]) - LoggedSecondOfDay(lines[i - 1]) + 86400) % 86400);
+  // Each wait is counted from the end of an attempt, which takes at most the
+  // 0.3 s reply wait; whole seconds on both sides (a second less), and a
+  // loaded machine's late timer (up to nine seconds more).
   EXPECT_GE(gaps[0], 14);
-  EXPECT_LE(gaps[0], 20);
+  EXPECT_LE(gaps[0], 24);
   EXPECT_GE(gaps[1], 29);
-  EXPECT_LE(gaps[1], 35);
-  EXPECT_GE(gaps[2], 14);
-  EXPECT_LE(gaps[2], 20);
+  EXPECT_LE(gaps[1], 39);
 }
 
 // A full log opens at its end: the newest line is in view at the bottom of

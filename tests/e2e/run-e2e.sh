@@ -3,15 +3,20 @@
 # (Xvfb), on a Wine virtual desktop of its own, and takes the screenshots
 # the program asks for.
 #
-# Usage: run-e2e.sh [--artifacts DIR] [--screen WxH] [--chronyd] -- PROGRAM.exe [ARGS...]
+# Usage: run-e2e.sh [--artifacts DIR] [--screen WxH] [--chronyd] [--own-prefix] -- PROGRAM.exe [ARGS...]
 #
 #   --artifacts DIR  where the screenshots go (DIR/NAME.png); default ./e2e-artifacts
 #   --screen WxH     size of the X screen and of the Wine desktop; default 1024x768
 #   --chronyd        starts a chronyd time server on a free loopback port for
 #                    the run and tells the program its port
+#   --own-prefix     makes HORALINK_WINEPREFIX afresh for this run, a copy of
+#                    HORALINK_WINE_TEMPLATE (run-wine.sh --init) whose screen
+#                    has the DPI HORALINK_E2E_DPI (96 unless given), and
+#                    removes it after the run: a Wine session of the run's
+#                    own, beside which other runs may start the same programs
 #
 # The environment of run-wine.sh applies (HORALINK_WINEPREFIX: the build
-# tree's prefix, used as it is; TZ). The program sees:
+# tree's prefix, used as it is unless --own-prefix; TZ). The program sees:
 #
 #   HORALINK_E2E_SHOTS        Windows path of the folder where it asks for screenshots
 #   HORALINK_E2E_ARTIFACTS    Windows path of the folder where they are saved
@@ -34,11 +39,13 @@ wine_runner=$here/../wine/run-wine.sh
 artifacts=$PWD/e2e-artifacts
 screen=1024x768
 chronyd=0
+own_prefix=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --artifacts) artifacts=$2; shift 2 ;;
     --screen) screen=$2; shift 2 ;;
     --chronyd) chronyd=1; shift ;;
+    --own-prefix) own_prefix=1; shift ;;
     --) shift; break ;;
     *) echo "run-e2e.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -68,15 +75,36 @@ mkdir -p "$shots"
 
 xvfb_pid=""
 wine_pid=""
+# The run's own prefix, gone with its Wine: that Wine ended first, for Wine
+# finds a prefix's running server by the folder's inode, which a new folder
+# may be given again.
+remove_own_prefix() {
+  if [ -d "$HORALINK_WINEPREFIX" ]; then
+    WINEPREFIX=$HORALINK_WINEPREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=$HORALINK_WINEPREFIX wineserver -w 2>/dev/null || true
+    rm -rf "$HORALINK_WINEPREFIX"
+  fi
+}
 cleanup() {
   # Ending the X server ends the Wine processes that draw on it.
   if [ -n "$wine_pid" ]; then kill "$wine_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   if [ "$chronyd" = 1 ]; then bash "$here/../peer/chronyd-local.sh" stop "$work/chronyd" || true; fi
+  if [ "$own_prefix" = 1 ]; then remove_own_prefix; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
+
+if [ "$own_prefix" = 1 ]; then
+  # One left by a run that was killed outright.
+  remove_own_prefix
+  if [ "${HORALINK_E2E_DPI:-96}" = 96 ]; then
+    bash "$wine_runner" --init
+  else
+    bash "$here/make-dpi-prefix.sh" "$HORALINK_E2E_DPI"
+  fi
+fi
 
 # The X server: a free display number of its own choosing, a cookie so
 # that only this run's clients reach it, and no mouse pointer in the pictures.

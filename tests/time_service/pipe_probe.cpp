@@ -4,16 +4,16 @@
 // requests, or prints the pipe's security descriptor or the privileges left
 // in the service's token, or holds the pipe's name as another program would.
 // hold and flood go on until STOP_FILE exists (60 s at most); send-after
-// prints READY and sends once GO_FILE exists, so the test can start the
-// program early and time the request alone.
+// and flood-after print READY and start once GO_FILE exists, so the test can
+// start the program early and time the requests alone.
 // send prints the probe's own process id and user SID first (CLIENT).
 // anonymous sends as a client that lets the service learn nothing of it.
 // crowd opens N silent clients at once, prints how many the service keeps,
 // and while they stay sends TEXT anonymously. early says whether this system
 // lets a pipe server impersonate its client before it has read from it.
 // Usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent |
-//        hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS | anonymous TEXT |
-//        crowd N TEXT | early
+//        hold STOP_FILE | flood STOP_FILE | flood-after GO_FILE STOP_FILE | security | privileges |
+//        squat MS | anonymous TEXT | crowd N TEXT | early
 // TEXT takes \n, \r, \\ and \xHH escapes.
 #include <windows.h>
 
@@ -144,6 +144,14 @@ constexpr ULONGLONG kLongestRunMs = 60000;
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Prints READY and waits for go_file (60 s at most).
+void WaitForGo(const char* go_file) {
+  std::printf("READY\n");
+  std::fflush(stdout);
+  const ULONGLONG give_up = GetTickCount64() + kLongestRunMs;
+  while (!Exists(go_file) && GetTickCount64() < give_up) Sleep(10);
+}
+
 // Keeps one instance of the pipe connected and silent until stop_file
 // exists: connects again each time the service drops it. Prints HOLDING
 // once connected, then how many times it connected.
@@ -272,12 +280,13 @@ int main(int argc, char** argv) {
   if (command == "crowd" && argc > 3) return Crowd(std::atoi(argv[2]), argv[3]);
   if (command == "early") return PrintEarlyImpersonation();
   if (command == "flood" && argc > 2) return Flood(argv[2]);
+  if (command == "flood-after" && argc > 3) {
+    WaitForGo(argv[2]);
+    return Flood(argv[3]);
+  }
   const char* text = argc > 2 ? argv[2] : "";
   if (command == "send-after" && argc > 3) {
-    std::printf("READY\n");
-    std::fflush(stdout);
-    const ULONGLONG give_up = GetTickCount64() + kLongestRunMs;
-    while (!Exists(argv[2]) && GetTickCount64() < give_up) Sleep(10);
+    WaitForGo(argv[2]);
     command = "send";
     text = argv[3];
   }
@@ -304,8 +313,8 @@ int main(int argc, char** argv) {
     status = PrintSecurity(pipe);
   } else {
     std::printf("usage: time_service_probe send TEXT | send-after GO_FILE TEXT | send-and-close TEXT | silent | "
-                "hold STOP_FILE | flood STOP_FILE | security | privileges | squat MS | anonymous TEXT | "
-                "crowd N TEXT | early\n");
+                "hold STOP_FILE | flood STOP_FILE | flood-after GO_FILE STOP_FILE | security | privileges | "
+                "squat MS | anonymous TEXT | crowd N TEXT | early\n");
     status = 2;
   }
   CloseHandle(pipe);

@@ -40,7 +40,10 @@
 #    caller, server, port, the reply's word), under the service's own
 #    source with the caller's SID in the event's user field; then a flood
 #    of bad requests from the same user (Wine has one): no warning within
-#    the minute, and the first one after it says how many were left out;
+#    the spacing between two warnings, and the first one after it says how
+#    many were left out (the plain process is given a spacing of a few
+#    seconds in place of the service's minute, which warning_limit_test
+#    checks on a fake clock);
 #  - stop and delete through the service manager.
 # Usage: service_wine_test.sh SOURCE_DIR WIN64_BIN_DIR WORK_DIR
 set -euo pipefail
@@ -55,15 +58,22 @@ export HORALINK_WINEPREFIX=$work/wineprefix
 runner=$source_dir/tests/wine/run-wine.sh
 bash "$runner" --init
 export WINEPREFIX=$HORALINK_WINEPREFIX
+# This prefix's Wine is kept running for the whole test. Wine ends its
+# session as soon as its last program has ended, and the next program starts
+# a new one whose service manager starts every automatic service: the
+# service would then come back by itself, racing the programs here that
+# take its pipe's name (the squatter, the plain process). One session also
+# spares each of the many short programs below a start of Wine's own.
+wineserver -p
 
 chronyd_dir=$work/chronyd
 responder_pid=
 cleanup() {
   bash "$source_dir/tests/peer/chronyd-local.sh" stop "$chronyd_dir" || true
   if [ -n "$responder_pid" ]; then kill "$responder_pid" 2>/dev/null || true; fi
-  # This prefix's own Wine, started by this test: it ends once the service
-  # has stopped; only a service that would not stop is ended by force.
-  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+  # This prefix's own Wine, started by this test, kept running to here:
+  # the test has stopped the service (or failed); whatever still runs ends.
+  wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -73,20 +83,23 @@ bash "$source_dir/tests/peer/chronyd-local.sh" start "$chronyd_dir" "$port"
 # of this machine's (beyond the default bound of 48 h), on another a server
 # that reads requests and never answers, and on three more servers an hour
 # ahead (within the bound, beyond what one server may step alone), the
-# third on 127.0.0.2, so that its replies come from another address.
+# third on 127.0.0.2, so that its replies come from another address. One
+# more port, never answering, is the local server the service refuses
+# before any exchange: a refusal stands for its address and port 15 s, so
+# the chronyd's port, asked once local servers are allowed, is not that one.
 cat >"$work/responder.py" <<'PY'
 import select, socket, struct, sys, time
 def bound(address="127.0.0.1"):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((address, 0)); return s
-far, dead, hour_a, hour_b, hour_c = bound(), bound(), bound(), bound(), bound("127.0.0.2")
+far, dead, hour_a, hour_b, hour_c, local = bound(), bound(), bound(), bound(), bound("127.0.0.2"), bound()
 ahead_by = {far: 3 * 86400, hour_a: 3600, hour_b: 3600, hour_c: 3600}
 with open(sys.argv[1], "w") as ports:
-    ports.write(" ".join(str(s.getsockname()[1]) for s in (far, dead, hour_a, hour_b, hour_c)) + "\n")
+    ports.write(" ".join(str(s.getsockname()[1]) for s in (far, dead, hour_a, hour_b, hour_c, local)) + "\n")
 def ntp(seconds):
     whole = int(seconds)
     return struct.pack("!II", whole + 2208988800, int((seconds - whole) * 2**32))
 while True:
-    ready, _, _ = select.select([far, dead, hour_a, hour_b, hour_c], [], [])
+    ready, _, _ = select.select([far, dead, hour_a, hour_b, hour_c, local], [], [])
     for s in ready:
         data, sender = s.recvfrom(512)
         if s in ahead_by and len(data) >= 48:
@@ -96,7 +109,7 @@ PY
 python3 "$work/responder.py" "$work/responder-ports" &
 responder_pid=$!
 for _ in $(seq 1 50); do [ -s "$work/responder-ports" ] && break; sleep 0.1; done
-read -r far_port dead_port hour_a_port hour_b_port hour_c_port <"$work/responder-ports"
+read -r far_port dead_port hour_a_port hour_b_port hour_c_port local_port <"$work/responder-ports"
 
 # Wine's tools print through the console's OEM code page when piped.
 wine_tool() { bash "$runner" "$@" 2>/dev/null | tr -d '\r' | iconv -f CP866 -t UTF-8 || true; }
@@ -122,6 +135,7 @@ cp "$bin/HoralinkService.exe" "$install_dir/"
 # --- Install and start through the service manager.
 policy_key='HKLM\SOFTWARE\Horalink'
 list="127.0.0.1:$port;localhost:$port;127.0.0.1:$far_port;127.0.0.2:$far_port;127.0.0.1:$dead_port"
+list+=";127.0.0.1:$local_port;localhost:$local_port"
 wine_tool reg add "$policy_key" /v AllowedServers /t REG_SZ /d "$list" /f >/dev/null
 wine_tool sc create HoralinkTimeService binPath= 'C:\Horalink\HoralinkService.exe' \
   obj= 'NT AUTHORITY\LocalService' start= auto DisplayName= 'Horalink Time Service' >/dev/null
@@ -179,12 +193,12 @@ done
 
 # --- A server on this PC: refused, by address or by a name for it, until
 # an administrator allows local servers.
-# Each refusal here is that server's exchange, and stands for it 15 s.
-reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $port 2000\n")")
+# Each refusal here is that server's exchange, and stands for it 15 s: the
+# port is the responder's spare one, asked for nothing else.
+reply=$(reply_of "$(probe send "SYNC 127.0.0.1 $local_port 2000\n")")
 echo "127.0.0.1 without AllowLocalServers: [$reply]"
 [ "$reply" = 'REFUSED local-server\n' ] || fail "a server on 127.0.0.1 got [$reply], expected REFUSED local-server"
-reply=$(reply_of "$(probe send "SYNC localhost $port 2000\n")")
-refused_at=$SECONDS
+reply=$(reply_of "$(probe send "SYNC localhost $local_port 2000\n")")
 [ "$reply" = 'REFUSED local-server\n' ] || fail "localhost got [$reply], expected REFUSED local-server"
 wine_tool reg add "$policy_key" /v AllowLocalServers /t REG_SZ /d 1 /f >/dev/null
 reply=$(reply_of "$(probe send "SYNC 127.0.0.2 $far_port 2000\n")")
@@ -265,9 +279,6 @@ echo "ten silent clients: kept ${kept:-?}; beside them an anonymous client conne
 { [ "$reply" = 'REFUSED unidentified\n' ] || [ -z "$reply" ]; } ||
   fail "an anonymous client beside them got [$reply], expected REFUSED unidentified (or, under Wine, no reply): $out"
 
-# --- 127.0.0.1 again, now that local servers are allowed, once the
-# refusals above no longer stand.
-while [ "$SECONDS" -le $((refused_at + 16)) ]; do sleep 0.5; done
 # --- A server on the list and allowed local servers: the clock set, the
 # answer carrying what the service measured: an offset of a few ms at most
 # (plus half the round trip, the most a loaded machine's asymmetry can add),
@@ -376,6 +387,9 @@ expected='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12019b;;;IU)'
 # impersonates the server itself (this prefix has one user anyway), so the
 # SID is checked as the probe's user; the process id is the probe's own.
 events() { python3 "$source_dir/tests/time_service/wine_events.py" "$1"; }
+# The plain process holds a caller's warnings apart by warning_spacing_ms
+# in place of the service's minute.
+warning_spacing_ms=10000
 plain=(env WINEDEBUG=+eventlog,fixme+advapi bash "$runner" "$bin/time_service_plain.exe")
 plain_stop=$work/plain-stop
 rm -f "$plain_stop"
@@ -396,7 +410,7 @@ wait_state 1 10 || fail "the service did not stop for the plain process (state '
 # name still taken (EXIT 5 at once) is tried again, for at most 20 s.
 plain_deadline=$((SECONDS + 20))
 while true; do
-  "${plain[@]}" "$(in_windows "$plain_stop")" >"$work/plain.out" 2>"$work/plain.err" &
+  "${plain[@]}" "$(in_windows "$plain_stop")" "$warning_spacing_ms" >"$work/plain.out" 2>"$work/plain.err" &
   plain_pid=$!
   # Either it opens the pipe, or it ends.
   until grep -q 'RUNNING\|EXIT' "$work/plain.out" 2>/dev/null || ! kill -0 "$plain_pid" 2>/dev/null; do sleep 0.1; done
@@ -407,20 +421,34 @@ while true; do
   sleep 1
 done
 grep -q RUNNING "$work/plain.out" || fail "the plain process did not open the pipe: $(cat "$work/plain.out")"
-synced=$(probe send "SYNC 127.0.0.1 $port 2000\n")
-refused=$(probe send "SYNC 127.0.0.2 $port 2000\n")
-refused_at=$SECONDS
-# A flood of bad requests for a few seconds, then, a minute after the
-# refusal's warning, one more bad request.
-flood_stop=$work/flood-stop
-rm -f "$flood_stop"
-bash "$runner" "$bin/time_service_probe.exe" flood "$(in_windows "$flood_stop")" >"$work/plain-flood.txt" 2>/dev/null &
+# The flooding client is started first and waits for its go, so that the
+# flood comes at once after the refusal, well within the spacing.
+flood_go=$work/flood-go flood_stop=$work/flood-stop
+rm -f "$flood_go" "$flood_stop"
+bash "$runner" "$bin/time_service_probe.exe" flood-after "$(in_windows "$flood_go")" "$(in_windows "$flood_stop")" \
+  >"$work/plain-flood.txt" 2>/dev/null &
 flood_pid=$!
-wait_for_word "$work/plain-flood.txt" FLOODING 60 || fail "the flood did not start: $(cat "$work/plain-flood.txt")"
-sleep 3
+wait_for_word "$work/plain-flood.txt" READY 60 || fail "the flooding client did not start: $(cat "$work/plain-flood.txt")"
+synced=$(probe send "SYNC 127.0.0.1 $port 2000\n")
+# Milliseconds since this machine booted (steady, as the service's tick count), for the spacing's bounds.
+now_ms() { local up; read -r up _ </proc/uptime; echo $((10#${up/./} * 10)); }
+refusing_ms=$(now_ms)
+refused=$(probe send "SYNC 127.0.0.2 $port 2000\n")
+refused_ms=$(now_ms)
+# The refusal's warning was written between refusing_ms and refused_ms. A
+# flood of bad requests for a second, then, once the spacing has passed
+# since that warning, one more bad request.
+touch "$flood_go"
+wait_for_word "$work/plain-flood.txt" FLOODING 30 || fail "the flood did not start: $(cat "$work/plain-flood.txt")"
+sleep 1
 touch "$flood_stop"
 wait "$flood_pid" || true
-while [ "$SECONDS" -le $((refused_at + 62)) ]; do sleep 0.5; done
+flood_over_ms=$(now_ms)
+# Every request of the flood came within the spacing of the warning, or
+# this run cannot tell a warning held back from one not due yet.
+[ $((flood_over_ms - refusing_ms)) -lt "$warning_spacing_ms" ] ||
+  fail "the flood ended $((flood_over_ms - refusing_ms)) ms after the refusal, not within the spacing of $warning_spacing_ms ms"
+while [ "$(now_ms)" -le $((refused_ms + warning_spacing_ms + 200)) ]; do sleep 0.2; done
 late=$(probe send "GARBAGE\n")
 [ "$(reply_of "$late")" = 'REFUSED unknown-verb\n' ] || fail "the request after the flood got: $late"
 touch "$plain_stop"
@@ -443,14 +471,14 @@ refusal="^warning 101\+user ${refused_sid}\|${refused_pid}\|127\.0\.0\.2\|${port
 grep -q '^EXIT 0' "$work/plain.out" || fail "the plain process did not stop cleanly: $(cat "$work/plain.out")"
 flood_events=$(events "$work/plain.err")
 flooded=$(tr -d '\r' <"$work/plain-flood.txt" | sed -n 's/^FLOODED \([0-9]*\) replies$/\1/p')
-echo "a flood of $flooded bad requests, then one more a minute after the refusal:"
+echo "a flood of $flooded bad requests, then one more $warning_spacing_ms ms after the refusal:"
 sed -n '3,$p' <<<"$flood_events" | sed 's/^/  /'
 # No warning during the flood (the refusal above was this user's warning of
-# the minute); the one a minute on counts the flood's requests as left out.
+# the spacing); the one after it counts the flood's requests as left out.
 late_warning="^warning 101\+user [^|]+\|[0-9]+\|-\|-\|unknown-verb\|-\|${flooded}\$"
 [ "$(wc -l <<<"$flood_events")" = 3 ] && [ -n "$flooded" ] && [ "$flooded" -gt 0 ] &&
   [[ "$(sed -n 3p <<<"$flood_events")" =~ $late_warning ]] ||
-  fail "a flood of $flooded bad requests did not give one warning a minute counting them: $flood_events"
+  fail "a flood of $flooded bad requests did not give one warning after the spacing counting them: $flood_events"
 # The service's own source, not the Agent's.
 grep -q 'RegisterEventSourceW ((null),L"HoralinkTimeService")' "$work/plain.err" ||
   fail "the service's code did not open its own event source: $(grep RegisterEventSource "$work/plain.err" | head -3)"

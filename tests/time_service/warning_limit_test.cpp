@@ -53,5 +53,20 @@ TEST(WarningLimit, CallersWithNothingLeftOutAreForgottenAfterAMinute) {
   EXPECT_EQ(limit.Admit("S-1-5-21-0"), std::optional<uint64_t> {1});
 }
 
+// A test run of the service's code gives a shorter spacing: it replaces the
+// minute both for holding warnings back and for forgetting callers.
+TEST(WarningLimit, AGivenSpacingReplacesTheMinute) {
+  FakeMonotonicClock clock {7000};
+  TWarningLimit limit(clock, 5000);
+  EXPECT_EQ(limit.Admit("S-1-5-21-1"), std::optional<uint64_t> {0});
+  clock.Now += 4999;
+  EXPECT_EQ(limit.Admit("S-1-5-21-1"), std::nullopt);
+  clock.Now += 1;
+  EXPECT_EQ(limit.Admit("S-1-5-21-1"), std::optional<uint64_t> {1});
+  clock.Now += 5000;
+  limit.Admit("S-1-5-21-2");
+  EXPECT_EQ(limit.CallerCount(), 1u);
+}
+
 }  // namespace
 }  // namespace horalink::time_service

@@ -52,7 +52,8 @@ std::string StepBudgetPath(platform::IFileSystem& files) {
 
 }  // namespace
 
-DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running) {
+DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running,
+                         uint64_t warning_spacing_ms) {
   const std::unique_ptr<platform::ISystemClock> clock = platform::CreateSystemClock();
   // Shared with the name lookups' workers, which may outlive a request
   // (and, abandoned at the deadline, this function).
@@ -70,7 +71,7 @@ DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const s
                                                   : std::make_unique<TStepBudget>(ticks, *clock, budget_file);
   TDirectExchanger exchanger(*network, *clock, *privilege, [](int ms) { Sleep(static_cast<DWORD>(ms)); }, lookup,
                              *budget, sync::BuildTimeFloor());
-  TRequestHandler handler(settings, exchanger, ticks, events);
+  TRequestHandler handler(settings, exchanger, ticks, events, warning_spacing_ms);
   TPipeServer server(handler, stop_event);
   const DWORD opened = server.Open();
   if (opened != ERROR_SUCCESS) {

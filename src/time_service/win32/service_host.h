@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/event_log.h"
+#include "time_service/warning_limit.h"
 
 namespace horalink::time_service {
 
@@ -16,7 +18,10 @@ namespace horalink::time_service {
 // pipe is open. Returns ERROR_SUCCESS after a stop, or at once the system's
 // error that kept the pipe from opening (ERROR_ACCESS_DENIED: another
 // program holds its name), which it has written to events as the failed
-// start. Every request's events go to events too.
-DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running);
+// start. Every request's events go to events too, the warnings about one
+// caller at most one each warning_spacing_ms: the service's minute, shorter
+// only where a test runs this code as a plain process.
+DWORD RunTimeServiceHost(HANDLE stop_event, platform::IEventLog& events, const std::function<void()>& running,
+                         uint64_t warning_spacing_ms = kCallerWarningSpacingMs);
 
 }  // namespace horalink::time_service
