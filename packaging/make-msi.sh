@@ -63,9 +63,19 @@ trap 'rm -rf "$work"' EXIT
 
 # Component codes are fixed for each architecture and component, so that a
 # newer package's components are the same components as an older one's.
+# A name-based (version 5) UUID of "ARCH/NAME" in the product's namespace
+# 01B9ED20-16AB-4BEC-B797-A2A1990161E8, made with sha1sum: the SHA-1 of the
+# namespace's bytes and the name, cut to 16 bytes, with the version and the
+# variant bits set (RFC 4122, 4.3), in capitals.
 component_guid() {
-  python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID("01B9ED20-16AB-4BEC-B797-A2A1990161E8"), sys.argv[1])).upper())' \
-    "$arch/$1"
+  local namespace=01B9ED2016AB4BECB797A2A1990161E8 hash version variant
+  # shellcheck disable=SC2059  # the format is the namespace's bytes as \x escapes
+  hash=$({ printf "$(sed 's/../\\x&/g' <<<"$namespace")"; printf '%s' "$arch/$1"; } | sha1sum | cut -c1-32)
+  version=$(printf '%02x' $(((16#${hash:12:2} & 0x0f) | 0x50)))
+  variant=$(printf '%02x' $(((16#${hash:16:2} & 0x3f) | 0x80)))
+  hash=${hash:0:12}$version${hash:14:2}$variant${hash:18:14}
+  hash=${hash^^}
+  printf '%s-%s-%s-%s-%s\n' "${hash:0:8}" "${hash:8:4}" "${hash:12:4}" "${hash:16:4}" "${hash:20:12}"
 }
 xml_escape() {
   printf '%s' "$1" | sed -e 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g'
