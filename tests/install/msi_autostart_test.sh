@@ -31,15 +31,6 @@ export DISPLAY=:$(head -n1 "$x_dir/display")
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 cleanup_more() { kill "$xvfb_pid" 2>/dev/null || true; }
 
-# The Linux process ids of this prefix's installed Agents.
-agent_pids() {
-  local pid
-  for pid in $(pgrep -f 'HoralinkAgent[.]exe' || true); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == 'C:\'* ]] && echo "$pid"
-  done
-  return 0
-}
 # Starts what the machine's autostart value names, as the logon does (the
 # quoted program, then its arguments), and waits up to 30 s for the Agent
 # to run.
@@ -51,15 +42,15 @@ start_autostart() {
   # shellcheck disable=SC2086
   bash "$runner" "$program" $arguments >/dev/null 2>&1 &
   local deadline=$((SECONDS + 30))
-  until [ -n "$(agent_pids)" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.5; done
+  until [ -n "$(installed_pids HoralinkAgent.exe)" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.5; done
   # Still running a moment later: a later "ended" is the package's doing.
   sleep 2
-  [ -n "$(agent_pids)" ] || fail "starting the autostart value [$data] started no Agent that stays"
+  [ -n "$(installed_pids HoralinkAgent.exe)" ] || fail "starting the autostart value [$data] started no Agent that stays"
 }
 # Waits up to 15 s for the prefix's Agents to end.
 agents_ended() {
   local deadline=$((SECONDS + 15))
-  until [ -z "$(agent_pids)" ]; do
+  until [ -z "$(installed_pids HoralinkAgent.exe)" ]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.5
   done

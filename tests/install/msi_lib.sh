@@ -130,6 +130,16 @@ service_runs() {
     sleep 0.5
   done
 }
+# The Linux process ids of this prefix's processes of the installed
+# program $1 (a file name such as HoralinkAgent.exe).
+installed_pids() {
+  local pid
+  for pid in $(pgrep -f "${1//./[.]}" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == 'C:\'* ]] && echo "$pid"
+  done
+  return 0
+}
 # The event source's values, each as name|type|data.
 event_source() {
   reg query "HKLM\\$event_source_key" | sed -n 's/^ *\([A-Za-z]*\) *\(REG_[A-Z_]*\) *\(.*\)$/\1|\2|\3/p' | sort | tr '\n' ' '

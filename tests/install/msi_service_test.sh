@@ -133,15 +133,6 @@ passed "the installed Configurator's sync goes through the service: a server not
 # Wine ends the service with the prefix's wineserver and starts it again
 # with the next one; the wineserver is kept running (above), so "the service
 # stayed up" means the same service process.
-# The Linux process id of this prefix's service process.
-service_pid() {
-  local pid
-  for pid in $(pgrep -f 'HoralinkService[.]exe' || true); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      [[ "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" == 'C:\'* ]] && echo "$pid"
-  done
-  return 0
-}
 # The user's own log of the installed Agent, in the profile's LocalAppData.
 local_app_data=$(bash "$runner" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r' | tail -n 1)
 agent_log="$local_app_data\\Horalink\\Log.txt"
@@ -166,7 +157,7 @@ failure="${logged}Время не синхронизировано\$"
 
 wait_for_sntp 127.0.0.1 "$port" && wait_for_sntp 127.0.0.2 "$other_port" || fail "a local chronyd does not answer"
 service_runs || fail "the time service does not run (state '$(service_state)')"
-pid_before=$(service_pid)
+pid_before=$(installed_pids HoralinkService.exe)
 [ -n "$pid_before" ] || fail "no process of the time service in this prefix"
 
 line=$(agent_line 127.0.0.1 "$port" "$launcher")
@@ -189,8 +180,8 @@ probe send '\x01\x02garbage\xff\n'
 probe send "$(printf 'SYNC %0400d 123 1000' 0)\n"
 probe send-and-close 'SYNC 127.0.0.1'
 probe silent
-[ "$(service_state)" = 4 ] && [ "$(service_pid)" = "$pid_before" ] ||
-  fail "the service did not stay up through bad requests (state '$(service_state)', process '$(service_pid)' was '$pid_before')"
+[ "$(service_state)" = 4 ] && [ "$(installed_pids HoralinkService.exe)" = "$pid_before" ] ||
+  fail "the service did not stay up through bad requests (state '$(service_state)', process '$(installed_pids HoralinkService.exe)' was '$pid_before')"
 # The next request comes after the 15 s within which the service answers
 # with its last result, so the service makes a new exchange for it.
 wait_seconds=$((first_exchange + 16 - SECONDS))
@@ -198,7 +189,7 @@ wait_seconds=$((first_exchange + 16 - SECONDS))
 line=$(agent_line 127.0.0.1 "$port" "$launcher")
 echo "Agent without the privilege after the bad requests: $line"
 [[ "$line" =~ $success ]] || fail "after the bad requests the Agent without the privilege did not log success"
-[ "$(service_pid)" = "$pid_before" ] || fail "the service process changed while it served"
+[ "$(installed_pids HoralinkService.exe)" = "$pid_before" ] || fail "the service process changed while it served"
 passed "the service stays up through bad requests and serves the next one"
 
 exit "$failures"
