@@ -66,19 +66,11 @@ cleanup() {
   # The prefix's own wineserver, which a test may keep running (wineserver -p).
   WINEPREFIX=$work/wineprefix wineserver -k 2>/dev/null || true
 }
-# Makes the prefix; the test ends its wineserver when it exits.
-# Wine's service manager gives a service's process 10 s to connect to it,
-# then fails StartService with 1053, and an install's StartServices with it:
-# msiexec ends with 1627 (91 as an exit code) and rolls the install back.
-# On a loaded machine Wine can take that long to start a process; Windows
-# gives 30 s. The prefix gives two minutes (ServicesPipeTimeout, which Wine
-# reads as a string when its service manager starts: the wineserver is let
-# go so that the next program starts a new one).
+# Makes the prefix (run-wine.sh gives its services two minutes to start);
+# the test ends its wineserver when it exits.
 wine_prefix() {
   bash "$runner" --init
   trap cleanup EXIT
-  bash "$runner" reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ /d 120000 /f >/dev/null 2>&1
-  wineserver -w
 }
 run_key='Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'

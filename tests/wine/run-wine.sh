@@ -32,11 +32,21 @@ case "$arch" in
 esac
 
 # Makes the prefix $1 with wineboot.
+# Wine's service manager gives a service's process 10 s to connect to it,
+# then fails StartService with 1053 (and an install's StartServices with it:
+# msiexec ends with 1627 and rolls the install back). On a loaded machine
+# Wine can take that long to start a process; Windows gives 30 s. The
+# prefix gives two minutes (ServicesPipeTimeout, which Wine reads as a
+# string when its service manager starts).
 boot_prefix() {
   mkdir -p "$1"
   WINEPREFIX=$1 WINELOADER=$loader WINEARCH=$arch "$loader" wineboot -i >/dev/null 2>&1 || true
+  WINEPREFIX=$1 WINELOADER=$loader "$loader" reg add 'HKLM\System\CurrentControlSet\Control' \
+    /v ServicesPipeTimeout /t REG_SZ /d 120000 /f >/dev/null 2>&1 || true
   WINEPREFIX=$1 "$wineserver_program" -w
   test -f "$1/system.reg" || { echo "wine prefix $1 was not created" >&2; return 1; }
+  grep -q '"ServicesPipeTimeout"="120000"' "$1/system.reg" ||
+    { echo "wine prefix $1 did not keep ServicesPipeTimeout" >&2; return 1; }
 }
 
 if [ "${1:-}" = --init ]; then
