@@ -26,7 +26,7 @@ timings=()
 step_started=$SECONDS
 step_done() { timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "$1")"); step_started=$SECONDS; }
 
-for preset in win64 win32 native; do
+for preset in win64 win32 native fuzz; do
   echo "== build $preset"
   if [ "$preset" = win32 ]; then
     cmake --preset win32 -DHORALINK_TESTS="$win32_tests" >/dev/null
@@ -41,20 +41,13 @@ echo "== packages (dist/)"
 bash scripts/package.sh --no-build
 step_done "packages"
 
-# The fuzzers are built and run beside the tests, at the lowest priority:
-# they take the cores the waiting tests leave idle, and never the tests'
-# own share. Their output is printed after the tests'.
+# The fuzzers run beside the tests, at the lowest priority: they take the
+# cores the waiting tests leave idle, and never the tests' own share. Each
+# runs for a bounded time whatever share it gets. Their output is printed
+# after the tests'.
 fuzz_log=build/fuzz-output.txt
-fuzz_times=build/fuzz-times.txt
 mkdir -p build
-(
-  started=$SECONDS
-  nice -n 19 cmake --preset fuzz >/dev/null &&
-    nice -n 19 cmake --build --preset fuzz -j "$jobs" &&
-    { echo "$((SECONDS - started))" >"$fuzz_times"; nice -n 19 ctest --preset fuzz -j "$jobs"; } ||
-    exit 1
-  echo "$((SECONDS - started))" >>"$fuzz_times"
-) >"$fuzz_log" 2>&1 &
+nice -n 19 ctest --preset fuzz -j "$jobs" >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
 
 echo "== tests: native, Wine, peer (the fuzzers beside them)"
@@ -66,11 +59,11 @@ ctest --preset native -j "$test_jobs" 2>&1 | tee "$ctest_log"
 status=${PIPESTATUS[0]}
 set -e
 step_done "tests"
-echo "== fuzz: build, then each fuzzer for a bounded time"
+echo "== fuzz: each fuzzer for a bounded time, beside the tests"
 fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
 cat "$fuzz_log"
-[ "$fuzz_status" = 0 ] || { echo "the fuzz build or a fuzzer failed"; status=1; }
+[ "$fuzz_status" = 0 ] || { echo "a fuzzer failed"; status=1; }
 step_done "fuzz, after the tests ended"
 # Why each skipped test was skipped: the line it printed.
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^SKIPPED: / { print "skipped: " name ": " substr($0, 10) }' \
@@ -78,12 +71,6 @@ awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^SKIPPED: / { print "skipped: " nam
 
 echo "== where the time went"
 printf '%s\n' "${timings[@]}"
-if [ -s "$fuzz_times" ]; then
-  fuzz_built=$(sed -n 1p "$fuzz_times")
-  fuzz_all=$(sed -n 2p "$fuzz_times")
-  printf '%5s s  build fuzz (beside the tests)\n' "$fuzz_built"
-  [ -z "$fuzz_all" ] || printf '%5s s  fuzzers (beside the tests)\n' "$((fuzz_all - fuzz_built))"
-fi
 printf '%5d s  in all\n' "$SECONDS"
 echo "the ten longest tests:"
 # ctest's result lines: "  12/140 Test  #37: name .......   Passed   12.34 sec"
